@@ -1,0 +1,274 @@
+#include "engine/App.h"
+
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace velmora {
+
+int Screen::width = 1280;
+int Screen::height = 720;
+
+namespace {
+struct AppState {
+  AppOptions options;
+  std::vector<App::ExtraOption> extra;
+  std::string firstScene;
+  bool route = false;
+  bool quit = false;
+};
+AppState& S() {
+  static AppState s;
+  return s;
+}
+volatile std::sig_atomic_t gSignal = 0;
+void OnSignal(int sig) { gSignal = sig; }
+
+bool ParseLong(const std::string& s, long& out) {
+  try {
+    size_t pos = 0;
+    long v = std::stol(s, &pos);
+    if (pos != s.size()) return false;
+    out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool ParseDouble(const std::string& s, double& out) {
+  try {
+    size_t pos = 0;
+    double v = std::stod(s, &pos);
+    if (pos != s.size()) return false;
+    out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void PrintHelp() {
+  std::cout << "Usage: velmora [options]\n"
+               "  --headless          no window and no audio; fixed 1/60 s frames, as fast as possible\n"
+               "  --data-dir DIR      folder for the save file and preferences\n"
+               "                      (default $XDG_DATA_HOME/velmora)\n"
+               "  --log FILE          also write the diagnostic log to FILE\n"
+               "                      (default $XDG_STATE_HOME/velmora/velmora.log)\n"
+               "  --seed N            seed the game's random source\n"
+               "  --frames N          quit after N frames\n"
+               "  --seconds S         quit after S seconds of unscaled time\n"
+               "  --scene NAME        start in scene NAME\n"
+               "  --screenshot FILE   write the last frame as PNG before quitting\n"
+               "  --set KEY=VALUE     override a build setting (";
+  bool first = true;
+  for (auto& [k, v] : Settings::Defaults()) {
+    std::cout << (first ? "" : ", ") << k;
+    first = false;
+  }
+  std::cout << ")\n";
+  for (auto& e : S().extra) {
+    std::string left = e.name + (e.valueName.empty() ? "" : " " + e.valueName);
+    std::cout << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << "  " << e.help << "\n";
+  }
+  std::cout << "  --help              show this help\n"
+               "  --version           show the version\n";
+}
+
+std::string DefaultLogPath() {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x)
+    dir = std::string(x) + "/velmora";
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    dir = std::string(h) + "/.local/state/velmora";
+  else
+    return "";
+  Files::MakeDirs(dir);
+  return dir + "/velmora.log";
+}
+}  // namespace
+
+void App::AddOption(ExtraOption option) { S().extra.push_back(std::move(option)); }
+
+void App::SetFirstScene(std::string name, bool routeThroughFirstScene) {
+  S().firstScene = std::move(name);
+  S().route = routeThroughFirstScene;
+}
+
+const AppOptions& App::Options() { return S().options; }
+const std::string& App::RequestedScene() { return S().options.scene; }
+bool App::Headless() { return S().options.headless; }
+void App::Quit() { S().quit = true; }
+bool App::QuitRequested() { return S().quit; }
+
+void App::MoveToBackground() {
+  // The window backend minimises; headless there is nothing to hide.
+  Log::Info("Moving to the background");
+}
+
+std::optional<int> App::ParseOptions(int argc, char** argv) {
+  auto& o = S().options;
+  auto bad = [](const std::string& msg) {
+    std::cerr << "velmora: " << msg << " (see --help)\n";
+    return std::optional<int>(2);
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    bool hasInline = false;
+    if (auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos && !a.starts_with("--set")) {
+      value = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      hasInline = true;
+    }
+    auto need = [&](std::string& out) -> bool {
+      if (hasInline) {
+        out = value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "velmora " << VELMORA_VERSION << "\n";
+      return 0;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--data-dir") {
+      if (!need(o.dataDir) || o.dataDir.empty()) return bad("option --data-dir needs a folder");
+    } else if (a == "--log") {
+      if (!need(o.logFile) || o.logFile.empty()) return bad("option --log needs a file");
+    } else if (a == "--screenshot") {
+      if (!need(o.screenshot) || o.screenshot.empty()) return bad("option --screenshot needs a file");
+    } else if (a == "--scene") {
+      if (!need(o.scene) || o.scene.empty()) return bad("option --scene needs a scene name");
+    } else if (a == "--seed") {
+      std::string v;
+      long n = 0;
+      if (!need(v) || !ParseLong(v, n) || n < 0 || n > 4294967295L) return bad("option --seed needs a whole number, got '" + v + "'");
+      o.seed = static_cast<unsigned>(n);
+    } else if (a == "--frames") {
+      std::string v;
+      long n = 0;
+      if (!need(v) || !ParseLong(v, n) || n < 0) return bad("option --frames needs a whole number, got '" + v + "'");
+      o.frames = n;
+    } else if (a == "--seconds") {
+      std::string v;
+      double d = 0;
+      if (!need(v) || !ParseDouble(v, d) || d < 0) return bad("option --seconds needs a number of seconds, got '" + v + "'");
+      o.seconds = d;
+    } else if (a == "--set") {
+      std::string kv;
+      if (!need(kv)) return bad("option --set needs KEY=VALUE");
+      auto eq = kv.find('=');
+      if (eq == std::string::npos) return bad("option --set needs KEY=VALUE, got '" + kv + "'");
+      std::string key = kv.substr(0, eq);
+      if (!Settings::Set(key, kv.substr(eq + 1))) return bad("option --set: unknown setting '" + key + "'");
+    } else {
+      bool matched = false;
+      for (auto& e : S().extra) {
+        if (e.name != a) continue;
+        matched = true;
+        std::string v;
+        if (!e.valueName.empty() && !need(v)) return bad("option " + a + " needs " + e.valueName);
+        if (!e.apply(v)) return bad("option " + a + ": bad value '" + v + "'");
+      }
+      if (!matched) return bad("unknown option '" + a + "'");
+    }
+  }
+  return std::nullopt;
+}
+
+static void Configure() {
+  auto& o = S().options;
+  if (!o.dataDir.empty()) Files::SetDataDir(o.dataDir);
+  std::string log = o.logFile.empty() ? DefaultLogPath() : o.logFile;
+  if (!log.empty() && !Log::SetFile(log)) Log::Warning("Cannot open log file " + log);
+  Random::Seed(o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+  Prefs::Load();
+}
+
+void App::InstallSystems(bool headless) {
+  (void)headless;
+  // Each engine backend adds itself here, in frame order.
+}
+
+void App::InitForTests(const std::string& dataDir) {
+  World::Get().Reset();
+  S().quit = false;
+  S().options = AppOptions{};
+  S().options.headless = true;
+  Files::SetDataDir(dataDir);
+  Files::MakeDirs(dataDir);
+  Prefs::Unload();
+  Settings::Reset();
+  Random::Seed(1);
+  Screen::width = 1280;
+  Screen::height = 720;
+  InstallSystems(true);
+}
+
+void App::Shutdown() {
+  // Destroying every object runs OnDestroy everywhere: profiles and stores save there.
+  World::Get().DestroyAll();
+  World::Get().RemoveSystems();
+  if (!Prefs::Save()) Log::Warning("Preferences could not be saved");
+}
+
+int App::Run(int argc, char** argv) {
+  if (auto code = ParseOptions(argc, argv)) return *code;
+  Configure();
+  InstallSystems(S().options.headless);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  auto& o = S().options;
+  Log::Info(std::string("Velmora ") + VELMORA_VERSION + (o.headless ? " (headless)" : ""));
+
+  std::string start = S().firstScene;
+  if (!o.scene.empty() && (!S().route || start.empty())) start = o.scene;
+  if (!o.scene.empty() && !SceneManager::Has(o.scene)) {
+    std::cerr << "velmora: unknown scene '" << o.scene << "'\n";
+    return 2;
+  }
+  if (start.empty() || !SceneManager::LoadSceneImmediate(start)) {
+    Log::Warning("No scene to start in");
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  long frames = 0;
+  while (!S().quit && !gSignal) {
+    float dt;
+    if (o.headless) {
+      dt = 1.0f / 60.0f;
+    } else {
+      auto now = Clock::now();
+      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      last = now;
+    }
+    World::Get().Frame(dt);
+    ++frames;
+    if (o.frames && frames >= *o.frames) break;
+    if (o.seconds && Time::unscaledTime >= *o.seconds) break;
+  }
+  if (gSignal) Log::Info("Quitting on signal");
+  Shutdown();
+  Log::SetFile("");
+  return 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+// The application: command-line options, the frame loop (headless or windowed) and a clean
+// shutdown that destroys every scene object, so whatever saves on destruction saves.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct Screen {
+  static int width;
+  static int height;
+};
+
+struct AppOptions {
+  bool headless = false;
+  std::string dataDir;
+  std::string logFile;
+  std::optional<unsigned> seed;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string scene;
+  std::string screenshot;
+};
+
+class App {
+ public:
+  struct ExtraOption {
+    std::string name;  // "--level"
+    std::string valueName;  // empty for a flag
+    std::string help;
+    // Answers false when the value is bad.
+    std::function<bool(const std::string&)> apply;
+  };
+
+  // Options the game adds before Run.
+  static void AddOption(ExtraOption option);
+  // The scene every run starts in (it creates the single instances). A --scene is handed to
+  // it through RequestedScene() when routeThroughFirstScene is set, else loaded directly.
+  static void SetFirstScene(std::string name, bool routeThroughFirstScene);
+
+  // Parses options and runs to the end; answers the process exit code.
+  static int Run(int argc, char** argv);
+  // Parses only: answers an exit code when the run should end now (help, version, bad option).
+  static std::optional<int> ParseOptions(int argc, char** argv);
+
+  static const AppOptions& Options();
+  static const std::string& RequestedScene();
+  static bool Headless();
+
+  // Ends the loop after the current frame.
+  static void Quit();
+  static bool QuitRequested();
+  // Moves the app to the background (minimises the window).
+  static void MoveToBackground();
+  // Sets everything a run would, without a loop: tests drive World::Frame themselves.
+  static void InitForTests(const std::string& dataDir);
+  // Adds the engine's systems (physics, and when not headless the window, drawing and
+  // sound) to the World. Run and InitForTests call it.
+  static void InstallSystems(bool headless);
+  static void Shutdown();
+};
+
+}  // namespace velmora

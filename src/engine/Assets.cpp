@@ -1,0 +1,166 @@
+#include "engine/Assets.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+namespace {
+struct AssetState {
+  std::string root;
+  std::map<std::string, Assets::TemplateBuilder, std::less<>> templates;
+  std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+  bool scannedImages = false;
+  bool scannedSounds = false;
+};
+AssetState& S() {
+  static AssetState s;
+  return s;
+}
+void ScanImages() {
+  auto& s = S();
+  if (s.scannedImages) return;
+  s.scannedImages = true;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(Assets::Root() + "/images", ec)) {
+    if (e.path().extension() != ".png") continue;
+    std::string name = e.path().stem().string();
+    if (!s.sprites.count(name)) s.sprites[name] = std::make_unique<Sprite>(Sprite{name, e.path().string()});
+  }
+}
+void ScanSounds() {
+  auto& s = S();
+  if (s.scannedSounds) return;
+  s.scannedSounds = true;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(Assets::Root() + "/sounds", ec)) {
+    auto ext = e.path().extension();
+    if (ext != ".wav" && ext != ".ogg") continue;
+    std::string name = e.path().stem().string();
+    if (!s.clips.count(name)) s.clips[name] = std::make_unique<AudioClip>(AudioClip{name, e.path().string()});
+  }
+}
+}  // namespace
+
+const std::string& Assets::Root() {
+  auto& s = S();
+  if (s.root.empty()) {
+    if (const char* e = std::getenv("VELMORA_ASSETS"); e && *e)
+      s.root = e;
+    else
+      s.root = VELMORA_ASSET_DIR;
+  }
+  return s.root;
+}
+
+void Assets::SetRoot(const std::string& dir) {
+  S().root = dir;
+  S().scannedImages = S().scannedSounds = false;
+}
+
+void Assets::RegisterTemplate(std::string path, TemplateBuilder builder) { S().templates[std::move(path)] = std::move(builder); }
+bool Assets::HasTemplate(std::string_view path) { return S().templates.count(path) > 0; }
+void Assets::ClearTemplates() { S().templates.clear(); }
+
+GameObject* Assets::Instantiate(std::string_view path) {
+  auto it = S().templates.find(path);
+  if (it == S().templates.end()) {
+    Log::Warning("No object template " + std::string(path));
+    return nullptr;
+  }
+  return it->second();
+}
+
+GameObject* Assets::Instantiate(std::string_view path, Vec3 position, Quat rotation, GameObject* parent) {
+  GameObject* g = Instantiate(path);
+  if (!g) return nullptr;
+  if (parent) g->transform().SetParent(&parent->transform(), true);
+  g->transform().SetPositionAndRotation(position, rotation);
+  return g;
+}
+
+GameObject* Assets::InstantiateUnder(std::string_view path, GameObject* parent) {
+  GameObject* g = Instantiate(path);
+  if (g && parent) g->transform().SetParent(&parent->transform(), false);
+  return g;
+}
+
+std::vector<std::string> Assets::TemplatesUnder(std::string_view folder) {
+  std::vector<std::string> out;
+  std::string prefix = std::string(folder) + "/";
+  for (auto& [k, v] : S().templates)
+    if (k.starts_with(prefix)) out.push_back(k);
+  return out;
+}
+
+std::optional<nlohmann::json> Assets::LoadJson(std::string_view path) {
+  std::string file = Root() + "/" + std::string(path) + ".json";
+  auto text = Files::ReadAll(file);
+  if (!text) {
+    Log::Warning("No data asset " + std::string(path));
+    return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (j.is_discarded()) {
+    Log::Warning("Data asset " + std::string(path) + " is not valid JSON");
+    return std::nullopt;
+  }
+  return j;
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> Assets::LoadAllJson(std::string_view folder) {
+  std::vector<std::pair<std::string, nlohmann::json>> out;
+  std::string dir = Root() + "/" + std::string(folder);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  for (auto& n : names) {
+    std::string path = std::string(folder) + "/" + n;
+    if (auto j = LoadJson(path)) out.emplace_back(path, std::move(*j));
+  }
+  return out;
+}
+
+const Sprite* Assets::GetSprite(std::string_view name) {
+  ScanImages();
+  auto it = S().sprites.find(name);
+  return it == S().sprites.end() ? nullptr : it->second.get();
+}
+
+const Sprite* Assets::RegisterSprite(std::string_view name, std::string path) {
+  ScanImages();
+  auto& slot = S().sprites[std::string(name)];
+  if (!slot) slot = std::make_unique<Sprite>(Sprite{std::string(name), std::move(path)});
+  return slot.get();
+}
+
+std::vector<const Sprite*> Assets::AllSprites() {
+  ScanImages();
+  std::vector<const Sprite*> out;
+  for (auto& [k, v] : S().sprites) out.push_back(v.get());
+  return out;
+}
+
+const AudioClip* Assets::GetClip(std::string_view name) {
+  ScanSounds();
+  auto it = S().clips.find(name);
+  return it == S().clips.end() ? nullptr : it->second.get();
+}
+
+const AudioClip* Assets::RegisterClip(std::string_view name, std::string path) {
+  ScanSounds();
+  auto& slot = S().clips[std::string(name)];
+  if (!slot) slot = std::make_unique<AudioClip>(AudioClip{std::string(name), std::move(path)});
+  return slot.get();
+}
+
+}  // namespace velmora

@@ -1,0 +1,118 @@
+#include "engine/Component.h"
+
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace velmora {
+
+enum : unsigned char { kNoUpdate = 1, kNoFixed = 2, kNoLate = 4 };
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+void Component::Update() { noCalls_ |= kNoUpdate; }
+void Component::FixedUpdate() { noCalls_ |= kNoFixed; }
+void Component::LateUpdate() { noCalls_ |= kNoLate; }
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+  if (on == enabled_ || destroyed_) return;
+  enabled_ = on;
+  if (!owner_ || !owner_->ActiveInHierarchy() || !awoken_) return;
+  if (on && !enabledCalled_) {
+    enabledCalled_ = true;
+    OnEnable();
+  } else if (!on && enabledCalled_) {
+    enabledCalled_ = false;
+    OnDisable();
+  }
+}
+
+void Component::StartRoutine(Routine r) {
+  if (!r.Valid()) return;
+  if (destroyed_ || !owner_ || !owner_->ActiveInHierarchy()) {
+    Log::Warning("Routine not started: its object is inactive or destroyed");
+    return;
+  }
+  Routine::Handle h = r.Release();
+  // Runs at once up to the first wait.
+  h.resume();
+  if (h.done() || !Alive()) {
+    Routine::DestroyChain(h);
+    return;
+  }
+  World::Get().routines_.push_back({this, h});
+}
+
+void Component::StopAllRoutines() { World::Get().StopRoutines(this); }
+
+void Component::RegisterOperation(std::string name, std::function<void()> op) {
+  operations_[std::move(name)] = std::move(op);
+}
+
+bool Component::HasOperation(std::string_view name) const { return operations_.count(std::string(name)) > 0; }
+
+bool Component::RunOperation(std::string_view name) {
+  auto it = operations_.find(std::string(name));
+  if (it == operations_.end()) return false;
+  auto op = it->second;  // the operation may register others
+  op();
+  return true;
+}
+
+void Component::Invoke(std::string_view name, float delay) { InvokeRepeating(name, delay, 0); }
+
+void Component::InvokeRepeating(std::string_view name, float delay, float rate) {
+  if (!HasOperation(name)) {
+    Log::Warning("Invoke: no operation named " + std::string(name));
+    return;
+  }
+  World::Get().invokes_.push_back({this, std::string(name), Time::time + delay, rate});
+}
+
+void Component::CancelInvoke(std::string_view name) {
+  for (auto& e : World::Get().invokes_)
+    if (e.owner.Get() == this && e.name == name) e.owner.Reset();
+}
+
+void Component::CancelInvoke() {
+  for (auto& e : World::Get().invokes_)
+    if (e.owner.Get() == this) e.owner.Reset();
+}
+
+bool Component::IsInvoking(std::string_view name) const {
+  for (auto& e : World::Get().invokes_)
+    if (e.owner.Get() == this && e.name == name) return true;
+  return false;
+}
+
+namespace {
+std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
+  static std::map<std::string, ComponentRegistry::Factory, std::less<>> f;
+  return f;
+}
+}  // namespace
+
+bool ComponentRegistry::Register(std::string name, Factory f) {
+  Factories()[std::move(name)] = std::move(f);
+  return true;
+}
+
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
+  auto it = Factories().find(name);
+  if (it == Factories().end()) return nullptr;
+  auto c = it->second();
+  if (c) c->className_ = std::string(name);
+  return c;
+}
+
+bool ComponentRegistry::Has(std::string_view name) { return Factories().count(name) > 0; }
+
+}  // namespace velmora

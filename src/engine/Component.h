@@ -1,0 +1,101 @@
+#pragma once
+// Components: behaviour attached to a scene object. The platform calls, in order:
+//   Awake (when created, or when its object first becomes active), OnEnable, Start (once,
+//   before its first frame), FixedUpdate (each physics tick), Update and LateUpdate (each
+//   frame), OnDisable, OnDestroy; plus focus, pause, contact and pointer calls.
+// A component gets Update / FixedUpdate / LateUpdate only if it overrides them.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace velmora {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool IsActiveAndEnabled() const;
+  bool Destroyed() const { return destroyed_; }
+  // The class name it was registered under, if any.
+  const std::string& ClassName() const { return className_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update();
+  virtual void FixedUpdate();
+  virtual void LateUpdate();
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  // Once per start of contact between this object's body and another.
+  virtual void OnCollisionEnter(GameObject* /*other*/) {}
+  // Pointer over this object's collision shape: entered while the primary button is held,
+  // pressed, and the release of a press that began here (wherever the pointer is then).
+  virtual void OnPointerEnter() {}
+  virtual void OnPointerDown() {}
+  virtual void OnPointerUp() {}
+
+  // Timed routines; they end with this component or when its object is deactivated.
+  void StartRoutine(Routine r);
+  void StopAllRoutines();
+
+  // Named operations, for Invoke by name.
+  void RegisterOperation(std::string name, std::function<void()> op);
+  bool HasOperation(std::string_view name) const;
+  // Runs a named operation after delay seconds of game time (repeatedly, every rate seconds,
+  // when rate > 0). An unknown name is logged and ignored.
+  void Invoke(std::string_view name, float delay);
+  void InvokeRepeating(std::string_view name, float delay, float rate);
+  void CancelInvoke(std::string_view name);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+  bool RunOperation(std::string_view name);
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class ComponentRegistry;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  unsigned char noCalls_ = 0;   // frame calls found not overridden (bit per kind)
+  std::string className_;
+  std::unordered_map<std::string, std::function<void()>> operations_;
+};
+
+// Component classes by name, for a level's behaviour and other data-driven attachment.
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+  static bool Register(std::string name, Factory f);
+  static std::unique_ptr<Component> Create(std::string_view name);
+  static bool Has(std::string_view name);
+};
+
+#define VELMORA_REGISTER_COMPONENT(Class)                                                  \
+  static const bool velmora_registered_##Class = ::velmora::ComponentRegistry::Register( \
+      #Class, [] { return std::unique_ptr<::velmora::Component>(new Class()); })
+
+}  // namespace velmora
+
+#include "engine/GameObject.h"

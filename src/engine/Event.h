@@ -1,0 +1,117 @@
+#pragma once
+// A typed event: an ordered list of handlers, each a (target, method) pair or a free function.
+// Subscribe appends; Unsubscribe removes the last equal entry; Raise calls the list present
+// when it began, in order. The list is replaced whole with a compare-and-swap, so subscribing
+// from inside a handler (or another thread) never disturbs a raise in progress.
+// A handler whose target is a destroyed scene object or component is skipped, so a forgotten
+// unsubscribe cannot call into freed memory.
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace velmora {
+
+template <class... Args>
+class Event {
+ public:
+  using Fn = std::function<void(Args...)>;
+
+  Event() : list_(std::make_shared<const List>()) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  template <class T>
+  void Subscribe(T* target, void (T::*method)(Args...)) {
+    Handler h = MakeHandler(target, method);
+    Update([&](List& l) { l.push_back(h); });
+  }
+  template <class T>
+  void Unsubscribe(T* target, void (T::*method)(Args...)) {
+    Handler h = MakeHandler(target, method);
+    RemoveLast(h);
+  }
+  void Subscribe(void (*fn)(Args...)) { Update([&](List& l) { l.push_back(MakeStatic(fn)); }); }
+  void Unsubscribe(void (*fn)(Args...)) { RemoveLast(MakeStatic(fn)); }
+
+  // A handler identified by an explicit key (a lambda has no comparable identity).
+  void Subscribe(const void* key, Fn fn) {
+    Handler h;
+    h.target = key;
+    h.fn = std::move(fn);
+    Update([&](List& l) { l.push_back(h); });
+  }
+  void Unsubscribe(const void* key) {
+    Handler h;
+    h.target = key;
+    RemoveLast(h);
+  }
+
+  void Raise(Args... args) const {
+    std::shared_ptr<const List> list = list_.load();
+    for (const Handler& h : *list) {
+      if (h.life && !h.life->alive) continue;
+      h.fn(args...);
+    }
+  }
+  bool Empty() const { return list_.load()->empty(); }
+  size_t Count() const { return list_.load()->size(); }
+  void Clear() { list_.store(std::make_shared<const List>()); }
+
+ private:
+  struct Handler {
+    const void* target = nullptr;
+    unsigned char method[2 * sizeof(void*)] = {};
+    std::shared_ptr<Lifetime> life;
+    Fn fn;
+    bool Same(const Handler& o) const {
+      return target == o.target && std::memcmp(method, o.method, sizeof(method)) == 0;
+    }
+  };
+  using List = std::vector<Handler>;
+
+  template <class T>
+  static Handler MakeHandler(T* target, void (T::*method)(Args...)) {
+    static_assert(sizeof(method) <= sizeof(Handler::method), "member pointer too large");
+    Handler h;
+    h.target = target;
+    std::memcpy(h.method, &method, sizeof(method));
+    if constexpr (std::is_base_of_v<Object, T>) h.life = target->LifetimeToken();
+    h.fn = [target, method](Args... a) { (target->*method)(a...); };
+    return h;
+  }
+  static Handler MakeStatic(void (*fn)(Args...)) {
+    Handler h;
+    std::memcpy(h.method, &fn, sizeof(fn));
+    h.fn = fn;
+    return h;
+  }
+  void RemoveLast(const Handler& h) {
+    Update([&](List& l) {
+      for (auto it = l.rbegin(); it != l.rend(); ++it) {
+        if (it->Same(h)) {
+          l.erase(std::next(it).base());
+          return;
+        }
+      }
+    });
+  }
+  template <class F>
+  void Update(F&& change) {
+    std::shared_ptr<const List> old = list_.load();
+    for (;;) {
+      auto next = std::make_shared<List>(*old);
+      change(*next);
+      std::shared_ptr<const List> replacement = std::move(next);
+      if (list_.compare_exchange_weak(old, replacement)) return;
+    }
+  }
+
+  std::atomic<std::shared_ptr<const List>> list_;
+};
+
+}  // namespace velmora

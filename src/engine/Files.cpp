@@ -1,0 +1,107 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+namespace {
+std::string& DirRef() {
+  static std::string dir;
+  return dir;
+}
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/velmora";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/velmora";
+  return "velmora-data";
+}
+}  // namespace
+
+const std::string& Files::DataDir() {
+  if (DirRef().empty()) DirRef() = DefaultDataDir();
+  MakeDirs(DirRef());
+  return DirRef();
+}
+
+void Files::SetDataDir(const std::string& dir) { DirRef() = dir; }
+
+std::string Files::DataPath(const std::string& fileName) { return DataDir() + "/" + fileName; }
+
+bool Files::MakeDirs(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return !ec;
+}
+
+bool Files::Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::optional<std::string> Files::ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+bool Files::WriteAtomic(const std::string& path, const std::string& bytes) {
+  fs::path target(path);
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string tmp = (dir / ("." + target.filename().string() + ".tmp")).string();
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log::Warning("Cannot write " + tmp + ": " + std::strerror(errno));
+    return false;
+  }
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Log::Warning("Cannot write " + tmp + ": " + std::strerror(errno));
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    Log::Warning("Cannot flush " + tmp + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    Log::Warning("Cannot replace " + path + ": " + std::strerror(errno));
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool Files::MoveAside(const std::string& path, const std::string& suffix) {
+  std::error_code ec;
+  fs::rename(path, path + suffix, ec);
+  if (ec) Log::Warning("Cannot move " + path + " aside: " + ec.message());
+  return !ec;
+}
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+// Files in the persistent data folder, written so that no crash leaves a torn file.
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+class Files {
+ public:
+  // The persistent data folder (save file, preferences); created on first use.
+  static const std::string& DataDir();
+  static void SetDataDir(const std::string& dir);
+  static std::string DataPath(const std::string& fileName);
+
+  static std::optional<std::string> ReadAll(const std::string& path);
+  // Writes a temporary file in the same folder, flushes it to disk, renames it over the
+  // target and flushes the folder. Answers false (and logs) on any failure, leaving the
+  // old file as it was.
+  static bool WriteAtomic(const std::string& path, const std::string& bytes);
+  // Renames a damaged file to path + suffix, replacing an older one of that name.
+  static bool MoveAside(const std::string& path, const std::string& suffix);
+  static bool Exists(const std::string& path);
+  static bool MakeDirs(const std::string& dir);
+};
+
+}  // namespace velmora

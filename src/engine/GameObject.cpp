@@ -1,0 +1,111 @@
+#include "engine/GameObject.h"
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace velmora {
+
+GameObject::GameObject() : transform_(this) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string_view name, GameObject* parent) {
+  GameObject* g = World::Get().NewObject();
+  g->name = std::string(name);
+  if (parent) g->transform_.SetParent(&parent->transform_, false);
+  return g;
+}
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->Parent())
+    if (!t->gameObject()->activeSelf_) return false;
+  return !destroyed_;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_ || destroyed_) return;
+  bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  OnHierarchyChanged(was);
+}
+
+void GameObject::OnHierarchyChanged(bool wasActive) {
+  bool now = ActiveInHierarchy();
+  if (now == wasActive) return;
+  if (now)
+    World::Get().Activate(this);
+  else
+    World::Get().Deactivate(this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(c));
+  World::Get().Register(raw);
+}
+
+Component* GameObject::AddComponent(std::string_view className) {
+  auto c = ComponentRegistry::Create(className);
+  if (!c) {
+    Log::Warning("No component class named " + std::string(className));
+    return nullptr;
+  }
+  Component* raw = c.get();
+  Attach(std::move(c));
+  return raw;
+}
+
+const std::vector<GameObject*>& GameObject::AllObjects() { return World::Get().Live(); }
+
+GameObject* GameObject::Find(std::string_view n) {
+  for (GameObject* g : AllObjects())
+    if (!g->destroyed_ && g->name == n && g->ActiveInHierarchy()) return g;
+  return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view t) {
+  for (GameObject* g : AllObjects())
+    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g;
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindAllWithTag(std::string_view t) {
+  std::vector<GameObject*> out;
+  for (GameObject* g : AllObjects())
+    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g);
+  return out;
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  Transform* root = &obj->transform_;
+  while (root->Parent()) root = root->Parent();
+  std::vector<Transform*> stack{root};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject()->keepAlive_ = true;
+    for (Transform* c : t->Children()) stack.push_back(c);
+  }
+}
+
+void Destroy(GameObject* obj, float delaySeconds) {
+  if (!obj || obj->Destroyed()) return;
+  if (delaySeconds > 0) {
+    World::Get().delayed_.push_back({obj, nullptr, Time::time + delaySeconds});
+    return;
+  }
+  World::Get().DestroyNow(obj);
+}
+
+void Destroy(Component* c, float delaySeconds) {
+  if (!c || c->Destroyed()) return;
+  if (delaySeconds > 0) {
+    World::Get().delayed_.push_back({nullptr, c, Time::time + delaySeconds});
+    return;
+  }
+  World::Get().DestroyNow(c);
+}
+
+}  // namespace velmora

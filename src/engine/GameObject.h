@@ -1,0 +1,135 @@
+#pragma once
+// Scene objects: a name, a tag, a physics layer, an active flag, a transform and components.
+// Objects are owned by the World; game code keeps Ref<GameObject> (or Ref<T> to a component)
+// and never a raw pointer across frames.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+#include "engine/Component.h"
+
+namespace velmora {
+
+class Component;
+
+class GameObject : public Object {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  // Creates an empty, active object in the current scene.
+  static GameObject* Create(std::string_view name = "GameObject", GameObject* parent = nullptr);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool Destroyed() const { return destroyed_; }
+  bool KeptAcrossScenes() const { return keepAlive_; }
+
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  // Attaches a component by its registered class name; null (and a warning) when unknown.
+  Component* AddComponent(std::string_view className);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) out.push_back(t);
+    return out;
+  }
+  // Depth first, this object first; inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_.Children())
+      if (T* t = c->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->Parent())
+      if (T* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  // Search the live objects of every loaded scene. Find skips inactive objects.
+  static GameObject* Find(std::string_view name);
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindAllWithTag(std::string_view tag);
+  template <class T>
+  static T* FindObjectOfType() {
+    for (GameObject* g : AllObjects())
+      if (!g->Destroyed() && g->ActiveInHierarchy())
+        if (T* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  static const std::vector<GameObject*>& AllObjects();
+
+  // Keeps a root object (and its children) alive when another scene loads.
+  static void DontDestroyOnLoad(GameObject* obj);
+
+  ~GameObject() override;
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  GameObject();
+  void Attach(std::unique_ptr<Component> c);
+  void OnHierarchyChanged(bool wasActive);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) out.push_back(t);
+    for (Transform* c : transform_.Children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+  }
+
+  Transform transform_;
+  bool activeSelf_ = true;
+  bool destroyed_ = false;
+  bool keepAlive_ = false;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Destroys an object (with its children) or a component. With no delay the target reads as
+// destroyed at once (its Refs go null, its OnDisable/OnDestroy run); memory is released at the
+// end of the frame, so the caller may be a component of the destroyed object.
+void Destroy(GameObject* obj, float delaySeconds = 0);
+void Destroy(Component* c, float delaySeconds = 0);
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+}  // namespace velmora

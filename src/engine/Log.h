@@ -1,0 +1,50 @@
+#pragma once
+// The diagnostic log: plain lines and warnings, to standard error, to an optional file and to
+// any number of sinks (tests capture lines through one).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+enum class LogLevel { Info, Warning };
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, const std::string&)>;
+  static void Info(std::string_view text);
+  static void Warning(std::string_view text);
+  static void Write(LogLevel level, std::string_view text);
+  // Also write every line to this file (replaced). Empty path closes it. Answers false when the
+  // file cannot be opened.
+  static bool SetFile(const std::string& path);
+  static void SetStderr(bool on);
+  static int AddSink(Sink sink);
+  static void RemoveSink(int id);
+};
+
+// Records every line written while it lives.
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  const std::vector<Line>& Lines() const { return lines_; }
+  std::vector<std::string> Texts() const;
+  bool Contains(std::string_view text) const;
+  bool ContainsPrefix(std::string_view prefix) const;
+  int Count(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  int id_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace velmora

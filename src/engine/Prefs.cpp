@@ -1,0 +1,103 @@
+#include "engine/Prefs.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace velmora {
+namespace {
+using Value = std::variant<int, float, std::string>;
+struct Store {
+  bool loaded = false;
+  std::map<std::string, Value> values;
+};
+Store& S() {
+  static Store s;
+  return s;
+}
+Store& Loaded() {
+  if (!S().loaded) Prefs::Load();
+  return S();
+}
+}  // namespace
+
+std::string Prefs::FilePath() { return Files::DataPath("prefs.json"); }
+
+void Prefs::Load() {
+  auto& s = S();
+  s.values.clear();
+  s.loaded = true;
+  std::string path = FilePath();
+  if (!Files::Exists(path)) return;
+  auto text = Files::ReadAll(path);
+  std::string reason;
+  if (!text) {
+    reason = "cannot be read";
+  } else {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      reason = "is not a valid preferences file";
+    } else {
+      for (auto& [k, v] : j.items()) {
+        if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
+        const std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";
+        const auto& val = v["v"];
+        if (t == "i" && val.is_number_integer()) s.values[k] = val.get<int>();
+        else if (t == "f" && val.is_number()) s.values[k] = val.get<float>();
+        else if (t == "s" && val.is_string()) s.values[k] = val.get<std::string>();
+      }
+      return;
+    }
+  }
+  Log::Warning("Preferences file " + path + " " + reason + "; moved aside as prefs.json.damaged, starting empty");
+  Files::MoveAside(path, ".damaged");
+}
+
+void Prefs::Unload() {
+  S().values.clear();
+  S().loaded = false;
+}
+
+bool Prefs::Save() {
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : Loaded().values) {
+    if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
+    else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
+    else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+  }
+  return Files::WriteAtomic(FilePath(), j.dump(1));
+}
+
+void Prefs::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }
+void Prefs::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
+void Prefs::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
+
+int Prefs::GetInt(const std::string& key, int fallback) {
+  auto& v = Loaded().values;
+  auto it = v.find(key);
+  if (it == v.end()) return fallback;
+  if (auto* i = std::get_if<int>(&it->second)) return *i;
+  return fallback;
+}
+float Prefs::GetFloat(const std::string& key, float fallback) {
+  auto& v = Loaded().values;
+  auto it = v.find(key);
+  if (it == v.end()) return fallback;
+  if (auto* f = std::get_if<float>(&it->second)) return *f;
+  return fallback;
+}
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+  auto& v = Loaded().values;
+  auto it = v.find(key);
+  if (it == v.end()) return fallback;
+  if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+  return fallback;
+}
+bool Prefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
+void Prefs::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
+void Prefs::DeleteAll() { Loaded().values.clear(); }
+
+}  // namespace velmora

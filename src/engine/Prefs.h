@@ -1,0 +1,30 @@
+#pragma once
+// The preferences store: ints, floats and strings by key, kept in "prefs.json" in the data
+// folder. Save() writes the whole store atomically; it also runs at quit.
+#include <string>
+
+namespace velmora {
+
+class Prefs {
+ public:
+  static void SetInt(const std::string& key, int value);
+  static int GetInt(const std::string& key, int fallback = 0);
+  static void SetFloat(const std::string& key, float value);
+  static float GetFloat(const std::string& key, float fallback = 0);
+  static void SetString(const std::string& key, const std::string& value);
+  static std::string GetString(const std::string& key, const std::string& fallback = "");
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the store to disk; answers false when it could not.
+  static bool Save();
+
+  // Reads the store from the data folder (done on first use). An unreadable file is moved
+  // aside as "prefs.json.damaged" with a warning, and the store starts empty.
+  static void Load();
+  // Forgets the in-memory store without touching the file (tests, data-folder changes).
+  static void Unload();
+  static std::string FilePath();
+};
+
+}  // namespace velmora

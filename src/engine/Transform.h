@@ -1,0 +1,82 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale under an optional parent.
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace velmora {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+
+  Vec3 LocalPosition() const { return localPosition_; }
+  Quat LocalRotation() const { return localRotation_; }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+  Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+  Vec3 Position() const;
+  Quat Rotation() const;
+  Vec3 LossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+  void SetPositionAndRotation(Vec3 p, Quat q);
+
+  Vec3 Right() const { return Rotation() * Vec3::Right(); }
+  Vec3 Up() const { return Rotation() * Vec3::Up(); }
+  Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+
+  void Translate(Vec3 delta) { SetPosition(Position() + delta); }
+  // Rotates by Euler degrees about the object's own axes.
+  void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
+  void RotateAround(Vec3 point, Vec3 axis, float degrees);
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+
+  Transform* Parent() const { return parent_; }
+  // Keeps the world placement unless told otherwise.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+  const std::vector<Transform*>& Children() const { return children_; }
+  // A descendant by a path of names such as "Image/Sparks"; null when absent.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* ancestor) const;
+  int SiblingIndex() const;
+  void SetAsLastSibling();
+
+  // Bumped on every change of this placement or an ancestor's; physics uses it to tell
+  // a teleport from its own write-back.
+  unsigned Version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void Touch();
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  unsigned version_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,341 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+namespace velmora {
+
+enum : unsigned char { kNoUpdate = 1, kNoFixed = 2, kNoLate = 4 };
+
+World& World::Get() {
+  static World w;
+  return w;
+}
+
+GameObject* World::NewObject() {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject()));
+  liveDirty_ = true;
+  return objects_.back().get();
+}
+
+const std::vector<GameObject*>& World::Live() {
+  if (liveDirty_) {
+    live_.clear();
+    for (auto& o : objects_)
+      if (!o->destroyed_) live_.push_back(o.get());
+    liveDirty_ = false;
+  }
+  return live_;
+}
+
+size_t World::ObjectCount() const {
+  size_t n = 0;
+  for (auto& o : objects_)
+    if (!o->destroyed_) ++n;
+  return n;
+}
+
+void World::Register(Component* c) {
+  pendingStart_.push_back(c);
+  updateList_.push_back(c);
+  fixedList_.push_back(c);
+  lateList_.push_back(c);
+  if (c->owner_->ActiveInHierarchy()) {
+    c->awoken_ = true;
+    c->Awake();
+    if (c->Alive() && c->enabled_ && c->owner_->ActiveInHierarchy() && !c->enabledCalled_) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+// Components on objects that were inactive when attached wake on first activation.
+void World::Activate(GameObject* obj) {
+  std::vector<Component*> comps;
+  for (auto& c : obj->components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (!c->Alive()) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->Alive() && c->enabled_ && !c->enabledCalled_ && obj->ActiveInHierarchy()) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+    }
+  }
+  auto children = obj->transform_.Children();
+  for (Transform* t : children)
+    if (t->gameObject()->activeSelf_) Activate(t->gameObject());
+}
+
+void World::Deactivate(GameObject* obj) {
+  std::vector<Component*> comps;
+  for (auto& c : obj->components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (!c->Alive()) continue;
+    StopRoutines(c);
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  }
+  auto children = obj->transform_.Children();
+  for (Transform* t : children)
+    if (t->gameObject()->activeSelf_) Deactivate(t->gameObject());
+}
+
+void World::DestroyNow(Component* c) {
+  if (c->destroyed_) return;
+  c->destroyed_ = true;
+  StopRoutines(c);
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  c->MarkDestroyed();
+  GameObject* g = c->owner_;
+  for (auto& up : g->components_) {
+    if (up.get() == c) {
+      deadComponents_.push_back(std::move(up));
+      break;
+    }
+  }
+  std::erase_if(g->components_, [](auto& p) { return !p; });
+  needsCollect_ = true;
+}
+
+void World::DestroyNow(GameObject* obj) {
+  if (obj->destroyed_) return;
+  // Children first, so a child's OnDestroy can still see its parent.
+  auto children = obj->transform_.Children();
+  for (Transform* t : children) DestroyNow(t->gameObject());
+  bool wasActive = obj->ActiveInHierarchy();
+  std::vector<Component*> comps;
+  for (auto& c : obj->components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    StopRoutines(c);
+    if (wasActive && c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  }
+  for (Component* c : comps) {
+    if (c->awoken_) c->OnDestroy();
+    c->MarkDestroyed();
+  }
+  for (auto& up : obj->components_) deadComponents_.push_back(std::move(up));
+  obj->components_.clear();
+  obj->destroyed_ = true;
+  obj->MarkDestroyed();
+  for (Transform* t : obj->transform_.children_) t->parent_ = nullptr;
+  obj->transform_.children_.clear();
+  obj->transform_.DetachFromParent();
+  liveDirty_ = true;
+  needsCollect_ = true;
+}
+
+void World::StopRoutines(Component* c) {
+  for (auto& r : routines_)
+    if (r.handle && r.owner.Get() == c) r.stopped = true;
+}
+
+void World::RunStarts() {
+  // Index loop: a Start may create components, which join this pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c) continue;
+    if (!c->Alive()) {
+      pendingStart_[i] = nullptr;
+      continue;
+    }
+    if (c->started_ || !c->IsActiveAndEnabled()) continue;
+    c->started_ = true;
+    pendingStart_[i] = nullptr;
+    c->Start();
+  }
+  std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || c->started_; });
+}
+
+
+void World::RunRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Routine::Handle h = routines_[i].handle;
+    if (!h) continue;
+    Component* owner = routines_[i].owner.Get();
+    if (routines_[i].stopped || !owner || !owner->gameObject()->ActiveInHierarchy()) {
+      Routine::DestroyChain(h);
+      routines_[i].handle = {};
+      continue;
+    }
+    bool done = Routine::Step(h);
+    // The step may have stopped this routine (StopAllRoutines, destroy) or grown the list.
+    if (done || routines_[i].stopped) {
+      Routine::DestroyChain(h);
+      routines_[i].handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+}
+
+void World::RunInvokes() {
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!invokes_[i].owner || Time::time < invokes_[i].due) continue;
+    Component* c = invokes_[i].owner.Get();
+    std::string name = invokes_[i].name;
+    if (invokes_[i].rate > 0)
+      invokes_[i].due += invokes_[i].rate;
+    else
+      invokes_[i].owner.Reset();
+    c->RunOperation(name);
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.owner; });
+}
+
+void World::RunDelayedDestroys() {
+  if (delayed_.empty()) return;
+  std::vector<DelayedDestroy> due;
+  std::erase_if(delayed_, [&](DelayedDestroy& d) {
+    if (!d.object && !d.component) return true;
+    if (Time::time >= d.due) {
+      due.push_back(d);
+      return true;
+    }
+    return false;
+  });
+  for (auto& d : due) {
+    if (GameObject* g = d.object.Get()) DestroyNow(g);
+    if (Component* c = d.component.Get()) DestroyNow(c);
+  }
+}
+
+void World::Collect() {
+  if (!needsCollect_) return;
+  needsCollect_ = false;
+  auto dead = [](Component* c) { return c == nullptr || !c->Alive(); };
+  std::erase_if(pendingStart_, dead);
+  std::erase_if(updateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoUpdate); });
+  std::erase_if(fixedList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoFixed); });
+  std::erase_if(lateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoLate); });
+  for (auto& o : objects_)
+    if (o->destroyed_) deadObjects_.push_back(std::move(o));
+  std::erase_if(objects_, [](auto& p) { return !p; });
+  deadComponents_.clear();
+  deadObjects_.clear();
+  liveDirty_ = true;
+}
+
+template <class F>
+void World::RunList(std::vector<Component*>& list, unsigned char bit, F call) {
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || (c->noCalls_ & bit) || !c->Alive() || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    call(c);
+  }
+}
+
+void World::Frame(float unscaledDt) {
+  Time::Advance(unscaledDt);
+  for (auto& s : systems_) s->BeginFrame();
+  RunStarts();
+
+  fixedAccumulator_ += Time::deltaTime;
+  int ticks = 0;
+  // A long frame runs at most a few ticks, so a stall cannot snowball.
+  while (fixedAccumulator_ >= Time::fixedDeltaTime - 1e-6 && ticks < 8) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    ++ticks;
+    Time::fixedTime += Time::fixedDeltaTime;
+    RunList(fixedList_, kNoFixed, [](Component* c) { c->FixedUpdate(); });
+    inFixedStep_ = true;
+    for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
+    inFixedStep_ = false;
+  }
+  if (ticks == 8) fixedAccumulator_ = 0;
+
+  for (auto& s : systems_) s->PreUpdate();
+  RunList(updateList_, kNoUpdate, [](Component* c) { c->Update(); });
+  RunInvokes();
+  RunRoutines();
+  RunList(lateList_, kNoLate, [](Component* c) { c->LateUpdate(); });
+  for (auto& s : systems_) s->EndFrame();
+  RunDelayedDestroys();
+  SceneManager::ProcessPending();
+  // Frame-call lists drop entries that turned out not to override the call.
+  needsCollect_ = true;
+  Collect();
+}
+
+void World::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+void World::RemoveSystems() {
+  while (!systems_.empty()) systems_.pop_back();
+}
+
+void World::DestroySceneObjects() {
+  for (auto& s : systems_) s->BeforeSceneUnload();
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && !o->keepAlive_ && !o->transform_.Parent()) roots.push_back(o.get());
+  for (GameObject* g : roots) DestroyNow(g);
+  delayed_.clear();
+}
+
+void World::DestroyAll() {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
+  for (GameObject* g : roots) DestroyNow(g);
+  delayed_.clear();
+  invokes_.clear();
+  for (auto& r : routines_)
+    if (r.handle) Routine::DestroyChain(r.handle);
+  routines_.clear();
+  needsCollect_ = true;
+  Collect();
+}
+
+void World::Reset() {
+  DestroyAll();
+  for (auto& r : routines_)
+    if (r.handle) Routine::DestroyChain(r.handle);
+  routines_.clear();
+  pendingStart_.clear();
+  updateList_.clear();
+  fixedList_.clear();
+  lateList_.clear();
+  RemoveSystems();
+  fixedAccumulator_ = 0;
+  Time::Reset();
+  SceneManager::Reset();
+}
+
+void World::BroadcastFocus(bool hasFocus) {
+  std::vector<Ref<Component>> all;
+  for (GameObject* g : Live())
+    if (g->ActiveInHierarchy())
+      for (auto& c : g->components_) all.emplace_back(c.get());
+  for (auto& r : all)
+    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) c->OnApplicationFocus(hasFocus);
+}
+
+void World::BroadcastPause(bool paused) {
+  std::vector<Ref<Component>> all;
+  for (GameObject* g : Live())
+    if (g->ActiveInHierarchy())
+      for (auto& c : g->components_) all.emplace_back(c.get());
+  for (auto& r : all)
+    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+}  // namespace velmora

@@ -1,0 +1,113 @@
+#pragma once
+// The World owns every scene object and runs the frame:
+//   systems' BeginFrame (window events) → pending Starts → physics ticks (FixedUpdate, then the
+//   systems' FixedStep) every 0.02 s of game time → systems' PreUpdate (pointer input) → Update
+//   → due Invokes → routines → LateUpdate → systems' EndFrame (drawing) → delayed destroys →
+//   a requested scene load → release of destroyed objects.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace velmora {
+
+// A backend hooked into the frame: physics, rendering, input, audio.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void BeginFrame() {}
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void PreUpdate() {}
+  virtual void EndFrame() {}
+  // Before the objects of the current scene are destroyed for a load.
+  virtual void BeforeSceneUnload() {}
+};
+
+class World {
+ public:
+  static World& Get();
+
+  void Frame(float unscaledDt);
+
+  void AddSystem(std::unique_ptr<EngineSystem> system);
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void RemoveSystems();
+
+  // Destroys the objects of the current scene (kept objects stay), or all of them.
+  void DestroySceneObjects();
+  void DestroyAll();
+  // Destroys everything, removes the systems and resets time: a clean slate for tests.
+  void Reset();
+
+  void BroadcastFocus(bool hasFocus);
+  void BroadcastPause(bool paused);
+
+  size_t ObjectCount() const;
+  size_t RoutineCount() const { return routines_.size(); }
+  // Calls made while the physics world steps are refused by physics code; this tells them.
+  bool InFixedStep() const { return inFixedStep_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend void Destroy(GameObject*, float);
+  friend void Destroy(Component*, float);
+  World() = default;
+
+  struct RoutineEntry {
+    Ref<Component> owner;
+    Routine::Handle handle;
+    bool stopped = false;  // freed by the routine pass, never while it runs
+  };
+  struct InvokeEntry {
+    Ref<Component> owner;
+    std::string name;
+    double due;
+    float rate;
+  };
+  struct DelayedDestroy {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    double due;
+  };
+
+  GameObject* NewObject();
+  void Register(Component* c);
+  void Awaken(GameObject* obj);
+  void Activate(GameObject* obj);
+  void Deactivate(GameObject* obj);
+  void DestroyNow(GameObject* obj);
+  void DestroyNow(Component* c);
+  void StopRoutines(Component* c);
+  void RunStarts();
+  void RunRoutines();
+  void RunInvokes();
+  void RunDelayedDestroys();
+  void Collect();
+  template <class F>
+  static void RunList(std::vector<Component*>& list, unsigned char bit, F call);
+  const std::vector<GameObject*>& Live();
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> live_;
+  bool liveDirty_ = true;
+  std::vector<std::unique_ptr<GameObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateList_, fixedList_, lateList_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<InvokeEntry> invokes_;
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  double fixedAccumulator_ = 0;
+  bool inFixedStep_ = false;
+  bool needsCollect_ = false;
+};
+
+}  // namespace velmora

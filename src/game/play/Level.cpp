@@ -1,0 +1,288 @@
+#include "game/play/Level.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/Log.h"
+
+namespace velmora {
+namespace {
+using ojson = nlohmann::ordered_json;
+using json = nlohmann::json;
+
+ojson SpriteName(const Sprite* s) { return s ? ojson(s->name) : ojson(nullptr); }
+ojson DialogsJson(const std::vector<Level::Dialog>& ds) {
+  ojson a = ojson::array();
+  for (auto& d : ds) a.push_back(ojson{{"character", SpriteName(d.character)}, {"text", d.text}});
+  return a;
+}
+
+// Reading: each helper answers false with a reason.
+struct Reader {
+  std::string error;
+  bool Fail(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
+  }
+  bool Sprite(const json& v, const velmora::Sprite*& out, const std::string& where) {
+    if (v.is_null()) {
+      out = nullptr;
+      return true;
+    }
+    if (!v.is_string()) return Fail(where + " is not a sprite name");
+    out = Assets::GetSprite(v.get<std::string>());
+    if (!out) return Fail(where + " names an unknown sprite '" + v.get<std::string>() + "'");
+    return true;
+  }
+  template <class T>
+  bool Number(const json& j, const char* key, T& out) {
+    if (!j.contains(key)) return true;
+    const json& v = j[key];
+    if (!v.is_number() && !v.is_boolean()) return Fail(std::string("member ") + key + " is not a number");
+    out = v.get<T>();
+    return true;
+  }
+  bool Bool(const json& j, const char* key, bool& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) return Fail(std::string("member ") + key + " is not true or false");
+    out = j[key].get<bool>();
+    return true;
+  }
+  bool String(const json& j, const char* key, std::string& out) {
+    if (!j.contains(key)) return true;
+    if (j[key].is_null()) {
+      out.clear();
+      return true;
+    }
+    if (!j[key].is_string()) return Fail(std::string("member ") + key + " is not a string");
+    out = j[key].get<std::string>();
+    return true;
+  }
+  bool Ints(const json& j, const char* key, std::vector<int>& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_array()) return Fail(std::string("member ") + key + " is not an array");
+    out.clear();
+    for (auto& v : j[key]) {
+      if (!v.is_number_integer()) return Fail(std::string("member ") + key + " holds a non-integer");
+      out.push_back(v.get<int>());
+    }
+    return true;
+  }
+  template <class T, class F>
+  bool Array(const json& j, const char* key, std::vector<T>& out, F each) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_array()) return Fail(std::string("member ") + key + " is not an array");
+    out.clear();
+    int i = 0;
+    for (auto& v : j[key]) {
+      T item{};
+      std::string where = std::string(key) + "[" + std::to_string(i++) + "]";
+      if (!v.is_object() && !std::is_pointer_v<T>) return Fail(where + " is not an object");
+      if (!each(v, item, where)) return false;
+      out.push_back(item);
+    }
+    return true;
+  }
+  bool Dialogs(const json& j, const char* key, std::vector<Level::Dialog>& out) {
+    return Array(j, key, out, [&](const json& v, Level::Dialog& d, const std::string& w) {
+      if (v.contains("character") && !Sprite(v["character"], d.character, w + ".character")) return false;
+      return String(v, "text", d.text);
+    });
+  }
+};
+}  // namespace
+
+ojson Level::ToJson() const {
+  ojson j;
+  j["levelName"] = levelName;
+  j["sceneName"] = sceneName;
+  j["timeSeconds"] = timeSeconds;
+  j["selectionModel"] = static_cast<int>(selectionModel);
+  j["fallingDiamondChancePercent"] = fallingDiamondChancePercent;
+  j["diamondReward"] = diamondReward;
+  j["removeMatches"] = removeMatches;
+  j["scriptClass"] = scriptClass;
+  j["extraData"] = extraData;
+  j["fieldSize"] = ojson{{"x", fieldSize.x}, {"y", fieldSize.y}};
+  j["columnHeights"] = columnHeights;
+  j["rowWidths"] = rowWidths;
+  ojson objs = ojson::array();
+  for (auto& o : positionedObjects)
+    objs.push_back(ojson{{"position", ojson{{"x", o.position.x}, {"y", o.position.y}, {"z", o.position.z}}},
+                         {"template", o.templatePath}});
+  j["positionedObjects"] = objs;
+  j["dialogs"] = DialogsJson(dialogs);
+  j["successDialogs"] = DialogsJson(successDialogs);
+  j["failedDialogs"] = DialogsJson(failedDialogs);
+  ojson req = ojson::array();
+  for (auto& p : requirementList) req.push_back(ojson{{"type", SpriteName(p.type)}, {"amount", p.amount}});
+  j["requirementList"] = req;
+  ojson en = ojson::array();
+  for (auto* s : enabledTiles) en.push_back(SpriteName(s));
+  j["enabledTiles"] = en;
+  ojson ex = ojson::array();
+  for (auto& e : extraTiles) ex.push_back(ojson{{"type", SpriteName(e.type)}, {"probability", e.probability}});
+  j["extraTiles"] = ex;
+  ojson pt = ojson::array();
+  for (auto& p : positionedTiles) pt.push_back(ojson{{"type", SpriteName(p.type)}, {"index", p.index}});
+  j["positionedTiles"] = pt;
+  j["fixedTileIndices"] = fixedTileIndices;
+  j["chainedTileIndices"] = chainedTileIndices;
+  j["frozenTileIndices"] = frozenTileIndices;
+  j["index"] = index;
+  return j;
+}
+
+std::string Level::ToJsonString() const { return ToJson().dump(); }
+
+bool Level::FromJson(const std::string& text, Level& out, std::string* error) {
+  auto j = json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    if (error) *error = "the level text is not valid JSON";
+    return false;
+  }
+  return FromJson(j, out, error);
+}
+
+bool Level::FromJson(const json& j, Level& out, std::string* error) {
+  Level l;
+  Reader r;
+  auto done = [&](bool ok) {
+    if (!ok && error) *error = r.error;
+    if (ok) out = std::move(l);
+    return ok;
+  };
+  if (!j.is_object()) {
+    r.Fail("the level is not a JSON object");
+    return done(false);
+  }
+  int model = static_cast<int>(l.selectionModel);
+  bool ok = r.String(j, "levelName", l.levelName) && r.String(j, "sceneName", l.sceneName) &&
+            r.Number(j, "timeSeconds", l.timeSeconds) && r.Number(j, "selectionModel", model) &&
+            r.Number(j, "fallingDiamondChancePercent", l.fallingDiamondChancePercent) &&
+            r.Bool(j, "diamondReward", l.diamondReward) && r.Bool(j, "removeMatches", l.removeMatches) &&
+            r.String(j, "scriptClass", l.scriptClass) && r.String(j, "extraData", l.extraData);
+  if (!ok) return done(false);
+  if (model != 0 && model != 1) {
+    r.Fail("member selectionModel is not 0 or 1");
+    return done(false);
+  }
+  l.selectionModel = static_cast<SelectionModel>(model);
+  if (j.contains("fieldSize")) {
+    const json& f = j["fieldSize"];
+    if (!f.is_object()) {
+      r.Fail("member fieldSize is not an object");
+      return done(false);
+    }
+    if (!r.Number(f, "x", l.fieldSize.x) || !r.Number(f, "y", l.fieldSize.y)) return done(false);
+  }
+  ok = r.Ints(j, "columnHeights", l.columnHeights) && r.Ints(j, "rowWidths", l.rowWidths) &&
+       r.Array(j, "positionedObjects", l.positionedObjects,
+               [&](const json& v, PositionedObject& o, const std::string&) {
+                 if (v.contains("position")) {
+                   const json& p = v["position"];
+                   if (!p.is_object()) return r.Fail("a positioned object's position is not an object");
+                   if (!r.Number(p, "x", o.position.x) || !r.Number(p, "y", o.position.y) ||
+                       !r.Number(p, "z", o.position.z))
+                     return false;
+                 }
+                 return r.String(v, "template", o.templatePath);
+               }) &&
+       r.Dialogs(j, "dialogs", l.dialogs) && r.Dialogs(j, "successDialogs", l.successDialogs) &&
+       r.Dialogs(j, "failedDialogs", l.failedDialogs) &&
+       r.Array(j, "requirementList", l.requirementList,
+               [&](const json& v, Part& p, const std::string& w) {
+                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "amount", p.amount);
+               }) &&
+       r.Array(j, "enabledTiles", l.enabledTiles,
+               [&](const json& v, const Sprite*& s, const std::string& w) { return r.Sprite(v, s, w); }) &&
+       r.Array(j, "extraTiles", l.extraTiles,
+               [&](const json& v, ExtraTile& e, const std::string& w) {
+                 return (!v.contains("type") || r.Sprite(v["type"], e.type, w + ".type")) &&
+                        r.Number(v, "probability", e.probability);
+               }) &&
+       r.Array(j, "positionedTiles", l.positionedTiles,
+               [&](const json& v, PositionedTile& p, const std::string& w) {
+                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "index", p.index);
+               }) &&
+       r.Ints(j, "fixedTileIndices", l.fixedTileIndices) && r.Ints(j, "chainedTileIndices", l.chainedTileIndices) &&
+       r.Ints(j, "frozenTileIndices", l.frozenTileIndices) && r.Number(j, "index", l.index);
+  return done(ok);
+}
+
+bool Level::Load(const std::string& path, Level& out) {
+  auto j = Assets::LoadJson(path);
+  if (!j) return false;
+  std::string err;
+  if (!FromJson(*j, out, &err)) {
+    Log::Warning("Level asset " + path + ": " + err);
+    return false;
+  }
+  return true;
+}
+
+bool Powerup::FromJson(const json& j, Powerup& out, std::string* error) {
+  Reader r;
+  Powerup p;
+  int currency = 0;
+  bool ok = j.is_object() || r.Fail("the powerup is not a JSON object");
+  ok = ok && (!j.contains("icon") || r.Sprite(j["icon"], p.icon, "icon")) && r.String(j, "prefsKey", p.prefsKey) &&
+       r.String(j, "description", p.description) && r.Number(j, "currency", currency) && r.Number(j, "price", p.price) &&
+       r.Bool(j, "multiPurchase", p.multiPurchase) && r.Number(j, "data", p.data);
+  if (ok && (currency < 0 || currency > 2)) ok = r.Fail("member currency is not 0, 1 or 2");
+  if (!ok) {
+    if (error) *error = r.error;
+    return false;
+  }
+  p.currency = static_cast<Currency>(currency);
+  out = std::move(p);
+  return true;
+}
+
+namespace {
+std::map<std::string, std::unique_ptr<Powerup>>& PowerupCache() {
+  static std::map<std::string, std::unique_ptr<Powerup>> c;
+  return c;
+}
+}  // namespace
+
+const Powerup* Powerup::Load(const std::string& path) {
+  auto& cache = PowerupCache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+  auto j = Assets::LoadJson(path);
+  if (!j) return nullptr;
+  auto p = std::make_unique<Powerup>();
+  std::string err;
+  if (!FromJson(*j, *p, &err)) {
+    Log::Warning("Powerup asset " + path + ": " + err);
+    return nullptr;
+  }
+  return (cache[path] = std::move(p)).get();
+}
+
+std::vector<const Powerup*> Powerup::LoadAll() {
+  std::vector<const Powerup*> out;
+  for (auto& [path, j] : Assets::LoadAllJson("Powerups")) {
+    (void)j;
+    if (const Powerup* p = Load(path)) out.push_back(p);
+  }
+  return out;
+}
+
+bool Reward::FromJson(const json& j, Reward& out, std::string* error) {
+  Reader r;
+  Reward w;
+  int type = 0;
+  bool ok = (j.is_object() || r.Fail("the reward is not a JSON object")) && r.Number(j, "amount", w.amount) &&
+            r.Number(j, "type", type);
+  if (ok && type != 0 && type != 1) ok = r.Fail("member type is not 0 or 1");
+  if (!ok) {
+    if (error) *error = r.error;
+    return false;
+  }
+  w.type = static_cast<Type>(type);
+  out = w;
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#pragma once
+// Authored data: one playable level, one powerup or shop item, one daily reward.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Assets.h"
+#include "engine/Math.h"
+
+namespace velmora {
+
+enum class SelectionModel { Neighbours = 0, Any = 1 };
+
+struct Vec2Int {
+  int x = 0, y = 0;
+  bool operator==(const Vec2Int&) const = default;
+};
+
+class Level {
+ public:
+  struct Part {
+    const Sprite* type = nullptr;
+    int amount = 0;
+    bool operator==(const Part&) const = default;
+  };
+  struct ExtraTile {
+    const Sprite* type = nullptr;
+    int probability = 0;
+    bool operator==(const ExtraTile&) const = default;
+  };
+  struct PositionedTile {
+    const Sprite* type = nullptr;
+    int index = 0;
+    bool operator==(const PositionedTile&) const = default;
+  };
+  struct Dialog {
+    const Sprite* character = nullptr;
+    std::string text;
+    bool operator==(const Dialog&) const = default;
+  };
+  struct PositionedObject {
+    Vec3 position;
+    std::string templatePath;  // an object template by path
+    bool operator==(const PositionedObject&) const = default;
+  };
+
+  std::string levelName;
+  std::string sceneName;
+  int timeSeconds = 0;
+  SelectionModel selectionModel = SelectionModel::Neighbours;
+  float fallingDiamondChancePercent = 20;
+  bool diamondReward = false;
+  bool removeMatches = false;
+  std::string scriptClass;
+  std::string extraData;
+  Vec2Int fieldSize;
+  std::vector<int> columnHeights;
+  std::vector<int> rowWidths;
+  std::vector<PositionedObject> positionedObjects;
+  std::vector<Dialog> dialogs;
+  std::vector<Dialog> successDialogs;
+  std::vector<Dialog> failedDialogs;
+  std::vector<Part> requirementList;
+  std::vector<const Sprite*> enabledTiles;
+  std::vector<ExtraTile> extraTiles;
+  std::vector<PositionedTile> positionedTiles;
+  std::vector<int> fixedTileIndices;
+  std::vector<int> chainedTileIndices;
+  std::vector<int> frozenTileIndices;
+  int index = -1;
+
+  bool operator==(const Level&) const = default;
+
+  // The scene that plays this level.
+  std::string SceneToLoad() const { return sceneName.empty() ? "GamePlay" : sceneName; }
+
+  // The hand-off form: members in field order, sprites and templates by asset name.
+  nlohmann::ordered_json ToJson() const;
+  std::string ToJsonString() const;
+  // Overwrites the defaults with each member present. Answers false with a reason when the
+  // text is not JSON, a member has the wrong type, or a sprite name is unknown.
+  static bool FromJson(const std::string& text, Level& out, std::string* error = nullptr);
+  static bool FromJson(const nlohmann::json& j, Level& out, std::string* error = nullptr);
+  // A level data asset by path ("Levels/Level00").
+  static bool Load(const std::string& path, Level& out);
+};
+
+class Powerup {
+ public:
+  enum class Currency { Coin = 0, Diamond = 1, Ad = 2 };
+  const Sprite* icon = nullptr;
+  std::string prefsKey;
+  std::string description;
+  Currency currency = Currency::Coin;
+  int price = 0;
+  bool multiPurchase = false;
+  float data = 0;
+
+  static bool FromJson(const nlohmann::json& j, Powerup& out, std::string* error = nullptr);
+  // "Powerups/Luck" and friends; null when missing or unreadable (logged).
+  static const Powerup* Load(const std::string& path);
+  // Every Powerup asset under "Powerups", in path order.
+  static std::vector<const Powerup*> LoadAll();
+};
+
+class Reward {
+ public:
+  enum class Type { Coin = 0, Diamond = 1 };
+  int amount = 0;
+  Type type = Type::Coin;
+  static bool FromJson(const nlohmann::json& j, Reward& out, std::string* error = nullptr);
+};
+
+}  // namespace velmora

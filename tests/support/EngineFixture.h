@@ -1,0 +1,48 @@
+#pragma once
+// A clean headless engine per test: fresh World, time, preferences in a temporary data
+// folder, bus handlers dropped, seeded random source. Step() runs frames of 1/60 s.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "game/play/EventDispatcher.h"
+
+namespace velmora::test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto base = std::filesystem::temp_directory_path() / "velmora-tests";
+    std::filesystem::create_directories(base);
+    std::string tmpl = (base / "XXXXXX").string();
+    dataDir_ = mkdtemp(tmpl.data());
+    EventDispatcher::ClearAll();
+    App::InitForTests(dataDir_);
+  }
+  void TearDown() override {
+    World::Get().Reset();
+    EventDispatcher::ClearAll();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+  // Runs n frames of 1/60 s.
+  static void Step(int frames = 1, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
+  }
+  // Runs frames until at least s seconds of unscaled time have passed.
+  static void StepSeconds(double s, float dt = 1.0f / 60.0f) {
+    double end = Time::unscaledTime + s - 1e-9;
+    while (Time::unscaledTime < end) World::Get().Frame(dt);
+  }
+  const std::string& DataDir() const { return dataDir_; }
+
+ private:
+  std::string dataDir_;
+};
+
+}  // namespace velmora::test
