@@ -13,7 +13,6 @@ Needs python3-pil and python3-numpy (Debian packages).
 
 import math
 import shutil
-import struct
 import sys
 import wave
 from pathlib import Path
@@ -179,11 +178,6 @@ def heart_pts(scale, cx=0.0, cy=0.0, n=160):
     return pts
 
 
-def rounded(sdf, r):
-    """Rounds a shape's corners by shrinking it and growing it back."""
-    return lambda X, Y: sdf(X, Y) - r
-
-
 def scaled(sdf, s):
     return lambda X, Y: sdf(X / s, Y / s) * s
 
@@ -239,6 +233,16 @@ def value_noise(w, h, cells, seed, octaves=4):
     return (total - lo) / (hi - lo + 1e-9)
 
 
+def wrapping_noise(w, h, cells_x, cells_y, seed):
+    """Smooth noise that repeats across the width."""
+    rng = np.random.default_rng(seed)
+    grid = rng.random((cells_y + 1, cells_x)).astype(np.float32)
+    wide = np.concatenate([grid, grid, grid], axis=1)
+    img = Image.fromarray(wide, "F").resize((w * 3, h), Image.BICUBIC)
+    out = np.asarray(img, dtype=np.float64)[:, w:2 * w]
+    return (out - out.min()) / (out.max() - out.min() + 1e-9)
+
+
 def hsv(h, s, v):
     """Vectorised HSV to RGB; h in turns."""
     h = np.mod(h, 1.0) * 6.0
@@ -259,7 +263,7 @@ def drop_shadow(cv, sdf, dx=5, dy=9, blur=16, opacity=0.45):
     cv.paint(BLACK, smooth(ds, blur), opacity)
 
 
-def sparkle(cv, cx, cy, size, color=WHITE, opacity=1.0, thin=0.16):
+def sparkle(cv, cx, cy, size, color=WHITE, opacity=1.0):
     """Four-pointed glint with a soft halo."""
     X, Y = cv.X - cx, cv.Y - cy
     ax, ay = np.abs(X), np.abs(Y)
@@ -269,7 +273,6 @@ def sparkle(cv, cx, cy, size, color=WHITE, opacity=1.0, thin=0.16):
     halo = np.exp(-(X * X + Y * Y) / (2 * (size * 0.35) ** 2))
     cv.paint(color, halo, 0.55 * opacity)
     cv.paint(color, aa(d), opacity)
-    _ = thin
 
 
 # ---------------------------------------------------------------------------
@@ -353,7 +356,7 @@ def make_gems():
     gem_tile("gem-yellow", star, rgb(255, 204, 28), inner_sdf=star_inner, bevel=22)
     gem_tile("gem-purple", hexagon, rgb(150, 62, 222))
     gem_tile("gem-orange", tri, rgb(255, 128, 22), inner_sdf=tri_inner, bevel=24, glow=(20, 50))
-    gem_tile("gem-cyan", circle, rgb(28, 204, 226), profile="round", bevel=34)
+    gem_tile("gem-cyan", circle, rgb(28, 204, 226), bevel=30, inner_scale=0.52)
     gem_tile("gem-pink", plus, rgb(255, 96, 188), bevel=22)
     make_joker()
 
@@ -398,7 +401,6 @@ def make_joker():
     sparkle(cv, TILE / 2 - 52, TILE / 2 - 56, 22)
     sparkle(cv, TILE / 2 + 66, TILE / 2 + 58, 14, opacity=0.8)
     cv.save("gem-joker")
-
 
 
 # ---------------------------------------------------------------------------
@@ -620,7 +622,7 @@ def make_fairydust():
     rho = np.hypot(X, Y)
     inner = mix(rgb(120, 60, 200), rgb(255, 150, 220), np.clip((Y + r) / (2 * r), 0, 1))
     edge = np.clip((rho - r * 0.55) / (r * 0.45), 0, 1) ** 1.5
-    cv.paint(inner, aa(d), 0.38 + 0.45 * 0)
+    cv.paint(inner, aa(d), 0.38)
     cv.paint(rgb(255, 220, 255), aa(d) * edge, 0.55)
     cv.paint(rgb(90, 30, 130), aa(np.abs(d) - 1.6), 0.7)
     # Glitter swirl
@@ -695,7 +697,6 @@ def make_special_tiles():
     make_fireworks_up()
     make_fairydust()
     make_freeze()
-
 
 
 # ---------------------------------------------------------------------------
@@ -958,7 +959,6 @@ def make_lock():
     cv.save("lock")
 
 
-
 # ---------------------------------------------------------------------------
 # Interface
 # ---------------------------------------------------------------------------
@@ -1099,12 +1099,13 @@ def make_floor():
     w, h = 512, 64
     cv = Canvas(w, h)
     X, Y = cv.X, cv.Y
-    # Grain only uses whole periods across the width so the strip tiles.
-    k = 2 * math.pi / w
-    warp = 3.0 * np.sin(X * k * 2 + 1.3) + 2.0 * np.sin(X * k * 5 + 0.4) + 1.2 * np.sin(X * k * 11)
-    grain = 0.5 + 0.5 * np.sin((Y + warp) * 0.9 + 1.5 * np.sin(X * k * 3))
-    grain = grain ** 3
-    wood = mix(rgb(150, 96, 52), rgb(110, 66, 32), grain)
+    # Noise wraps horizontally so the strip tiles without a seam.
+    n1 = wrapping_noise(w, h, 6, 2, seed=91)
+    n2 = wrapping_noise(w, h, 24, 4, seed=92)
+    grain = 0.5 + 0.5 * np.sin(2 * math.pi * (Y / 9.0 + 2.2 * n1) + 1.5 * n2)
+    grain = grain ** 2.5
+    wood = mix(rgb(158, 102, 56), rgb(112, 66, 32), grain)
+    wood = mix(wood, rgb(176, 118, 68), 0.35 * n2)
     knots = np.exp(-(((X - 170) / 10) ** 2 + ((Y - 30) / 5) ** 2)) + np.exp(-(((X - 420) / 8) ** 2 + ((Y - 38) / 4) ** 2))
     wood = mix(wood, rgb(80, 44, 20), np.clip(knots, 0, 1) * 0.8)
     plank = sd_box(X - w / 2, Y - 28, w, 24, 0)
@@ -1240,7 +1241,6 @@ def make_powerups():
         for gx in (-12, 0, 12):
             groove = sd_segment(u, v, gx * 0.7, 24, gx * 1.6, 64) - 1.6
             d = np.maximum(d, -groove)
-        swish = np.minimum(arc_sdf(X + 30, Y - 40, 40, 4, 0.5), arc_sdf(X + 30, Y - 40, 58, 4, 0.45))
         u2, v2 = rotate(X + 30, Y - 40, math.pi)
         swish = np.minimum(arc_sdf(u2, v2, 40, 4, 0.5), arc_sdf(u2, v2, 58, 4, 0.4))
         return np.minimum(d, swish)
@@ -1304,10 +1304,539 @@ def make_interface():
     make_powerups()
 
 
+# ---------------------------------------------------------------------------
+# Sound toolkit
+# ---------------------------------------------------------------------------
+
+SR = 22050
+PEAK = 10 ** (-3.0 / 20.0)  # -3 dBFS leaves headroom for the mixer
+
+
+def samples(seconds):
+    return int(round(seconds * SR))
+
+
+def midi_hz(note):
+    return 440.0 * 2.0 ** ((note - 69) / 12.0)
+
+
+def phase(freq, n):
+    """Running phase for a (possibly gliding) frequency."""
+    f = np.broadcast_to(np.asarray(freq, dtype=np.float64), (n,))
+    return 2 * math.pi * (np.cumsum(f) - f[0]) / SR
+
+
+def additive(freq, n, partials):
+    """Sum of harmonics; partials are (ratio, gain) pairs. Drops what would alias."""
+    ph = phase(freq, n)
+    top = float(np.max(np.broadcast_to(freq, (n,))))
+    out = np.zeros(n)
+    for ratio, gain in partials:
+        if ratio * top < SR * 0.45:
+            out += gain * np.sin(ph * ratio)
+    return out
+
+
+def saw_partials(count, rolloff=1.0):
+    return [(k, 1.0 / k ** rolloff) for k in range(1, count + 1)]
+
+
+def square_partials(count, rolloff=1.0):
+    return [(k, 1.0 / k ** rolloff) for k in range(1, 2 * count, 2)]
+
+
+def perc_env(n, attack, tau):
+    t = np.arange(n) / SR
+    rise = np.clip(t / max(attack, 1e-4), 0, 1)
+    return rise * np.exp(-t / tau)
+
+
+def ar_env(n, attack, release):
+    """Rise, hold, then fall to exactly zero at the end."""
+    env = np.ones(n)
+    a, r = min(samples(attack), n // 2), min(samples(release), n // 2)
+    if a:
+        env[:a] = 0.5 - 0.5 * np.cos(np.linspace(0, math.pi, a))
+    if r:
+        env[n - r:] *= 0.5 + 0.5 * np.cos(np.linspace(0, math.pi, r))
+    return env
+
+
+def spectral(x, gain_fn, circular=False):
+    """Filter in the frequency domain. Circular keeps loops seamless; otherwise pad."""
+    n = len(x)
+    m = n if circular else 2 * n
+    spec = np.fft.rfft(x, m)
+    f = np.fft.rfftfreq(m, 1.0 / SR)
+    return np.fft.irfft(spec * gain_fn(f), m)[:n]
+
+
+def lowpass(x, cutoff, order=2, circular=False):
+    return spectral(x, lambda f: 1.0 / np.sqrt(1.0 + (f / cutoff) ** (2 * order)), circular)
+
+
+def highpass(x, cutoff, order=2, circular=False):
+    return spectral(x, lambda f: 1.0 / np.sqrt(1.0 + (cutoff / np.maximum(f, 1e-3)) ** (2 * order)), circular)
+
+
+def bandpass(x, lo, hi, order=2, circular=False):
+    return highpass(lowpass(x, hi, order, circular), lo, order, circular)
+
+
+def svf(x, cutoff, q=0.7):
+    """Chamberlin state-variable filter with a moving cutoff; returns (low, band)."""
+    cutoff = np.broadcast_to(np.asarray(cutoff, dtype=np.float64), x.shape)
+    coef = 2.0 * np.sin(math.pi * np.minimum(cutoff, SR / 6.5) / SR)
+    damp = 1.0 / q
+    low = band = 0.0
+    lo = np.empty_like(x)
+    bp = np.empty_like(x)
+    for i in range(len(x)):
+        f = coef[i]
+        low += f * band
+        high = x[i] - low - damp * band
+        band += f * high
+        lo[i] = low
+        bp[i] = band
+    return lo, bp
+
+
+def place(buf, start, sig, wrap=False):
+    """Mix sig into buf at a sample offset; wrapping folds tails onto the start."""
+    n = len(buf)
+    if wrap:
+        idx = (start + np.arange(len(sig))) % n
+        np.add.at(buf, idx, sig)
+    else:
+        end = min(n, start + len(sig))
+        if end > start:
+            buf[start:end] += sig[:end - start]
+
+
+def fm_bell(freq, seconds, ratio=2.0, index=2.0, tau=0.4, index_tau=0.12, attack=0.002):
+    n = samples(seconds)
+    ph = phase(freq, n)
+    t = np.arange(n) / SR
+    mod = index * np.exp(-t / index_tau) * np.sin(ph * ratio)
+    return np.sin(ph + mod) * perc_env(n, attack, tau)
+
+
+def glock(freq, seconds, tau=0.35):
+    """Struck metal bar: slightly inharmonic partials that die out high first."""
+    n = samples(seconds)
+    out = np.zeros(n)
+    for ratio, gain, k in [(1.0, 1.0, 1.0), (2.76, 0.35, 0.45), (5.4, 0.14, 0.22), (2.0, 0.2, 0.7)]:
+        if freq * ratio < SR * 0.45:
+            out += gain * np.sin(phase(freq * ratio, n)) * perc_env(n, 0.001, tau * k)
+    return out
+
+
+def finish(x, fade_in=0.002, fade_out=0.02):
+    x = np.array(x, dtype=np.float64)
+    n = len(x)
+    a, r = samples(fade_in), samples(fade_out)
+    if a:
+        x[:a] *= np.linspace(0.0, 1.0, a)
+    if r:
+        x[n - r:] *= 0.5 + 0.5 * np.cos(np.linspace(0, math.pi, r))
+    x[-1] = 0.0
+    return x
+
+
+def write_wav(name, x):
+    peak = np.max(np.abs(x))
+    if peak > 0:
+        x = x * (PEAK / peak)
+    data = np.round(x * 32767.0).astype("<i2")
+    path = SOUNDS / (name + ".wav")
+    with wave.open(str(path), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(SR)
+        w.writeframes(data.tobytes())
+    return path
+
+
+# ---------------------------------------------------------------------------
+# Effects
+# ---------------------------------------------------------------------------
+
+def sfx_stone_collision(rng):
+    n = samples(0.11)
+    t = np.arange(n) / SR
+    click = bandpass(rng.standard_normal(n), 1200, 4200) * np.exp(-t / 0.005)
+    body = np.zeros(n)
+    for f, g, tau in [(780, 1.0, 0.018), (1290, 0.55, 0.012), (2150, 0.35, 0.008), (3110, 0.15, 0.005)]:
+        body += g * np.sin(2 * math.pi * f * t + g) * np.exp(-t / tau)
+    thump = 0.5 * np.sin(phase(170 * np.exp(-t / 0.05), n)) * np.exp(-t / 0.02)
+    return finish(0.6 * click + body + thump, fade_in=0.0005, fade_out=0.02)
+
+
+def sfx_start_game(rng):
+    out = np.zeros(samples(1.5))
+    for i, note in enumerate([72, 76, 79, 84]):
+        place(out, samples(0.09 * i), 0.55 * fm_bell(midi_hz(note), 0.6, tau=0.25, index=1.6))
+    for note in [72, 76, 79, 84, 88]:
+        place(out, samples(0.4), 0.28 * fm_bell(midi_hz(note), 1.1, tau=0.45, index=1.2, attack=0.01))
+    # Shimmer on top of the chord.
+    for k in range(10):
+        f = midi_hz(96 + rng.integers(0, 12))
+        place(out, samples(0.42 + 0.05 * k), 0.08 * glock(f, 0.3, tau=0.12))
+    return finish(out, fade_out=0.15)
+
+
+def sfx_time_out(rng):
+    n = samples(1.5)
+    t = np.arange(n) / SR
+    freq = 980 * np.exp(-t * 1.05)
+    tone = additive(freq, n, square_partials(5, 1.2))
+    beeps = (0.5 - 0.5 * np.cos(2 * math.pi * 6.0 * t)) ** 0.6
+    return finish(tone * beeps * ar_env(n, 0.005, 0.25), fade_out=0.05)
+
+
+def sfx_button_click(rng):
+    n = samples(0.07)
+    t = np.arange(n) / SR
+    blip = np.sin(phase(1500 * np.exp(-t / 0.02) + 700, n)) * np.exp(-t / 0.012)
+    tick = highpass(rng.standard_normal(n), 3000) * np.exp(-t / 0.0015)
+    return finish(blip + 0.3 * tick, fade_in=0.0005, fade_out=0.015)
+
+
+def sfx_green_button_click(rng):
+    out = np.zeros(samples(0.22))
+    for i, note in enumerate([86, 91]):
+        n = samples(0.14)
+        sig = additive(midi_hz(note), n, [(1, 1.0), (2, 0.25), (3, 0.12)]) * perc_env(n, 0.001, 0.04)
+        place(out, samples(0.055 * i), sig)
+    n = len(out)
+    tick = highpass(rng.standard_normal(n), 4000) * np.exp(-np.arange(n) / SR / 0.002)
+    return finish(out + 0.25 * tick, fade_in=0.0005, fade_out=0.03)
+
+
+def sfx_level_selected(rng):
+    out = np.zeros(samples(0.8))
+    for i, note in enumerate([79, 84, 88]):
+        place(out, samples(0.075 * i), fm_bell(midi_hz(note), 0.6, ratio=3.0, index=1.1, tau=0.22))
+    return finish(out, fade_out=0.08)
+
+
+def sfx_coin_collect(rng):
+    out = np.zeros(samples(0.6))
+    place(out, 0, 0.7 * glock(midi_hz(83), 0.08, tau=0.05))
+    place(out, samples(0.07), glock(midi_hz(88), 0.52, tau=0.22))
+    return finish(out, fade_out=0.06)
+
+
+def sfx_tile_pulled(rng):
+    n = samples(0.32)
+    t = np.arange(n) / SR
+    sweep = 350 * (2600 / 350) ** np.clip(t / 0.2, 0, 1)
+    _, band = svf(rng.standard_normal(n), sweep, q=3.0)
+    whoosh = band * np.sin(math.pi * np.clip(t / 0.22, 0, 1)) ** 2
+    pop = np.zeros(n)
+    start = samples(0.17)
+    m = n - start
+    tp = np.arange(m) / SR
+    pop[start:] = np.sin(phase(260 + 600 * np.exp(-tp / 0.015), m)) * perc_env(m, 0.001, 0.03)
+    whoosh /= np.max(np.abs(whoosh)) + 1e-9
+    return finish(0.6 * whoosh + pop, fade_out=0.04)
+
+
+def sfx_requirement_collected(rng):
+    out = np.zeros(samples(0.9))
+    for i, note in enumerate([84, 88, 91]):
+        place(out, samples(0.06 * i), (0.7 + 0.15 * i) * glock(midi_hz(note), 0.8, tau=0.3))
+    return finish(out, fade_out=0.1)
+
+
+def sfx_explosion(rng):
+    n = samples(1.5)
+    t = np.arange(n) / SR
+    noise = rng.standard_normal(n)
+    cutoff = 200 + 5000 * np.exp(-t / 0.12)
+    low, _ = svf(noise, cutoff, q=0.8)
+    burst = low * perc_env(n, 0.003, 0.32)
+    burst /= np.max(np.abs(burst)) + 1e-9
+    thump = np.sin(phase(32 + 70 * np.exp(-t / 0.09), n)) * perc_env(n, 0.002, 0.3)
+    crackle = np.zeros(n)
+    for _ in range(60):
+        at = int(rng.exponential(0.25) * SR)
+        if at < n - 200:
+            crackle[at:at + 200] += rng.uniform(-1, 1) * np.exp(-np.arange(200) / 30.0)
+    crackle = highpass(crackle, 1500) * np.exp(-t / 0.5)
+    return finish(0.8 * burst + 0.9 * thump + 0.35 * crackle, fade_in=0.001, fade_out=0.3)
+
+
+def sfx_wrong(rng):
+    out = np.zeros(samples(0.46))
+    for i, f in enumerate([155.0, 123.0]):
+        n = samples(0.17)
+        tone = additive(f, n, saw_partials(16, 1.1)) + additive(f * 1.012, n, saw_partials(16, 1.1))
+        place(out, samples(0.21 * i), tone * ar_env(n, 0.006, 0.03))
+    return finish(lowpass(out, 2200), fade_out=0.02)
+
+
+def sfx_bomb_powerup(rng):
+    n = samples(1.4)
+    t = np.arange(n) / SR
+    hiss = bandpass(rng.standard_normal(n), 2500, 7000)
+    flicker = lowpass(rng.random(n), 30)
+    hiss *= (0.4 + flicker) * np.clip(t / 0.05, 0, 1) * np.clip((1.15 - t) / 0.1, 0, 1)
+    crackle = np.zeros(n)
+    for at in np.sort(rng.uniform(0.0, 1.1, 45)):
+        i = samples(at)
+        crackle[i:i + 60] += rng.uniform(0.4, 1.0) * np.exp(-np.arange(min(60, n - i)) / 8.0)
+    rise = 180 * (1500 / 180) ** np.clip(t / 1.1, 0, 1) * (1 + 0.02 * np.sin(2 * math.pi * 9 * t))
+    charge = additive(rise, n, [(1, 1.0), (2, 0.3), (3, 0.15)])
+    charge *= np.clip(t / 1.1, 0, 1) ** 1.5 * (t < 1.12)
+    ping = np.zeros(n)
+    place(ping, samples(1.1), glock(midi_hz(93), 0.3, tau=0.1))
+    boom = np.sin(phase(50 + 60 * np.exp(-(t - 1.1).clip(0) / 0.05), n)) * perc_env(n, 0.002, 0.12)
+    boom *= t >= 1.1
+    return finish(0.22 * hiss / np.max(np.abs(hiss)) + 0.22 * crackle + 0.6 * charge + 0.6 * ping + 0.7 * boom,
+                  fade_out=0.08)
+
+
+EFFECTS = [
+    ("stoneCollision", sfx_stone_collision),
+    ("startGame", sfx_start_game),
+    ("timeOut", sfx_time_out),
+    ("buttonClick", sfx_button_click),
+    ("greenButtonClick", sfx_green_button_click),
+    ("levelSelected", sfx_level_selected),
+    ("coinCollect", sfx_coin_collect),
+    ("tilePulled", sfx_tile_pulled),
+    ("requirementCollected", sfx_requirement_collected),
+    ("explosion", sfx_explosion),
+    ("wrong", sfx_wrong),
+    ("bombPowerup", sfx_bomb_powerup),
+]
+
+
+def make_effects():
+    for i, (name, fn) in enumerate(EFFECTS):
+        # Seed per effect, so editing one never changes the others.
+        write_wav(name, fn(np.random.default_rng(1000 + i)))
+
+
+# ---------------------------------------------------------------------------
+# Music loops
+# ---------------------------------------------------------------------------
+# Every voice is mixed with wrap-around, noise is shaped in the frequency
+# domain and the reverb is a circular convolution, so the last sample leads
+# straight back into the first and the loops repeat without a seam.
+
+LOOP_SECONDS = 16.0
+
+
+def reverb(x, seconds, tau, seed, brightness=3500.0):
+    n = len(x)
+    rng = np.random.default_rng(seed)
+    m = samples(seconds)
+    t = np.arange(m) / SR
+    ir = rng.standard_normal(m) * np.exp(-t / tau)
+    ir[: samples(0.012)] = 0.0  # pre-delay keeps the dry attack clear
+    ir = lowpass(ir, brightness)
+    ir /= np.sqrt(np.sum(ir * ir))
+    full = np.zeros(n)
+    full[:m] = ir
+    return np.fft.irfft(np.fft.rfft(x) * np.fft.rfft(full), n)
+
+
+def echo(x, delay, feedback, taps):
+    out = x.copy()
+    for k in range(1, taps + 1):
+        out += (feedback ** k) * np.roll(x, samples(delay * k))
+    return out
+
+
+def loop_noise(n, seed, lo, hi, order=2):
+    rng = np.random.default_rng(seed)
+    x = bandpass(rng.standard_normal(n), lo, hi, order, circular=True)
+    return x / (np.std(x) + 1e-12)
+
+
+def lfo(n, cycles, offset=0.0):
+    """A slow wave with a whole number of cycles per loop."""
+    t = np.arange(n) / n
+    return 0.5 + 0.5 * np.sin(2 * math.pi * (cycles * t + offset))
+
+
+def e_piano(freq, seconds):
+    n = samples(seconds)
+    ph = phase(freq, n)
+    t = np.arange(n) / SR
+    mod = 1.3 * np.exp(-t / 0.25) * np.sin(ph)
+    tone = np.sin(ph + mod) + 0.15 * np.sin(2 * ph) * np.exp(-t / 0.15)
+    return tone * perc_env(n, 0.004, 0.55) * ar_env(n, 0.0, 0.08)
+
+
+def pad_voice(freq, seconds, attack, release, rolloff=1.6, harmonics=7, detune=0.004):
+    n = samples(seconds)
+    out = np.zeros(n)
+    for k, d in enumerate((-detune, 0.0, detune)):
+        p = saw_partials(harmonics, rolloff)
+        # Offset the voices' phases so they do not start in lockstep.
+        ph = phase(freq * (1 + d), n) + 2.1 * k
+        for ratio, gain in p:
+            if ratio * freq < SR * 0.45:
+                out += gain * np.sin(ph * ratio)
+    return out * ar_env(n, attack, release) / 3.0
+
+
+def flute(freq, seconds):
+    n = samples(seconds)
+    t = np.arange(n) / SR
+    vib = 1.0 + 0.006 * np.sin(2 * math.pi * 5.2 * t) * np.clip((t - 0.15) / 0.2, 0, 1)
+    ph = phase(freq * vib, n)
+    tone = np.sin(ph) + 0.18 * np.sin(2 * ph) + 0.06 * np.sin(3 * ph)
+    return tone * ar_env(n, 0.04, min(0.2, seconds / 2))
+
+
+def pluck_bass(freq, seconds, tau=0.5):
+    n = samples(seconds)
+    ph = phase(freq, n)
+    t = np.arange(n) / SR
+    tone = np.sin(ph) + 0.35 * np.sin(2 * ph) * np.exp(-t / 0.2) + 0.12 * np.sin(3 * ph) * np.exp(-t / 0.1)
+    return tone * perc_env(n, 0.006, tau) * ar_env(n, 0.0, 0.05)
+
+
+def make_music_menu():
+    n = samples(LOOP_SECONDS)
+    beat = 0.5  # 120 bpm, eight bars of 4/4
+    bar = 4 * beat
+    # Bass root, chord tones around middle C.
+    chords = [(36, [60, 64, 67]), (33, [57, 60, 64]), (29, [53, 57, 60]), (31, [55, 59, 62]),
+              (36, [60, 64, 67]), (28, [55, 59, 64]), (29, [53, 57, 60]), (31, [55, 59, 62, 65])]
+    pad = np.zeros(n)
+    arp = np.zeros(n)
+    bass = np.zeros(n)
+    for b, (root, tones) in enumerate(chords):
+        t0 = b * bar
+        for note in tones[:3]:
+            place(pad, samples(t0), 0.22 * pad_voice(midi_hz(note - 12 if note > 62 else note),
+                                                     bar + 0.6, 0.45, 0.7), wrap=True)
+        ladder = tones[:3] + [tones[0] + 12, tones[1] + 12]
+        pattern = [0, 1, 2, 3, 4, 3, 2, 1]
+        for i, k in enumerate(pattern):
+            place(arp, samples(t0 + i * beat / 2), 0.3 * e_piano(midi_hz(ladder[k] + 12), 0.7), wrap=True)
+        for at, note in [(0, root + 12), (2, root + 12), (3.5, root + 19)]:
+            place(bass, samples(t0 + at * beat), pluck_bass(midi_hz(note), 1.1), wrap=True)
+    melody_notes = [
+        (0, 1.5, 76), (1.5, 0.5, 74), (2, 2, 72),
+        (4, 1, 69), (5, 1, 72), (6, 2, 76),
+        (8, 1.5, 77), (9.5, 0.5, 76), (10, 1, 74), (11, 1, 72),
+        (12, 2, 74), (14, 2, 79),
+        (16, 1.5, 79), (17.5, 0.5, 81), (18, 2, 79),
+        (20, 1, 76), (21, 1, 74), (22, 2, 71),
+        (24, 1, 72), (25, 1, 74), (26, 1, 76), (27, 1, 81),
+        (28, 3, 79), (31, 1, 74),
+    ]
+    melody = np.zeros(n)
+    for start, dur, note in melody_notes:
+        place(melody, samples(start * beat), flute(midi_hz(note), dur * beat + 0.05), wrap=True)
+    # A soft shaker on the off-beats keeps it moving without a drum kit.
+    shaker = np.zeros(n)
+    hit_len = samples(0.06)
+    hit_noise = loop_noise(n, 301, 5000, 9000)
+    for i in range(int(LOOP_SECONDS / beat)):
+        at = samples(i * beat + beat / 2)
+        env = perc_env(hit_len, 0.003, 0.018) * (0.7 if i % 2 else 1.0)
+        place(shaker, at, hit_noise[at:at + hit_len] * env, wrap=True)
+    arp = echo(arp, 0.375, 0.35, 3)
+    melody = echo(melody, 0.75, 0.25, 2)
+    dry = 0.55 * pad + 0.5 * arp + 0.7 * bass + 0.45 * melody + 0.035 * shaker
+    wet = reverb(0.6 * pad + arp + melody, 2.5, 0.7, seed=302)
+    write_wav("music-menu", dry + 0.35 * wet * np.std(dry) / (np.std(wet) + 1e-12))
+
+
+def make_music_storm():
+    n = samples(LOOP_SECONDS)
+    beat = 0.5
+    bar = 4 * beat
+    chords = [(26, [50, 53, 57]), (26, [50, 53, 57]), (22, [50, 53, 58]), (21, [49, 52, 57]),
+              (26, [50, 53, 57]), (26, [50, 53, 57]), (19, [50, 55, 58]), (21, [49, 52, 57])]
+    strings = np.zeros(n)
+    pulse = np.zeros(n)
+    drums = np.zeros(n)
+    tremolo = np.zeros(n)
+    for b, (root, tones) in enumerate(chords):
+        t0 = b * bar
+        for note in tones:
+            place(strings, samples(t0), 0.2 * pad_voice(midi_hz(note), bar + 0.9, 0.7, 0.9,
+                                                       rolloff=1.3, harmonics=10, detune=0.006), wrap=True)
+        # Driving eighths on the root; the gaps give it a limp that feels uneasy.
+        accents = [1.0, 0.0, 0.6, 0.8, 0.0, 0.6, 0.9, 0.5]
+        for i, acc in enumerate(accents):
+            if acc:
+                m = samples(0.24)
+                f = midi_hz(root + 12 + (12 if i == 6 else 0))
+                tone = additive(f, m, saw_partials(12, 1.2)) * perc_env(m, 0.003, 0.09) * ar_env(m, 0, 0.03)
+                place(pulse, samples(t0 + i * beat / 2), acc * tone, wrap=True)
+        for at, gain in [(0.0, 1.0), (2.5, 0.6), (3.0, 0.75)]:
+            m = samples(0.7)
+            t = np.arange(m) / SR
+            hit = np.sin(phase(44 + 50 * np.exp(-t / 0.06), m)) * perc_env(m, 0.002, 0.22)
+            place(drums, samples(t0 + at * beat), gain * hit, wrap=True)
+    # High tremolo lines creep in on the turnarounds; the C sharp is the sting.
+    for start_bar, bars, note in [(1, 1, 69), (2, 1, 70), (3, 1, 69), (5, 1, 69), (6, 1, 70), (7, 1, 73)]:
+        m = samples(bars * bar + 0.4)
+        t = np.arange(m) / SR
+        tone = additive(midi_hz(note + 12), m, saw_partials(6, 1.6))
+        trem = 0.6 + 0.4 * np.sin(2 * math.pi * 8.0 * t)
+        place(tremolo, samples(start_bar * bar), tone * trem * ar_env(m, 0.5, 0.45), wrap=True)
+    rumble = loop_noise(n, 401, 25, 110, order=3) * (0.6 + 0.4 * lfo(n, 2, 0.1))
+    wind = (loop_noise(n, 402, 300, 700) * lfo(n, 1, 0.0) +
+            loop_noise(n, 403, 650, 1400) * lfo(n, 2, 0.3) ** 2 +
+            loop_noise(n, 404, 1300, 2600) * lfo(n, 3, 0.6) ** 3 * 0.5)
+    wind = wind * (0.5 + 0.5 * lfo(n, 5, 0.2)) + 0.3 * loop_noise(n, 408, 400, 1100)
+    thunder = np.zeros(n)
+    for at, seed in [(3.1, 405), (11.4, 406)]:
+        m = samples(3.0)
+        tt = np.arange(m) / SR
+        roll = loop_noise(m, seed, 30, 400, order=2) * perc_env(m, 0.04, 0.9)
+        roll *= 0.7 + 0.3 * np.sin(2 * math.pi * 2.3 * tt) ** 2
+        place(thunder, samples(at), roll, wrap=True)
+
+    def norm(x):
+        return x / (np.max(np.abs(x)) + 1e-12)
+
+    music = 0.5 * norm(strings) + 0.45 * norm(pulse) + 0.6 * norm(drums) + 0.18 * norm(tremolo)
+    wet = reverb(0.8 * strings + drums + tremolo, 3.0, 0.9, seed=407, brightness=2500)
+    music = music + 0.4 * norm(wet)
+    ambience = 0.35 * norm(rumble) + 0.16 * norm(wind) + 0.45 * norm(thunder)
+    write_wav("music-storm", music + ambience)
+
+
+def make_music():
+    make_music_menu()
+    make_music_storm()
+
+
+def copy_fonts():
+    src = Path("/usr/share/fonts/truetype/dejavu")
+    for name in ("DejaVuSans-Bold.ttf", "DejaVuSans.ttf"):
+        shutil.copyfile(src / name, FONTS / name)
+    shutil.copyfile("/usr/share/doc/fonts-dejavu-core/copyright", FONTS / "LICENSE-DejaVu.txt")
+
+
+def check_catalogue():
+    """Warns when ASSETS.md falls behind what this script makes."""
+    catalogue = ROOT / "assets" / "ASSETS.md"
+    text = catalogue.read_text() if catalogue.exists() else ""
+    made = sorted(p.stem for p in IMAGES.glob("*.png")) + sorted(p.stem for p in SOUNDS.glob("*.wav"))
+    missing = [m for m in made if "`%s`" % m not in text]
+    if missing:
+        print("ASSETS.md does not describe: " + ", ".join(missing), file=sys.stderr)
+    total = sum(p.stat().st_size for d in (IMAGES, SOUNDS, FONTS) for p in d.iterdir())
+    print("%d images, %d sounds, %.2f MB in all" % (len(list(IMAGES.glob("*.png"))),
+                                                   len(list(SOUNDS.glob("*.wav"))), total / 1e6))
+    return not missing
+
+
 def main():
-    IMAGES.mkdir(parents=True, exist_ok=True)
-    SOUNDS.mkdir(parents=True, exist_ok=True)
-    FONTS.mkdir(parents=True, exist_ok=True)
+    for d in (IMAGES, SOUNDS, FONTS):
+        d.mkdir(parents=True, exist_ok=True)
     make_gems()
     make_special_tiles()
     make_coin()
@@ -1318,7 +1847,11 @@ def main():
     make_chains()
     make_lock()
     make_interface()
+    make_effects()
+    make_music()
+    copy_fonts()
+    return 0 if check_catalogue() else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
