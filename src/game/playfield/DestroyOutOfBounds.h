@@ -1,0 +1,16 @@
+#pragma once
+// Removes an object once it has fallen below the field, out of sight.
+#include "engine/Component.h"
+
+namespace velmora {
+
+class DestroyOutOfBounds : public Component {
+ public:
+  float bottom = -5;
+  void Update() override;
+
+ private:
+  bool requested_ = false;
+};
+
+}  // namespace velmora

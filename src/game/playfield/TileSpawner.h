@@ -1,0 +1,48 @@
+#pragma once
+// The grid spawner: drops new tiles into every column that lacks some, marks fixed, frozen and
+// chained tiles by spawn number, pushes the old field when no match is left, holds back refills
+// while a launched rocket is inside the field and reports when a refill has come to rest.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "game/playfield/Spawner.h"
+
+namespace velmora {
+
+class GameObject;
+
+class TileSpawner : public Spawner {
+ public:
+  std::vector<std::string> tileTemplates{"Tiles/Tile"};
+  float spawnTopY = 8;
+  float spawnXSpacing = 1.05f;
+  float spawnYSpacing = 1.2f;
+  static constexpr float fillInterval = 0.3f;
+  static constexpr float lowSpeed = 0.01f;
+  std::vector<Ref<GameObject>> spawnBlockers;
+  bool moving = false;
+
+  void BlockSpawn(GameObject* rocket);
+  static float ManhattanDistance(Vec3 a, Vec3 b);
+  bool TilesAreMoving();
+  void CheckMatches();
+  bool OutOfPlayfield(Vec3 position) const;
+  void Fill();
+  GameObject* SpawnTile(int x, int y);
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  Routine FillRoutine();
+  // Reused by the scans that run every cycle.
+  std::vector<GameObject*> snapshot_;
+  std::vector<int> columnCounts_;
+  std::vector<GameObject*> fixedTiles_;
+  std::vector<GameObject*> hits_;
+};
+
+}  // namespace velmora
