@@ -1,0 +1,153 @@
+#pragma once
+// The player's profile: coins, diamonds, lives, age, bought items and one result record per
+// level, kept in "playerdata.bin" in the data folder. One instance lives across scenes; a later
+// duplicate stands down at once.
+//
+// Index of PlayerData.cpp: instance and lifecycle · save file · age, reset, cheat · lives ·
+// currencies, purchases and rewards · level results · statistics upload.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "game/play/Level.h"
+
+namespace velmora {
+
+class PlayerData : public Component {
+ public:
+  struct LevelData {
+    bool tutorialShown = false;
+    int index = -1;
+    int bestCoins = 0;
+    int stars = 0;
+    int failedCount = 0;
+    int winCount = 0;
+    int lastStartedTime = 0;
+    int totalPlayTime = 0;
+    bool diamondCaught = false;
+    bool seenWelcome = false;
+    bool operator==(const LevelData&) const = default;
+  };
+
+  struct Data {
+    int age = 2;
+    int coins = 0;
+    int diamonds = 0;
+    int lifes = 3;
+    int maxLifes = 3;
+    float lastLogin = 0;
+    int lastLiveEvent = 0;
+    std::string deviceId = "none";
+    std::vector<std::string> powerupBuysKeys;
+    std::vector<int> powerupBuysCounts;
+    std::vector<LevelData> levels;
+    bool operator==(const Data&) const = default;
+  };
+
+  static inline int recoverLifeTimeSec = 3600;
+  static constexpr const char* prefsRewardKey = "reward_requested";
+  static constexpr const char* saveFileName = "playerdata.bin";
+  static constexpr int defaultStatsPort = 64032;
+
+  // The wall clock behind CurrentTime; tests replace it so that nothing sleeps.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  static Clock clock;
+  // Where the statistics go: the "stats_host" setting, this port, path "/". Tests point the
+  // port at a local server.
+  static inline int statsPort = defaultStatsPort;
+  static inline long statsTimeoutMs = 10000;
+  static inline long statsConnectTimeoutMs = 5000;
+
+  // Class events.
+  static inline Event<> LevelSkipped;
+  static inline Event<const std::string&> Rewarded;
+  Event<int> CoinsChanged;
+  Event<int> DiamondsChanged;
+  Event<int> LifesChanged;
+
+  Data data;
+  std::string saveFilePath = "/playerdata.bin";
+  int currentLevelIndex = -1;
+  // Every Powerup asset, by its key.
+  std::map<std::string, const Powerup*, std::less<>> powerups;
+
+  // The registered instance, or null (also once it has been destroyed).
+  static PlayerData* Instance();
+
+  // Age.
+  void SetAge(int value);
+  int Age() const { return data.age; }
+
+  void Reset();
+  void Cheat();
+
+  // Lives (-1: infinite).
+  int lifes() const { return data.lifes; }
+  void SetLifes(int value);
+  int maxLifes() const { return data.maxLifes; }
+  float NextLifeIn() const;
+
+  // Currencies: each write raises its event and saves; neither clamps.
+  int coins() const { return data.coins; }
+  void SetCoins(int value);
+  int diamonds() const { return data.diamonds; }
+  void SetDiamonds(int value);
+
+  // Purchases and rewards.
+  bool BuyPowerup(const Powerup* item);
+  void Reward();
+  int GetPowerupBuyCount(const std::string& key) const;
+  bool UsePowerup(const std::string& key);
+  void ReceivedDiamonds(int amount);
+  void ReceivedExtraCoins(int amount);
+
+  // Level results.
+  static int CurrentTime();
+  // Null for a negative index; otherwise creates the records up to it.
+  LevelData* LevelDataFor(int index);
+  int CurrentLevel() const;
+  int TotalStars() const;
+  void LevelStarted(int index);
+  void StoreCoins(int index, int coins, int stars);
+  void LoseLife(int index);
+  void SeenTutorial(int index);
+  void SeenDialog(int index);
+
+  // Statistics upload.
+  void UploadStats();
+  Routine Upload();
+  // The upload's JSON text and its escaped form.
+  static std::string StatsJson(const Data& d);
+  static std::string EscapeBody(const std::string& text);
+
+  // Save file encoding; Decode answers false with a reason.
+  static std::string Encode(const Data& d);
+  static bool Decode(const std::string& bytes, Data& out, std::string* reason);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool IsInstance() const;
+  void Load();
+  void Save();
+  void CreateLevelDataIfNeeded(int index);
+  int& BuyCountRef(const std::string& key);
+  void ApplyReward(const std::string& key, const Powerup& item);
+  void SubscribeRewardSuccess(bool on);
+
+  static Ref<PlayerData> _instance;
+  bool duplicate_ = false;
+  bool saveBlocked_ = false;  // a damaged file could not be set aside
+  bool rewardSubscribed_ = false;
+};
+
+}  // namespace velmora
