@@ -1,0 +1,90 @@
+#pragma once
+// Draws each frame at the end of the World's frame: every camera's background and world
+// renderers, then light flashes, then the on-screen overlay (every Canvas, in sortingOrder
+// and hierarchy order). It draws into the window (SDL renderer, vsync) or, for tests, benches
+// and screenshots, into an offscreen software surface.
+//
+// Textures are loaded lazily from each Sprite's path on first draw and cached per sprite.
+// Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Math.h"
+#include "engine/World.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Window;
+struct _TTF_Font;
+
+namespace velmora {
+
+class Camera;
+class Renderer;
+
+class RenderSystem : public EngineSystem {
+ public:
+  // Draws into the window's renderer (the window stays owned by the caller).
+  explicit RenderSystem(SDL_Window* window);
+  // Draws into an offscreen surface of the given size; sets Screen::width/height to it.
+  RenderSystem(int width, int height);
+  ~RenderSystem() override;
+
+  // The live system, if any.
+  static RenderSystem* Current();
+
+  void EndFrame() override;
+  // Draws one frame without presenting it (EndFrame calls it).
+  void DrawFrame();
+
+  // Reads back the last drawn frame and writes it as PNG; false (and a log line) on failure.
+  bool SaveScreenshot(const std::string& path);
+  // Keep a copy of each drawn frame, written by the destructor to this path ("--screenshot").
+  void CaptureLastFrameTo(std::string path);
+  // The pixel at a screen point (y up) of the last drawn frame (tests).
+  Color ReadPixel(int x, int y);
+
+  // Renderer-side resources.
+  SDL_Renderer* sdl() const { return renderer_; }
+  SDL_Texture* Texture(const Sprite* sprite);
+  // The font at a pixel size (cached); null when no font file could be opened.
+  _TTF_Font* Font(int pixelSize, bool bold = true);
+  // Changes whenever the SDL renderer is recreated; text caches compare it.
+  unsigned generation() const { return generation_; }
+  bool software() const { return software_; }
+
+  // Drawing helpers for renderers and on-screen elements. Points are screen pixels, y up.
+  void DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color);
+  // A world-space quad (corners in world units, uv per corner), subdivided when it turns in
+  // depth so that the affine mapping of each triangle stays close to the true perspective.
+  void DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color);
+  void FillRect(const Rect& screenRect, Color color);
+
+  // Count of world quads drawn in the last frame (tests, bench).
+  int quadsDrawn() const { return quads_; }
+
+ private:
+  void Init();
+  void DrawWorld(Camera& cam);
+  void DrawFlashes();
+  void CaptureFrame();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  bool software_ = false;
+  unsigned generation_ = 0;
+  int quads_ = 0;
+  std::unordered_map<const Sprite*, SDL_Texture*> textures_;
+  std::unordered_map<int, _TTF_Font*> fonts_;  // key: size * 2 + bold
+  std::string capturePath_;
+  std::vector<unsigned char> lastFrame_;
+  int lastW_ = 0, lastH_ = 0;
+  std::vector<Renderer*> drawList_;
+  std::vector<float> vertsScratch_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// One rendered text texture, made again only when its text, pixel size, wrap width or font
+// change. White glyphs: colour is a tint at draw time. RasterCount() counts every rendering,
+// so tests can prove that unchanged text is not rendered again.
+#include <string>
+
+namespace velmora {
+
+class RenderSystem;
+
+class TextCache {
+ public:
+  TextCache() = default;
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+  ~TextCache();
+
+  // Brings the texture up to date; answers false when there is nothing to draw.
+  // wrapWidth 0 means no wrapping.
+  bool Update(RenderSystem& rs, const std::string& text, int pixelSize, bool bold, int wrapWidth = 0);
+  void* texture() const { return texture_; }  // SDL_Texture*
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Height of one line at the current pixel size.
+  int lineHeight() const { return lineHeight_; }
+
+  static long RasterCount();
+
+ private:
+  void Release();
+  std::string text_;
+  int size_ = 0;
+  int wrap_ = 0;
+  bool bold_ = false;
+  void* texture_ = nullptr;
+  unsigned generation_ = 0;  // renderer the texture belongs to
+  int width_ = 0, height_ = 0, lineHeight_ = 0;
+};
+
+}  // namespace velmora

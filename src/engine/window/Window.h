@@ -1,0 +1,58 @@
+#pragma once
+// The game window: a resizable, high-DPI window titled "Velmora", drawn at its drawable
+// size (Screen::width/height follow it), with a vsync renderer and a software fallback.
+// F11 and Alt+Enter toggle borderless full screen, remembered in the preferences as
+// "fullscreen".
+//
+// The window is the one reader of the SDL event queue: BeginFrame polls every event, handles
+// its own (quit, resize, focus, minimise, full screen keys, text entry for the focused input
+// field) and then hands every event to the subscribers of SdlEvents(), so input code
+// subscribes there instead of polling. Focus lost/gained reach components through
+// World::BroadcastFocus, minimise/restore through World::BroadcastPause; closing the window
+// quits the app.
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/World.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace velmora {
+
+class RenderSystem;
+
+class Window : public EngineSystem {
+ public:
+  Window();
+  ~Window() override;
+
+  // Opens the window and adds it and its RenderSystem to the World (App::InstallSystems).
+  static void Install();
+  static Window* Current();
+
+  // Mouse or touch coordinates (window points, y down) to screen points (drawable pixels,
+  // y up). Without a window the mapping is a plain flip against Screen::height.
+  static Vec2 ToScreenPoint(float windowX, float windowY);
+  static Event<const SDL_Event&>& SdlEvents();
+
+  bool FullScreen() const { return fullScreen_; }
+  void SetFullScreen(bool on);
+  // Display modes the monitor offers, largest first, as (width, height).
+  std::vector<std::pair<int, int>> Resolutions() const;
+
+  void BeginFrame() override;
+  SDL_Window* sdl() const { return window_; }
+
+ private:
+  void UpdateSize();
+  void Handle(const SDL_Event& e);
+  SDL_Window* window_ = nullptr;
+  bool fullScreen_ = false;
+  bool minimised_ = false;
+  bool textInput_ = false;
+};
+
+}  // namespace velmora
