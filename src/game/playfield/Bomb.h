@@ -25,6 +25,9 @@ class Bomb : public Component {
   Routine DelayedExplosion(float delay);
 
   void Start() override;
+
+ private:
+  bool OnScreen() const;
 };
 
 }  // namespace velmora

@@ -13,7 +13,7 @@ namespace velmora {
 
 class ChainedSpawner : public Spawner {
  public:
-  std::vector<std::string> tileTemplates{"Tiles/ChainedStone"};
+  std::vector<std::string> tileTemplates{"ChainedStone"};
   Vec3 horizontalStep{1.15f, 0, 0};
   Vec3 verticalStep{0, -1.35f, 0};
   float fillInterval = 0.5f;

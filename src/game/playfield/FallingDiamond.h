@@ -32,8 +32,13 @@ class FallingDiamond : public Component {
 
   void Start() override;
   void Update() override;
+  // Touching the diamond catches it, whether the pointer slides onto it or presses on it.
   void OnPointerEnter() override;
+  void OnPointerDown() override;
   void OnDestroy() override;
+
+ private:
+  void Catch();
 };
 
 }  // namespace velmora

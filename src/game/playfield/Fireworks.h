@@ -32,6 +32,7 @@ class Fireworks : public Component {
 
  private:
   std::vector<GameObject*> hits_;
+  std::vector<Ref<GameObject>> probe_;
 };
 
 }  // namespace velmora

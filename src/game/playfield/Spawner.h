@@ -53,6 +53,7 @@ class Spawner : public Component {
   bool NoMatches();
 
   // Reused by the match check, which runs every fill cycle.
+  std::vector<GameObject*> tiles_;
   std::vector<GameObject*> overlapHits_;
   std::vector<std::pair<const std::string*, int>> nameCounts_;
 };

@@ -13,10 +13,11 @@
 namespace velmora {
 
 class GameObject;
+class ClickHandler;
 
 class TileSpawner : public Spawner {
  public:
-  std::vector<std::string> tileTemplates{"Tiles/Tile"};
+  std::vector<std::string> tileTemplates{"Tile"};
   float spawnTopY = 8;
   float spawnXSpacing = 1.05f;
   float spawnYSpacing = 1.2f;
@@ -43,6 +44,8 @@ class TileSpawner : public Spawner {
   std::vector<int> columnCounts_;
   std::vector<GameObject*> fixedTiles_;
   std::vector<GameObject*> hits_;
+  std::vector<Ref<ClickHandler>> pairs_;
+  std::vector<Ref<GameObject>> oldField_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,210 @@
+#include "game/playfield/ClickHandler.h"
+
+#include <sstream>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/play/GameManager.h"
+#include "game/playfield/FieldQuery.h"
+#include "game/playfield/PlayfieldAudio.h"
+#include "game/playfield/PointerState.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(ClickHandler);
+
+bool ClickHandler::isRemoved() const {
+  RigidBody* body = rb.Get();
+  return body && body->constraints == RigidBody::None;
+}
+
+void ClickHandler::Awake() {
+  rb = GetComponent<RigidBody>();
+  if (auto* r = GetComponent<Renderer>()) originalMaterial = r->material;
+  if (Transform* overlay = transform().Find("OverlayImage"))
+    overlaySprite = overlay->gameObject()->GetComponent<SpriteRenderer>();
+}
+
+void ClickHandler::Start() {
+  if (Transform* t = transform().Find("SelectionEffect"))
+    selectionEffect = t->gameObject()->GetComponent<ParticleEffect>();
+  if (Transform* t = transform().Find("UnfreezeEffect"))
+    unfreezeEffect = t->gameObject()->GetComponent<ParticleEffect>();
+  if (Transform* t = transform().Find("CollectEffect")) {
+    collectEffectObject = t->gameObject();
+    t->gameObject()->SetActive(false);
+  }
+  if (Transform* t = transform().Find("Image"))
+    if (auto* sr = t->gameObject()->GetComponent<SpriteRenderer>()) sprite = sr->sprite;
+}
+
+void ClickHandler::SetFrozen(bool state) {
+  isFrozen = state;
+  SpriteRenderer* overlay = overlaySprite.Get();
+  if (overlay) overlay->sprite = state ? frozenSprite : nullptr;
+  const Sprite* shown = overlay ? overlay->sprite : nullptr;
+  Log::Info("Set frozen: " + std::string(state ? "True" : "False") +
+            " overlay sprite: " + (shown ? shown->name : std::string("null")));
+  if (!state) {
+    if (ParticleEffect* fx = unfreezeEffect.Get()) {
+      fx->gameObject()->SetActive(true);
+      fx->Play();
+    }
+    Unfreeze.Raise();
+  }
+}
+
+void ClickHandler::SetChains(int count) {
+  Log::Info("SetChains count: " + std::to_string(count));
+  chains = count;
+  if (SpriteRenderer* overlay = overlaySprite.Get()) {
+    overlay->sprite = count >= 0 && count < static_cast<int>(chainSprites.size())
+                          ? chainSprites[static_cast<size_t>(count)]
+                          : nullptr;
+  }
+}
+
+void ClickHandler::SetFixed(bool fix) {
+  isFixed = fix;
+  if (fix) return;
+  if (RigidBody* body = rb.Get()) {
+    body->constraints = RigidBody::FreezePositionX | RigidBody::FreezePositionZ | RigidBody::FreezeRotation;
+    body->isKinematic = false;
+    body->collisionDetectionMode = CollisionDetectionMode::ContinuousDynamic;
+  }
+  if (auto* r = GetComponent<Renderer>()) r->material = originalMaterial;
+}
+
+void ClickHandler::Select() {
+  if (ParticleEffect* fx = selectionEffect.Get()) {
+    fx->gameObject()->SetActive(true);
+    fx->Play();
+  }
+}
+
+void ClickHandler::StopSelectionEffect() {
+  if (ParticleEffect* fx = selectionEffect.Get()) {
+    fx->Stop();
+    fx->gameObject()->SetActive(false);
+  }
+}
+
+void ClickHandler::Deselect() {
+  if (GameManager* gm = GameManager::Instance()) gm->RemoveFromSelected(gameObject());
+}
+
+void ClickHandler::Push() {
+  Log::Info("PUSH, chains: " + std::to_string(chains));
+  if (chains >= 1) {
+    SetChains(chains - 1);
+    Unchain.Raise();
+    return;
+  }
+  if (isFrozen) {
+    SetFrozen(false);
+    return;
+  }
+  RemoveByForce(static_cast<float>(Random::Range(10, 20)));
+}
+
+void ClickHandler::Pull() {
+  std::vector<GameObject*> near;
+  FieldQuery::OverlapSphere(transform().Position(), thawRadius, near);
+  std::vector<Ref<ClickHandler>> frozen;
+  for (GameObject* g : near)
+    if (auto* c = g->GetComponent<ClickHandler>(); c && c->isFrozen) frozen.emplace_back(c);
+  for (auto& c : frozen)
+    if (c) c->SetFrozen(false);
+  beingCollected = true;
+  PlayfieldAudio::TilePulled();
+  StopSelectionEffect();
+  if (GameObject* fx = collectEffectObject.Get()) {
+    fx->transform().SetParent(nullptr, true);
+    fx->SetActive(true);
+    Destroy(fx, 5);
+  }
+  RemoveByForce(static_cast<float>(Random::Range(-20, -10)));
+}
+
+void ClickHandler::RemoveByForce(float strength) {
+  beingCollected = true;
+  Removed.Raise();
+  SetFixed(false);
+  _isSelectable = false;
+  gameObject()->tag = "Untagged";
+  Deselect();
+  RigidBody* body = rb.Get();
+  if (!body) return;
+  body->constraints = RigidBody::None;
+  body->isKinematic = false;
+  float x = static_cast<float>(Random::Range(-10, 1));
+  float y = static_cast<float>(Random::Range(-2, 2));
+  body->AddForce({x, y, strength}, ForceMode::Impulse);
+  float tx = static_cast<float>(Random::Range(-20, 20));
+  float ty = static_cast<float>(Random::Range(-20, 20));
+  float tz = static_cast<float>(Random::Range(-20, 20));
+  body->AddTorque({tx, ty, tz}, ForceMode::Force);
+}
+
+void ClickHandler::OnCollisionEnter(GameObject* other) {
+  if (!other) return;
+  if (!other->GetComponent<ClickHandler>() && other->CompareTag("Demolish")) {
+    Log::Info("COLLIDE with Demolisher object " + other->name);
+    Push();
+  }
+  if (beingCollected) return;
+  PlayfieldAudio::StoneCollision();
+  if (isFixed && other->transform().Position().y < transform().Position().y) {
+    Log::Info("Collision below fixed tile " + gameObject()->name);
+    changeToFixed = true;
+  }
+}
+
+void ClickHandler::FixedUpdate() {
+  if (beingCollected) return;
+  RigidBody* body = rb.Get();
+  if (!body) return;
+  if (changeToFixed && body->velocity().SqrLength() == 0.0f) {
+    body->constraints = RigidBody::FreezeAll;
+    if (auto* r = GetComponent<Renderer>()) r->material = fixedMaterial;
+    body->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
+    body->isKinematic = true;
+    std::ostringstream s;
+    Vec3 p = transform().Position();
+    s << "DISABLING MOTION of tile: (" << p.x << ", " << p.y << ", " << p.z << ")";
+    Log::Info(s.str());
+    changeToFixed = false;
+  }
+  if (body->drag > 0 && transform().Position().y < 10 && body->velocity().y >= 0) body->drag = 0;
+}
+
+void ClickHandler::InvokeIfNoUI(const std::function<void(GameObject*)>& slot) {
+  if (chains != 0) {
+    if (slot) slot(gameObject());
+    return;
+  }
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->GameState() != GameManager::State::Playing) return;
+  if (PointerState::OverUI()) return;
+  if (slot) slot(gameObject());
+}
+
+void ClickHandler::OnPointerEnter() {
+  if (GameManager* gm = GameManager::Instance()) InvokeIfNoUI(gm->TileSelectionSlide);
+}
+void ClickHandler::OnPointerDown() {
+  if (GameManager* gm = GameManager::Instance()) InvokeIfNoUI(gm->TileSelectionClick);
+}
+void ClickHandler::OnPointerUp() {
+  if (GameManager* gm = GameManager::Instance()) InvokeIfNoUI(gm->TileSelectionRelease);
+}
+
+void ClickHandler::OnDestroy() { Deselect(); }
+
+}  // namespace velmora

@@ -1,0 +1,7 @@
+#include "game/playfield/PointerState.h"
+
+namespace velmora {
+
+bool PointerState::OverUI() { return false; }
+
+}  // namespace velmora
