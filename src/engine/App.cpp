@@ -126,7 +126,8 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
     std::string a = argv[i];
     std::string value;
     bool hasInline = false;
-    if (auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos && !a.starts_with("--set")) {
+    // "--name=value" works for every option; for --set only the first '=' splits.
+    if (auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
       value = a.substr(eq + 1);
       a = a.substr(0, eq);
       hasInline = true;
@@ -251,7 +252,10 @@ int App::Run(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long frames = 0;
-  while (!S().quit && !gSignal) {
+  auto limitReached = [&] {
+    return (o.frames && frames >= *o.frames) || (o.seconds && Time::unscaledTime >= *o.seconds);
+  };
+  while (!S().quit && !gSignal && !limitReached()) {
     float dt;
     if (o.headless) {
       dt = 1.0f / 60.0f;
@@ -262,8 +266,6 @@ int App::Run(int argc, char** argv) {
     }
     World::Get().Frame(dt);
     ++frames;
-    if (o.frames && frames >= *o.frames) break;
-    if (o.seconds && Time::unscaledTime >= *o.seconds) break;
   }
   if (gSignal) Log::Info("Quitting on signal");
   Shutdown();

@@ -1,5 +1,6 @@
 #include "engine/Component.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/Log.h"
@@ -44,7 +45,8 @@ void Component::StartRoutine(Routine r) {
   Routine::Handle h = r.Release();
   // Runs at once up to the first wait.
   h.resume();
-  if (h.done() || !Alive()) {
+  // The first leg may have destroyed or deactivated the owner.
+  if (h.done() || !Alive() || destroyed_ || !owner_->ActiveInHierarchy()) {
     Routine::DestroyChain(h);
     return;
   }
@@ -70,11 +72,12 @@ bool Component::RunOperation(std::string_view name) {
 void Component::Invoke(std::string_view name, float delay) { InvokeRepeating(name, delay, 0); }
 
 void Component::InvokeRepeating(std::string_view name, float delay, float rate) {
+  if (destroyed_) return;
   if (!HasOperation(name)) {
     Log::Warning("Invoke: no operation named " + std::string(name));
     return;
   }
-  World::Get().invokes_.push_back({this, std::string(name), Time::time + delay, rate});
+  World::Get().invokes_.push_back({this, std::string(name), Time::time + std::max(0.0f, delay), std::max(0.0f, rate)});
 }
 
 void Component::CancelInvoke(std::string_view name) {

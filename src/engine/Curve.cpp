@@ -7,6 +7,10 @@
 
 namespace velmora {
 
+Curve::Curve(std::vector<Key> keys) : keys_(std::move(keys)) {
+  std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+}
+
 Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) { return Curve({{t0, v0, 0, 0}, {t1, v1, 0, 0}}); }
 
 Curve Curve::Linear(float t0, float v0, float t1, float v1) {

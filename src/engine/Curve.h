@@ -12,7 +12,8 @@ class Curve {
   enum class Wrap { Clamp, PingPong, Loop };
 
   Curve() = default;
-  explicit Curve(std::vector<Key> keys) : keys_(std::move(keys)) {}
+  // Keys in any order; they are kept sorted by time.
+  explicit Curve(std::vector<Key> keys);
   // Flat tangents at both ends: slow start, slow finish.
   static Curve EaseInOut(float t0 = 0, float v0 = 0, float t1 = 1, float v1 = 1);
   static Curve Linear(float t0 = 0, float v0 = 0, float t1 = 1, float v1 = 1);

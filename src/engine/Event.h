@@ -28,14 +28,14 @@ class Event {
   template <class T>
   void Subscribe(T* target, void (T::*method)(Args...)) {
     Handler h = MakeHandler(target, method);
-    Update([&](List& l) { l.push_back(h); });
+    Update([&](List& l) { Append(l, h); });
   }
   template <class T>
   void Unsubscribe(T* target, void (T::*method)(Args...)) {
     Handler h = MakeHandler(target, method);
     RemoveLast(h);
   }
-  void Subscribe(void (*fn)(Args...)) { Update([&](List& l) { l.push_back(MakeStatic(fn)); }); }
+  void Subscribe(void (*fn)(Args...)) { Update([&](List& l) { Append(l, MakeStatic(fn)); }); }
   void Unsubscribe(void (*fn)(Args...)) { RemoveLast(MakeStatic(fn)); }
 
   // A handler identified by an explicit key (a lambda has no comparable identity).
@@ -43,7 +43,17 @@ class Event {
     Handler h;
     h.target = key;
     h.fn = std::move(fn);
-    Update([&](List& l) { l.push_back(h); });
+    Update([&](List& l) { Append(l, h); });
+  }
+  // Keyed by a scene object or component: skipped once that target is destroyed.
+  template <class T>
+    requires std::is_base_of_v<Object, T>
+  void Subscribe(T* target, Fn fn) {
+    Handler h;
+    h.target = target;
+    h.life = target->LifetimeToken();
+    h.fn = std::move(fn);
+    Update([&](List& l) { Append(l, h); });
   }
   void Unsubscribe(const void* key) {
     Handler h;
@@ -58,7 +68,14 @@ class Event {
       h.fn(args...);
     }
   }
-  bool Empty() const { return list_.load()->empty(); }
+  // True when a raise would call nobody (handlers of destroyed targets do not count).
+  bool Empty() const {
+    auto list = list_.load();
+    for (const Handler& h : *list)
+      if (!h.life || h.life->alive) return false;
+    return true;
+  }
+  // Entries in the list, those of destroyed targets included.
   size_t Count() const { return list_.load()->size(); }
   void Clear() { list_.store(std::make_shared<const List>()); }
 
@@ -89,6 +106,11 @@ class Event {
     std::memcpy(h.method, &fn, sizeof(fn));
     h.fn = fn;
     return h;
+  }
+  // Entries of destroyed targets are dropped here, so forgotten ones do not pile up.
+  static void Append(List& l, const Handler& h) {
+    std::erase_if(l, [](const Handler& e) { return e.life && !e.life->alive; });
+    l.push_back(h);
   }
   void RemoveLast(const Handler& h) {
     Update([&](List& l) {

@@ -12,6 +12,11 @@ GameObject::~GameObject() = default;
 GameObject* GameObject::Create(std::string_view name, GameObject* parent) {
   GameObject* g = World::Get().NewObject();
   g->name = std::string(name);
+  if (parent && parent->destroyed_) {
+    // A child of a dying object dies with it; the pointer stays usable for this frame.
+    World::Get().DestroyNow(g);
+    return g;
+  }
   if (parent) g->transform_.SetParent(&parent->transform_, false);
   return g;
 }
@@ -58,23 +63,31 @@ Component* GameObject::AddComponent(std::string_view className) {
 
 const std::vector<GameObject*>& GameObject::AllObjects() { return World::Get().Live(); }
 
+// The searches walk the World's own list, so they never rebuild the list that a caller of
+// AllObjects() may be iterating.
 GameObject* GameObject::Find(std::string_view n) {
-  for (GameObject* g : AllObjects())
-    if (!g->destroyed_ && g->name == n && g->ActiveInHierarchy()) return g;
+  for (auto& g : World::Get().objects_)
+    if (!g->destroyed_ && g->name == n && g->ActiveInHierarchy()) return g.get();
   return nullptr;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view t) {
-  for (GameObject* g : AllObjects())
-    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g;
+  for (auto& g : World::Get().objects_)
+    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g.get();
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindAllWithTag(std::string_view t) {
   std::vector<GameObject*> out;
-  for (GameObject* g : AllObjects())
-    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g);
+  for (auto& g : World::Get().objects_)
+    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g.get());
   return out;
+}
+
+bool GameObject::KeptAcrossScenes() const {
+  const Transform* root = &transform_;
+  while (root->Parent()) root = root->Parent();
+  return root->gameObject()->keepAlive_;
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {

@@ -22,7 +22,8 @@ class GameObject : public Object {
   std::string tag = "Untagged";
   int layer = 0;
 
-  // Creates an empty, active object in the current scene.
+  // Creates an empty, active object in the current scene. Under a destroyed parent the new
+  // object is destroyed at once (the pointer stays valid until the end of the frame).
   static GameObject* Create(std::string_view name = "GameObject", GameObject* parent = nullptr);
 
   Transform& transform() { return transform_; }
@@ -33,7 +34,8 @@ class GameObject : public Object {
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool Destroyed() const { return destroyed_; }
-  bool KeptAcrossScenes() const { return keepAlive_; }
+  // True when its root was kept with DontDestroyOnLoad.
+  bool KeptAcrossScenes() const;
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {
@@ -42,6 +44,7 @@ class GameObject : public Object {
     Attach(std::move(c));
     return raw;
   }
+  // Attached to a destroyed object, a component reads as destroyed at once and gets no calls.
   // Attaches a component by its registered class name; null (and a warning) when unknown.
   Component* AddComponent(std::string_view className);
 
@@ -82,6 +85,8 @@ class GameObject : public Object {
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Search the live objects of every loaded scene. Find skips inactive objects.
+  // AllObjects() is rebuilt by its next call after objects are created or destroyed: do not
+  // call it again while iterating its result.
   static GameObject* Find(std::string_view name);
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindAllWithTag(std::string_view tag);

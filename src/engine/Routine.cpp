@@ -4,18 +4,25 @@
 
 namespace velmora {
 
-void Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
+bool Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
+  Handle child = Release();
+  // The child runs at once up to its own first wait, as a routine started directly does.
+  child.resume();
+  if (child.done()) {
+    child.destroy();
+    return false;  // nothing to wait for: the parent goes on now
+  }
   auto& p = parent.promise();
   p.kind = WaitKind::Child;
-  p.child = Release();
-  // The child runs at once up to its own first wait, as a routine started directly does.
-  p.child.resume();
+  p.child = child;
+  return true;
 }
 
 static bool Ready(Routine::promise_type& p) {
+  if (p.kind != WaitKind::None && p.kind != WaitKind::Child && Time::frameCount <= p.frame) return false;
   switch (p.kind) {
     case WaitKind::None: return true;
-    case WaitKind::Frame: return Time::frameCount > p.frame;
+    case WaitKind::Frame: return true;
     case WaitKind::GameTime: return Time::time >= p.until;
     case WaitKind::UnscaledTime: return Time::unscaledTime >= p.until;
     case WaitKind::Until: return p.predicate();
@@ -50,10 +57,12 @@ void Routine::DestroyChain(Handle h) {
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   h.promise().kind = WaitKind::GameTime;
+  h.promise().frame = Time::frameCount;
   h.promise().until = Time::time + seconds;
 }
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
   h.promise().kind = WaitKind::UnscaledTime;
+  h.promise().frame = Time::frameCount;
   h.promise().until = Time::unscaledTime + seconds;
 }
 void NextFrame::await_suspend(Routine::Handle h) const {
@@ -62,6 +71,7 @@ void NextFrame::await_suspend(Routine::Handle h) const {
 }
 void WaitUntil::await_suspend(Routine::Handle h) const {
   h.promise().kind = WaitKind::Until;
+  h.promise().frame = Time::frameCount;
   h.promise().predicate = predicate;
 }
 

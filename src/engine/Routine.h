@@ -8,8 +8,11 @@
 //     co_await Other();                       // runs Other to its end first
 //   }
 //
-// A routine runs at once up to its first wait, then resumes once per frame after the frame
-// calls. It ends with its component, or when its object is deactivated.
+// A routine runs at once up to its first wait. Waiting routines are checked once per frame,
+// after Update and the due Invokes, in the order they were started; a wait ends in a later
+// frame than the one it began in, even WaitForSeconds(0). A child routine that finishes without
+// waiting lets its parent go on at once. A routine ends with its component, or when its
+// object is deactivated.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -24,7 +27,7 @@ class Routine {
   struct promise_type {
     WaitKind kind = WaitKind::None;
     double until = 0;
-    long frame = 0;
+    long frame = 0;  // the frame in which the current wait began
     std::function<bool()> predicate;
     std::coroutine_handle<promise_type> child;
 
@@ -53,7 +56,7 @@ class Routine {
 
   // co_await on a routine runs it as a child; the parent continues when it has finished.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  void await_suspend(std::coroutine_handle<promise_type> parent);
+  bool await_suspend(std::coroutine_handle<promise_type> parent);
   void await_resume() const noexcept {}
 
   // Advances a routine whose wait is over; answers true when it has finished.

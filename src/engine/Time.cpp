@@ -22,7 +22,7 @@ void Time::Reset() {
 void Time::Advance(float unscaledDt) {
   unscaledDeltaTime = unscaledDt;
   unscaledTime += unscaledDt;
-  deltaTime = unscaledDt * timeScale;
+  deltaTime = unscaledDt * (timeScale > 0 ? timeScale : 0);  // game time never runs backwards
   time += deltaTime;
   ++frameCount;
 }

@@ -6,7 +6,7 @@ namespace velmora {
 class Time {
  public:
   static double time;               // game seconds since start
-  static float deltaTime;           // game seconds of this frame
+  static float deltaTime;           // game seconds of this frame; fixedDeltaTime in FixedUpdate
   static double unscaledTime;       // real (or headless fixed-step) seconds since start
   static float unscaledDeltaTime;
   static float timeScale;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 namespace velmora {
 
@@ -74,6 +75,10 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  if (parent && parent->owner_->Destroyed()) {
+    Log::Warning("SetParent: " + parent->owner_->name + " is destroyed; " + owner_->name + " keeps its parent");
+    return;
+  }
   Vec3 wp = Position();
   Quat wr = Rotation();
   Vec3 ws = LossyScale();

@@ -49,10 +49,14 @@ class Transform {
   Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
 
   Transform* Parent() const { return parent_; }
-  // Keeps the world placement unless told otherwise.
+  // Keeps the world placement unless told otherwise. Refused (logged) under a destroyed
+  // parent or one of its own descendants.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int ChildCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+  // Null when i is out of range.
+  Transform* GetChild(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < children_.size() ? children_[static_cast<size_t>(i)] : nullptr;
+  }
   const std::vector<Transform*>& Children() const { return children_; }
   // A descendant by a path of names such as "Image/Sparks"; null when absent.
   Transform* Find(std::string_view path) const;

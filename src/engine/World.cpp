@@ -39,26 +39,45 @@ size_t World::ObjectCount() const {
 }
 
 void World::Register(Component* c) {
+  GameObject* g = c->owner_;
+  if (g->destroyed_) {
+    // Attached to an object that is being destroyed: it never runs, and the caller's
+    // pointer stays valid until the end of the frame.
+    c->destroyed_ = true;
+    c->MarkDestroyed();
+    for (auto& up : g->components_) {
+      if (up.get() == c) {
+        deadComponents_.push_back(std::move(up));
+        break;
+      }
+    }
+    std::erase_if(g->components_, [](auto& p) { return !p; });
+    needsCollect_ = true;
+    return;
+  }
   pendingStart_.push_back(c);
   updateList_.push_back(c);
   fixedList_.push_back(c);
   lateList_.push_back(c);
-  if (c->owner_->ActiveInHierarchy()) {
+  if (g->ActiveInHierarchy()) {
     c->awoken_ = true;
     c->Awake();
-    if (c->Alive() && c->enabled_ && c->owner_->ActiveInHierarchy() && !c->enabledCalled_) {
+    if (c->Alive() && c->enabled_ && g->ActiveInHierarchy() && !c->enabledCalled_) {
       c->enabledCalled_ = true;
       c->OnEnable();
     }
   }
 }
 
-// Components on objects that were inactive when attached wake on first activation.
+// Components on objects that were inactive when attached wake on first activation. Each call
+// may change the hierarchy again, so every step re-checks that the object is still active.
 void World::Activate(GameObject* obj) {
-  std::vector<Component*> comps;
-  for (auto& c : obj->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
-    if (!c->Alive()) continue;
+  std::vector<Ref<Component>> comps;
+  comps.reserve(obj->components_.size());
+  for (auto& c : obj->components_) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.Get();
+    if (!c || !obj->ActiveInHierarchy()) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
       c->Awake();
@@ -68,25 +87,29 @@ void World::Activate(GameObject* obj) {
       c->OnEnable();
     }
   }
-  auto children = obj->transform_.Children();
-  for (Transform* t : children)
-    if (t->gameObject()->activeSelf_) Activate(t->gameObject());
+  std::vector<Ref<GameObject>> children;
+  for (Transform* t : obj->transform_.Children()) children.emplace_back(t->gameObject());
+  for (auto& r : children)
+    if (GameObject* g = r.Get(); g && g->ActiveInHierarchy()) Activate(g);
 }
 
 void World::Deactivate(GameObject* obj) {
-  std::vector<Component*> comps;
-  for (auto& c : obj->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
-    if (!c->Alive()) continue;
+  std::vector<Ref<Component>> comps;
+  comps.reserve(obj->components_.size());
+  for (auto& c : obj->components_) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.Get();
+    if (!c) continue;
     StopRoutines(c);
-    if (c->enabledCalled_) {
+    if (c->enabledCalled_ && !obj->ActiveInHierarchy()) {
       c->enabledCalled_ = false;
       c->OnDisable();
     }
   }
-  auto children = obj->transform_.Children();
-  for (Transform* t : children)
-    if (t->gameObject()->activeSelf_) Deactivate(t->gameObject());
+  std::vector<Ref<GameObject>> children;
+  for (Transform* t : obj->transform_.Children()) children.emplace_back(t->gameObject());
+  for (auto& r : children)
+    if (GameObject* g = r.Get(); g && g->activeSelf_ && !g->ActiveInHierarchy()) Deactivate(g);
 }
 
 void World::DestroyNow(Component* c) {
@@ -112,10 +135,15 @@ void World::DestroyNow(Component* c) {
 
 void World::DestroyNow(GameObject* obj) {
   if (obj->destroyed_) return;
+  bool wasActive = obj->ActiveInHierarchy();
+  // Marked first: a Destroy, child or component added from an OnDestroy below sees a dying
+  // object instead of starting a second teardown.
+  obj->destroyed_ = true;
+  liveDirty_ = true;
+  needsCollect_ = true;
   // Children first, so a child's OnDestroy can still see its parent.
   auto children = obj->transform_.Children();
   for (Transform* t : children) DestroyNow(t->gameObject());
-  bool wasActive = obj->ActiveInHierarchy();
   std::vector<Component*> comps;
   for (auto& c : obj->components_) comps.push_back(c.get());
   for (Component* c : comps) {
@@ -127,19 +155,16 @@ void World::DestroyNow(GameObject* obj) {
       c->OnDisable();
     }
   }
-  for (Component* c : comps) {
-    if (c->awoken_) c->OnDestroy();
-    c->MarkDestroyed();
-  }
+  // Siblings stay reachable until every OnDestroy has run.
+  for (Component* c : comps)
+    if (c->awoken_ && c->Alive()) c->OnDestroy();
+  for (Component* c : comps) c->MarkDestroyed();
   for (auto& up : obj->components_) deadComponents_.push_back(std::move(up));
   obj->components_.clear();
-  obj->destroyed_ = true;
   obj->MarkDestroyed();
   for (Transform* t : obj->transform_.children_) t->parent_ = nullptr;
   obj->transform_.children_.clear();
   obj->transform_.DetachFromParent();
-  liveDirty_ = true;
-  needsCollect_ = true;
 }
 
 void World::StopRoutines(Component* c) {
@@ -221,6 +246,14 @@ void World::RunDelayedDestroys() {
 void World::Collect() {
   if (!needsCollect_) return;
   needsCollect_ = false;
+  // Routine frames of dead components go before the components themselves.
+  for (auto& r : routines_) {
+    if (r.handle && (r.stopped || !r.owner)) {
+      Routine::DestroyChain(r.handle);
+      r.handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
   auto dead = [](Component* c) { return c == nullptr || !c->Alive(); };
   std::erase_if(pendingStart_, dead);
   std::erase_if(updateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoUpdate); });
@@ -256,7 +289,10 @@ void World::Frame(float unscaledDt) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     ++ticks;
     Time::fixedTime += Time::fixedDeltaTime;
+    const float frameDelta = Time::deltaTime;
+    Time::deltaTime = Time::fixedDeltaTime;  // FixedUpdate integrates over one tick
     RunList(fixedList_, kNoFixed, [](Component* c) { c->FixedUpdate(); });
+    Time::deltaTime = frameDelta;
     inFixedStep_ = true;
     for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
     inFixedStep_ = false;
@@ -288,14 +324,18 @@ void World::DestroySceneObjects() {
   for (auto& o : objects_)
     if (!o->destroyed_ && !o->keepAlive_ && !o->transform_.Parent()) roots.push_back(o.get());
   for (GameObject* g : roots) DestroyNow(g);
-  delayed_.clear();
+  // Delayed destroys of kept objects still apply; entries of the dead drop out by themselves.
 }
 
 void World::DestroyAll() {
-  std::vector<GameObject*> roots;
-  for (auto& o : objects_)
-    if (!o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
-  for (GameObject* g : roots) DestroyNow(g);
+  // An OnDestroy may create objects; a few rounds catch those too.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+      if (!o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
+    if (roots.empty()) break;
+    for (GameObject* g : roots) DestroyNow(g);
+  }
   delayed_.clear();
   invokes_.clear();
   for (auto& r : routines_)

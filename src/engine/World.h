@@ -78,7 +78,7 @@ class World {
   };
 
   GameObject* NewObject();
-  void Register(Component* c);
+  void Register(Component* c);  // right after the component joined its object
   void Awaken(GameObject* obj);
   void Activate(GameObject* obj);
   void Deactivate(GameObject* obj);

@@ -1,0 +1,276 @@
+// Order of the platform calls, objects created and destroyed mid-frame, activation.
+#include <string>
+#include <vector>
+
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+std::vector<std::string> gCalls;
+
+struct Recorder : Component {
+  std::string id = "?";
+  std::function<void(Recorder*)> onStart, onUpdate, onDestroy;
+  void Awake() override { gCalls.push_back(id + ":Awake"); }
+  void OnEnable() override { gCalls.push_back(id + ":OnEnable"); }
+  void Start() override {
+    gCalls.push_back(id + ":Start");
+    if (onStart) onStart(this);
+  }
+  void FixedUpdate() override { gCalls.push_back(id + ":FixedUpdate"); }
+  void Update() override {
+    gCalls.push_back(id + ":Update");
+    if (onUpdate) onUpdate(this);
+  }
+  void LateUpdate() override { gCalls.push_back(id + ":LateUpdate"); }
+  void OnDisable() override { gCalls.push_back(id + ":OnDisable"); }
+  void OnDestroy() override {
+    gCalls.push_back(id + ":OnDestroy");
+    if (onDestroy) onDestroy(this);
+  }
+  void OnApplicationFocus(bool f) override { gCalls.push_back(id + (f ? ":Focus" : ":Blur")); }
+  void OnApplicationPause(bool p) override { gCalls.push_back(id + (p ? ":Pause" : ":Unpause")); }
+};
+VELMORA_REGISTER_COMPONENT(Recorder);
+
+Recorder* Add(GameObject* g, const std::string& id) {
+  auto* r = g->AddComponent<Recorder>();
+  // Awake/OnEnable ran inside AddComponent, before the id could be set.
+  for (auto& c : gCalls)
+    if (c.starts_with("?:")) c = id + c.substr(1);
+  r->id = id;
+  return r;
+}
+
+class Lifecycle : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gCalls.clear();
+  }
+  // One physics tick per frame keeps the expected lists short.
+  static void Tick(int frames = 1) { Step(frames, Time::fixedDeltaTime); }
+};
+
+TEST_F(Lifecycle, CallsRunInOrderFromCreationToDestruction) {
+  auto* g = GameObject::Create("A");
+  Add(g, "A");
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable"}));
+  Tick(2);
+  Destroy(g);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:Start", "A:FixedUpdate", "A:Update",
+                                              "A:LateUpdate", "A:FixedUpdate", "A:Update", "A:LateUpdate",
+                                              "A:OnDisable", "A:OnDestroy"}));
+  Tick();
+  EXPECT_EQ(gCalls.size(), 11u) << "no call after destruction";
+}
+
+TEST_F(Lifecycle, ComponentsCreatedDuringAFrameStartBeforeTheirOwnFirstFrameInCreationOrder) {
+  auto* g = GameObject::Create("A");
+  auto* a = Add(g, "A");
+  a->onUpdate = [](Recorder* self) {
+    if (Time::frameCount != 1) return;
+    auto* b = Add(GameObject::Create("B"), "B");
+    // B's Start creates C; C joins the same start pass, after B.
+    b->onStart = [](Recorder*) { Add(GameObject::Create("C"), "C"); };
+    Add(self->gameObject(), "D");
+  };
+  Tick();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:Start", "A:FixedUpdate", "A:Update",
+                                              "B:Awake", "B:OnEnable", "D:Awake", "D:OnEnable", "A:LateUpdate"}))
+      << "components created in Update get no frame calls in that frame";
+  gCalls.clear();
+  Tick();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"B:Start", "C:Awake", "C:OnEnable", "D:Start", "C:Start",
+                                              "A:FixedUpdate", "B:FixedUpdate", "D:FixedUpdate", "C:FixedUpdate",
+                                              "A:Update", "B:Update", "D:Update", "C:Update", "A:LateUpdate",
+                                              "B:LateUpdate", "D:LateUpdate", "C:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyDuringUpdateStopsLaterCallsAndRunsTeardownOnce) {
+  auto* a = Add(GameObject::Create("A"), "A");
+  auto* bObj = GameObject::Create("B");
+  Add(bObj, "B");
+  Ref<GameObject> bRef = bObj;
+  Tick();
+  gCalls.clear();
+  a->onUpdate = [bObj](Recorder* self) {
+    Destroy(bObj);
+    Destroy(bObj);  // twice is harmless
+    Destroy(self->gameObject());
+  };
+  Tick();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:FixedUpdate", "B:FixedUpdate", "A:Update", "B:OnDisable",
+                                              "B:OnDestroy", "A:OnDisable", "A:OnDestroy"}));
+  EXPECT_FALSE(bRef);
+  EXPECT_EQ(World::Get().ObjectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyFromInsideOnDestroyDoesNotTearDownTwice) {
+  auto* g = GameObject::Create("A");
+  auto* child = GameObject::Create("Child", g);
+  auto* a = Add(g, "A");
+  Add(g, "A2");
+  Add(child, "C");
+  a->onDestroy = [](Recorder* self) {
+    Destroy(self->gameObject());
+    // Additions to a dying object read as destroyed and get no calls.
+    auto* late = self->gameObject()->AddComponent<Recorder>();
+    EXPECT_TRUE(late->Destroyed());
+    auto* orphan = GameObject::Create("Orphan", self->gameObject());
+    EXPECT_TRUE(orphan->Destroyed());
+    // A sibling is still reachable while teardown runs.
+    EXPECT_NE(self->gameObject()->GetComponents<Recorder>().size(), 0u);
+  };
+  Tick();
+  gCalls.clear();
+  Destroy(g);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"C:OnDisable", "C:OnDestroy", "A:OnDisable", "A2:OnDisable",
+                                              "A:OnDestroy", "A2:OnDestroy"}));
+  Tick();
+  EXPECT_EQ(World::Get().ObjectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DeactivationPausesCallsAndReactivationResumesWithoutASecondStart) {
+  auto* parent = GameObject::Create("P");
+  auto* child = GameObject::Create("C", parent);
+  Add(parent, "P");
+  Add(child, "C");
+  Tick();
+  gCalls.clear();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveSelf());
+  Tick(2);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"P:OnDisable", "C:OnDisable"}));
+  gCalls.clear();
+  parent->SetActive(true);
+  Tick();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"P:OnEnable", "C:OnEnable", "P:FixedUpdate", "C:FixedUpdate",
+                                              "P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ComponentOnInactiveObjectWakesAndStartsOnlyWhenActivated) {
+  auto* g = GameObject::Create("A");
+  g->SetActive(false);
+  Add(g, "A");
+  Tick(2);
+  EXPECT_TRUE(gCalls.empty());
+  g->SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable"}));
+  Tick();
+  EXPECT_EQ(gCalls[2], "A:Start");
+}
+
+TEST_F(Lifecycle, DisabledComponentStartsWhenFirstEnabled) {
+  auto* g = GameObject::Create("A");
+  auto* a = Add(g, "A");
+  a->SetEnabled(false);
+  Tick(2);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:OnDisable"}));
+  a->SetEnabled(true);
+  Tick();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:OnDisable", "A:OnEnable", "A:Start",
+                                              "A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObjectAndSiblings) {
+  auto* g = GameObject::Create("A");
+  auto* a = Add(g, "A");
+  Add(g, "B");
+  Tick();
+  gCalls.clear();
+  Destroy(a);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:OnDisable", "A:OnDestroy"}));
+  EXPECT_EQ(g->GetComponents<Recorder>().size(), 1u);
+  EXPECT_EQ(g->GetComponent<Recorder>()->id, "B");
+  Tick();
+  EXPECT_FALSE(g->Destroyed());
+  EXPECT_EQ(gCalls.back(), "B:LateUpdate");
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
+  auto* g = GameObject::Create("A");
+  Ref<GameObject> ref = g;
+  Destroy(g, 0.5f);
+  StepSeconds(0.45);
+  EXPECT_TRUE(ref);
+  Time::timeScale = 0;
+  StepSeconds(2);
+  EXPECT_TRUE(ref) << "a delayed destroy waits in game time";
+  Time::timeScale = 1;
+  StepSeconds(0.1);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, FocusAndPauseReachActiveEnabledComponentsOnly) {
+  Add(GameObject::Create("A"), "A");
+  auto* off = Add(GameObject::Create("B"), "B");
+  off->SetEnabled(false);
+  auto* hidden = GameObject::Create("C");
+  Add(hidden, "C");
+  hidden->SetActive(false);
+  gCalls.clear();
+  World::Get().BroadcastFocus(false);
+  World::Get().BroadcastPause(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:Blur", "A:Pause"}));
+}
+
+TEST_F(Lifecycle, FindsObjectsByNameAndTagSkippingInactiveAndDestroyed) {
+  auto* a = GameObject::Create("Target");
+  a->tag = "Tile";
+  auto* b = GameObject::Create("Other");
+  b->tag = "Tile";
+  auto* c = GameObject::Create("Hidden");
+  c->tag = "Tile";
+  c->SetActive(false);
+  auto* d = GameObject::Create("Gone");
+  d->tag = "Tile";
+  Destroy(d);
+  EXPECT_EQ(GameObject::Find("Target"), a);
+  EXPECT_EQ(GameObject::Find("Hidden"), nullptr);
+  EXPECT_EQ(GameObject::Find("Gone"), nullptr);
+  EXPECT_EQ(GameObject::FindWithTag("Tile"), a);
+  EXPECT_EQ(GameObject::FindAllWithTag("Tile"), (std::vector<GameObject*>{a, b}));
+  EXPECT_TRUE(a->CompareTag("Tile"));
+}
+
+struct Marker : Component {};
+
+TEST_F(Lifecycle, ComponentLookupOnObjectChildrenAndParent) {
+  auto* root = GameObject::Create("Root");
+  auto* mid = GameObject::Create("Mid", root);
+  auto* leaf = GameObject::Create("Leaf", mid);
+  auto* m = mid->AddComponent<Marker>();
+  EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), m);
+  EXPECT_EQ(leaf->GetComponentInParent<Marker>(), m);
+  mid->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(true), m);
+  Destroy(m);
+  EXPECT_EQ(leaf->GetComponentInParent<Marker>(), nullptr);
+}
+
+TEST_F(Lifecycle, AddComponentByRegisteredClassName) {
+  auto* g = GameObject::Create("A");
+  Component* c = g->AddComponent("Recorder");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->ClassName(), "Recorder");
+  EXPECT_EQ(g->GetComponent<Recorder>(), c);
+  LogCapture log;
+  EXPECT_EQ(g->AddComponent("NoSuchBehaviour"), nullptr);
+  EXPECT_TRUE(log.Contains("No component class named NoSuchBehaviour"));
+}
+
+TEST_F(Lifecycle, ResetDestroysObjectsCreatedByOnDestroy) {
+  auto* a = Add(GameObject::Create("A"), "A");
+  a->onDestroy = [](Recorder*) { Add(GameObject::Create("Spawned"), "S"); };
+  World::Get().Reset();
+  EXPECT_EQ(World::Get().ObjectCount(), 0u);
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "S:OnDestroy"), gCalls.end());
+}
+
+}  // namespace
+}  // namespace velmora::test
