@@ -1,0 +1,137 @@
+// "Boot", the scene every run starts in: it creates the single instances that live across
+// scenes, then moves on to the requested scene, the level of --level, or the level map.
+#include <string>
+
+#include "content/GameOptions.h"
+#include "engine/App.h"
+#include "engine/Assets.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "game/play/GameHooks.h"
+#include "game/play/LevelHandOff.h"
+
+namespace velmora {
+
+void BuildInterimLevelSelect();
+
+namespace {
+
+// Quits the app once the level scene started by --level has been left.
+class LevelRunWatcher : public Component {
+ public:
+  std::string scene;
+  int loadsAtStart = 0;
+  void Update() override {
+    if (SceneManager::LoadCount() > loadsAtStart && SceneManager::ActiveScene() != scene) {
+      Log::Info("Level scene left, quitting");
+      App::Quit();
+    }
+  }
+};
+
+// Runs after the single instances have started, so the next scene finds them.
+class BootNext : public Component {
+ public:
+  void Start() override {
+    if (GameOptions::level) {
+      const std::string scene = LevelHandOff::StartLevel(*GameOptions::level);
+      if (scene.empty()) {
+        Log::Warning("Cannot start level " + std::to_string(*GameOptions::level));
+        App::Quit();
+        return;
+      }
+      GameObject* w = GameObject::Create("LevelRunWatcher");
+      GameObject::DontDestroyOnLoad(w);
+      auto* watcher = w->AddComponent<LevelRunWatcher>();
+      watcher->scene = scene;
+      // The level scene itself is one more load; leaving it is the next.
+      watcher->loadsAtStart = SceneManager::LoadCount() + 1;
+      return;
+    }
+    const std::string& requested = App::RequestedScene();
+    const std::string next = requested.empty() ? std::string("LevelSelect") : requested;
+    if (!GameHooks::LoadThroughLoadingScreen(next)) SceneManager::LoadScene(next);
+  }
+};
+
+// A single instance by its template when one is registered, else by its class.
+void CreateKept(const char* name) {
+  GameObject* obj = nullptr;
+  if (Assets::HasTemplate(name)) {
+    obj = Assets::Instantiate(name);
+  } else if (ComponentRegistry::Has(name)) {
+    obj = GameObject::Create(name);
+    obj->AddComponent(name);
+  }
+  if (obj) GameObject::DontDestroyOnLoad(obj);
+}
+
+void BuildBoot() {
+  // The map is a later piece of work; until it exists a plain level list stands in for it.
+  if (!SceneManager::Has("LevelSelect")) SceneManager::Register("LevelSelect", BuildInterimLevelSelect);
+  for (const char* name : {"PlayerData", "AudioManager", "MusicManager", "AdManager", "LoadingScreen"})
+    CreateKept(name);
+  GameObject::Create("Boot")->AddComponent<BootNext>();
+}
+
+const bool registered = [] {
+  SceneManager::Register("Boot", BuildBoot);
+  App::SetFirstScene("Boot", true);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace velmora
+
+// ---------------------------------------------------------------- interim level list
+
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+
+namespace velmora {
+
+// Chapter one's levels as a grid of buttons; a press starts the level as the map would.
+void BuildInterimLevelSelect() {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  GameObject* root = GameObject::Create("CanvasOverlay");
+  root->AddComponent<Canvas>()->referenceResolution = {1280, 720};
+
+  GameObject* title = GameObject::Create("Title", root);
+  UIRect* tr = title->AddComponent<UIRect>();
+  tr->anchorMin = tr->anchorMax = tr->pivot = {0.5f, 1};
+  tr->anchoredPosition = {0, -30};
+  tr->sizeDelta = {800, 70};
+  Text* tt = title->AddComponent<Text>();
+  tt->text = "Chapter One";
+  tt->fontSize = 56;
+
+  const auto levels = LevelHandOff::ChapterOneLevels();
+  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+    Level level;
+    const bool ok = Level::Load(levels[static_cast<size_t>(i)], level);
+    GameObject* b = GameObject::Create("Level" + std::to_string(i), root);
+    UIRect* r = b->AddComponent<UIRect>();
+    r->anchorMin = r->anchorMax = {0.5f, 1};
+    r->sizeDelta = {260, 64};
+    r->anchoredPosition = {-420.0f + 280.0f * static_cast<float>(i % 4), -140.0f - 76.0f * static_cast<float>(i / 4)};
+    b->AddComponent<Image>()->sprite = Assets::GetSprite("button");
+    Button* button = b->AddComponent<Button>();
+    GameObject* label = GameObject::Create("Label", b);
+    label->AddComponent<UIRect>()->Stretch();
+    Text* t = label->AddComponent<Text>();
+    t->fontSize = 26;
+    t->text = std::to_string(i + 1) + ". " + (ok ? level.levelName : std::string("?"));
+    button->onClick.Subscribe(b, [i] { LevelHandOff::StartLevel(i); });
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#include "content/GameOptions.h"
+
+#include <charconv>
+#include <string>
+
+#include "engine/App.h"
+
+namespace velmora {
+
+namespace {
+
+const bool registered = [] {
+  App::AddOption({"--level", "N",
+                  "play level N of chapter one (through the first scene) and quit when it is left",
+                  [](const std::string& v) {
+                    int n = -1;
+                    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+                    if (ec != std::errc() || end != v.data() + v.size() || n < 0) return false;
+                    GameOptions::level = n;
+                    return true;
+                  }});
+  App::AddOption({"--autoplay", "",
+                  "let the automatic player play every level scene and answer its dialogs",
+                  [](const std::string&) {
+                    GameOptions::autoplay = true;
+                    return true;
+                  }});
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace velmora

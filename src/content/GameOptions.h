@@ -1,0 +1,15 @@
+#pragma once
+// The developer options: --level N plays one level of chapter one and quits when its scene is
+// left; --autoplay lets the automatic player play every level scene and answers its dialogs.
+#include <optional>
+
+namespace velmora {
+
+struct GameOptions {
+  static inline std::optional<int> level;
+  static inline bool autoplay = false;
+  // Seconds of real time a dialog stays up before the automatic player answers it.
+  static constexpr float autoAnswerDelay = 1.0f;
+};
+
+}  // namespace velmora

@@ -1,0 +1,113 @@
+#include "game/devtools/DialogAutoAnswer.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+
+#if __has_include("game/dialogs/DialogHandler.h")
+#include "game/dialogs/DialogHandler.h"
+#define VELMORA_HAS_DIALOGHANDLER 1
+#endif
+#if __has_include("game/dialogs/StarsDialog.h")
+#include "game/dialogs/StarsDialog.h"
+#define VELMORA_HAS_STARS 1
+#endif
+#if __has_include("game/dialogs/DoubleCoins.h")
+#include "game/dialogs/DoubleCoins.h"
+#define VELMORA_HAS_DOUBLECOINS 1
+#endif
+#if __has_include("game/dialogs/ContinueDialog.h")
+#include "game/dialogs/ContinueDialog.h"
+#define VELMORA_HAS_CONTINUE 1
+#endif
+
+namespace velmora {
+
+namespace {
+template <class T>
+T* Live() {
+  return GameObject::FindObjectOfType<T>();
+}
+}  // namespace
+
+bool DialogAutoAnswer::AnswerNow() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return false;
+  using S = GameManager::State;
+  switch (gm->GameState()) {
+    case S::StartDialog:
+    case S::FailedDialog:
+#ifdef VELMORA_HAS_DIALOGHANDLER
+      if (auto* h = Live<DialogHandler>()) {
+        Log::Info("Auto answer: next page");
+        h->NextPage();
+        return true;
+      }
+#endif
+      Log::Info("Auto answer: pages passed");
+      EventDispatcher::EmitGameResumed();
+      return true;
+    case S::ContinueDialog:
+#ifdef VELMORA_HAS_CONTINUE
+      if (auto* c = Live<ContinueDialog>()) {
+        Log::Info("Auto answer: quit the continue dialog");
+        c->Quit();
+        return true;
+      }
+#endif
+      Log::Info("Auto answer: no continue");
+      EventDispatcher::EmitTimeOut();
+      return true;
+    case S::FinishDialog:
+#ifdef VELMORA_HAS_STARS
+      if (auto* s = Live<StarsDialog>()) {
+        Log::Info("Auto answer: close the stars dialog");
+        s->Close();
+        return true;
+      }
+#endif
+      Log::Info("Auto answer: stars closed");
+      EventDispatcher::EmitGameResumed();
+      return true;
+    case S::DoubleCoinsDialog:
+#ifdef VELMORA_HAS_DOUBLECOINS
+      if (auto* d = Live<DoubleCoins>()) {
+        Log::Info("Auto answer: no ad");
+        d->NoAd();
+        return true;
+      }
+#endif
+      Log::Info("Auto answer: double coins closed");
+      EventDispatcher::EmitGameResumed();
+      return true;
+    case S::DiamondRewardDialog:
+      Log::Info("Auto answer: diamond reward taken");
+      EventDispatcher::EmitGameResumed();
+      return true;
+    case S::Init:
+    case S::Playing:
+    case S::Paused:
+    case S::Exiting:
+      return false;
+  }
+  return false;
+}
+
+void DialogAutoAnswer::Update() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const int s = static_cast<int>(gm->GameState());
+  if (s != lastState_) {
+    lastState_ = s;
+    since_ = Time::unscaledTime;
+    return;
+  }
+  if (Time::unscaledTime - since_ < delay) return;
+  if (AnswerNow()) since_ = Time::unscaledTime;
+}
+
+VELMORA_REGISTER_COMPONENT(DialogAutoAnswer);
+
+}  // namespace velmora

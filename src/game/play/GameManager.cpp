@@ -1,0 +1,756 @@
+// Index: 1 instance and start · 2 set-up · 3 camera · 4 state machine · 5 selection slots ·
+// 6 collection · 7 powerups and timer start.
+#include "game/play/GameManager.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameHooks.h"
+#include "game/play/PowerupBar.h"
+#include "game/playfield/Bomb.h"
+#include "game/playfield/ClickHandler.h"
+#include "game/playfield/FallingDiamond.h"
+#include "game/playfield/Fireworks.h"
+#include "game/playfield/FlyToUI.h"
+#include "game/playfield/Spawner.h"
+#include "game/playfield/TileRotate.h"
+
+namespace velmora {
+
+namespace {
+
+Ref<GameManager> gInstance;
+
+std::string Str(Vec3 v) {
+  std::ostringstream s;
+  s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+  return s.str();
+}
+
+std::string Num(float f) {
+  std::ostringstream s;
+  s << f;
+  return s.str();
+}
+
+ClickHandler* Tile(GameObject* g) { return g ? g->GetComponent<ClickHandler>() : nullptr; }
+
+std::string TypeName(GameObject* g) {
+  ClickHandler* c = Tile(g);
+  return c && c->type() ? c->type()->name : std::string();
+}
+
+bool IsGem(const std::string& n) { return n.starts_with("gem-"); }
+
+constexpr const char* kJoker = "gem-joker";
+
+}  // namespace
+
+const char* GameManager::StateName(State s) {
+  switch (s) {
+    case State::Init: return "Init";
+    case State::StartDialog: return "StartDialog";
+    case State::Playing: return "Playing";
+    case State::Paused: return "Paused";
+    case State::ContinueDialog: return "ContinueDialog";
+    case State::FinishDialog: return "FinishDialog";
+    case State::FailedDialog: return "FailedDialog";
+    case State::DiamondRewardDialog: return "DiamondRewardDialog";
+    case State::DoubleCoinsDialog: return "DoubleCoinsDialog";
+    case State::Exiting: return "Exiting";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------- 1 instance and start
+
+GameManager* GameManager::Instance() { return gInstance.Get(); }
+
+Spawner* GameManager::spawner() const { return GetComponent<Spawner>(); }
+
+void GameManager::Awake() {
+  if (GameManager* other = gInstance.Get(); other && other != this) {
+    Log::Info("GameManager Destroy");
+    Destroy(this);
+    return;
+  }
+  gInstance = this;
+}
+
+bool GameManager::ReadCurrentLevel() {
+  if (level) return true;
+  if (!Prefs::HasKey("currentlevel")) {
+    Log::Warning("GameManager: no level set and no \"currentlevel\" in the preferences");
+    return false;
+  }
+  auto lvl = std::make_shared<Level>();
+  std::string error;
+  if (!Level::FromJson(Prefs::GetString("currentlevel"), *lvl, &error)) {
+    Log::Warning("GameManager: cannot read \"currentlevel\": " + error);
+    return false;
+  }
+  if (lvl->fieldSize.x <= 0 || lvl->fieldSize.y <= 0 || lvl->enabledTiles.empty()) {
+    Log::Warning("GameManager: \"currentlevel\" has no field or no enabled tiles");
+    return false;
+  }
+  level = std::move(lvl);
+  return true;
+}
+
+void GameManager::Start() {
+  Log::Info("GameManager START");
+  cam = GameHooks::MainCamera();
+  if (!canvasOverlay) canvasOverlay = GameObject::Find("CanvasOverlay");
+  if (!bombSprite) bombSprite = Assets::GetSprite("bomb");
+  if (Assets::HasTemplate(dialogTemplate)) dialog = Assets::InstantiateUnder(dialogTemplate, canvasOverlay.Get());
+  if (GameObject* lc = GameObject::Find("LevelCoins")) coins = GameHooks::CoinsOf(lc);
+  if (GameObject* pb = GameObject::Find("PowerupBar")) activePowerups = pb->GetComponent<PowerupBar>();
+
+  EventDispatcher::RequirementFulfilled.Subscribe(this, &GameManager::RequirementFulfilled);
+  EventDispatcher::GamePaused.Subscribe(this, &GameManager::Pause);
+  EventDispatcher::GameResumed.Subscribe(this, &GameManager::Resume);
+  EventDispatcher::GameExit.Subscribe(this, &GameManager::Exit);
+  EventDispatcher::TimeOut.Subscribe(this, &GameManager::TimeOut);
+  EventDispatcher::ReceivedCoins.Subscribe(this, &GameManager::ReceivedCoins);
+
+  if (!ReadCurrentLevel()) {
+    // Nothing to play: stop the spawner from running on an empty level and go back to the map.
+    if (Spawner* s = spawner()) Destroy(s);
+    state = State::Exiting;
+    LoadLevelSelect();
+    return;
+  }
+  SetupLevel(level);
+  FitCamera();
+  Log::Info("GameManager START finished");
+  if (GameObject* sw = GameObject::Find("StopWatch")) timer = GameHooks::TimerOf(sw);
+  if (ComponentRegistry::Has("Achievements")) gameObject()->AddComponent("Achievements");
+}
+
+void GameManager::OnDestroy() {
+  EventDispatcher::RequirementFulfilled.Unsubscribe(this, &GameManager::RequirementFulfilled);
+  EventDispatcher::GamePaused.Unsubscribe(this, &GameManager::Pause);
+  EventDispatcher::GameResumed.Unsubscribe(this, &GameManager::Resume);
+  EventDispatcher::GameExit.Unsubscribe(this, &GameManager::Exit);
+  EventDispatcher::TimeOut.Unsubscribe(this, &GameManager::TimeOut);
+  EventDispatcher::ReceivedCoins.Unsubscribe(this, &GameManager::ReceivedCoins);
+}
+
+void GameManager::Update() {
+  if (GameHooks::BackKeyDown()) EventDispatcher::EmitGamePaused();
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+  if (state != State::Playing) return;
+  if (hasFocus)
+    EventDispatcher::EmitGameResumed();
+  else
+    EventDispatcher::EmitGamePaused();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (state != State::Playing) return;
+  if (paused)
+    EventDispatcher::EmitGamePaused();
+  else
+    EventDispatcher::EmitGameResumed();
+}
+
+// ---------------------------------------------------------------- 2 set-up
+
+void GameManager::SetupLevel(std::shared_ptr<Level> lvl) {
+  level = std::move(lvl);
+  Log::Info("Setting up level with name " + level->levelName);
+  currentLevelIndex = level->index;
+  GameHooks::LevelRecord record = GameHooks::RecordFor(currentLevelIndex);
+
+  Spawner* sp = spawner();
+  if (sp) sp->level = level;
+  requirementCount = 0;
+
+  const float W = static_cast<float>(level->fieldSize.x);
+  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+  const float n = static_cast<float>(level->requirementList.size());
+  requirementStartPos = {W * 0.5f - requirementSpacing.x * n * 0.5f, F + 2, -1};
+
+  if (!level->scriptClass.empty()) {
+    if (ComponentRegistry::Has(level->scriptClass)) Log::Info("Script class: " + level->scriptClass);
+    gameObject()->AddComponent(level->scriptClass);
+  }
+
+  TileSelectionSlide = nullptr;
+  TileSelectionClick = nullptr;
+  TileSelectionRelease = nullptr;
+  if (level->selectionModel == SelectionModel::Neighbours) {
+    TileSelectionSlide = [this](GameObject* t) { SelectIfNextToLastSelected(t); };
+    TileSelectionClick = [this](GameObject* t) { AddIfNeighbourOrReselect(t); };
+    TileSelectionRelease = [this](GameObject* t) { CollectIfReleasedOnLast(t); };
+  } else {
+    TileSelectionSlide = [this](GameObject* t) { SelectIfMatchesAlreadySelected(t); };
+    TileSelectionClick = [this](GameObject* t) { AddToSelected(t); };
+  }
+
+  if (createRequirementTiles) {
+    for (size_t i = 0; i < level->requirementList.size(); ++i) {
+      const Level::Part& part = level->requirementList[i];
+      GameObject* obj = Assets::Instantiate(requirementTemplate);
+      if (!obj) continue;
+      Transform& t = obj->transform();
+      t.SetPosition(requirementStartPos + t.Position() + requirementSpacing * static_cast<float>(i));
+      t.Rotate(Vec3::Left() * 10.0f);
+      Ref<RequirementCounter> counter = GameHooks::CounterOf(obj);
+      if (!counter) {
+        Log::Warning("Requirement template " + requirementTemplate + " has no requirement counter");
+        continue;
+      }
+      GameHooks::SetupCounter(counter.Get(), part.type, part.amount);
+      requirementCounters.push_back(counter);
+      ++requirementCount;
+    }
+  }
+
+  for (const auto& po : level->positionedObjects) {
+    GameObject* obj = Assets::Instantiate(po.templatePath);
+    if (obj) obj->transform().SetPosition(po.position);
+  }
+
+  if (coins) GameHooks::SetCoins(coins.Get(), 0);
+  coinsGained = 0;
+
+  if (!record.tutorialShown && !level->dialogs.empty()) {
+    Log::Info("Show start dialog");
+    state = State::StartDialog;
+    if (!GameHooks::ShowPages(dialog.Get(), level->dialogs)) EventDispatcher::EmitGamePaused();
+  } else {
+    Log::Info("Skipping start dialog");
+    state = State::Playing;
+  }
+
+  LoadPowerups();
+  EventDispatcher::EmitLevelStarted(level->index);
+
+  if (record.diamondCaught) return;
+  const int r = Random::Range(0, 100);
+  if (level->fallingDiamondChancePercent > static_cast<float>(r)) {
+    const float d = Random::Range(10.0f, static_cast<float>(level->timeSeconds) * 0.5f);
+    Log::Info("Adding falling diamond after " + Num(d));
+    StartRoutine(DiamondFall(d));
+  }
+}
+
+Routine GameManager::DiamondFall(float delay) {
+  GameObject* obj = Assets::Instantiate(diamondTemplate);
+  FallingDiamond* fd = obj ? obj->GetComponent<FallingDiamond>() : nullptr;
+  if (!fd) co_return;
+  Ref<FallingDiamond> diamond(fd);
+  Spawner* sp = spawner();
+  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+  Vec3 p = obj->transform().Position();
+  fd->startPos = {p.x, F + 5, p.z};
+  fd->minxcoord = 0;
+  fd->maxxcoord = static_cast<float>(level->fieldSize.x);
+  co_await WaitForSeconds(delay);
+  if (!diamond) co_return;
+  diamond->Release();
+  Log::Info("Diamond incoming!");
+}
+
+// ---------------------------------------------------------------- 3 camera
+
+void GameManager::SetCamera(Vec3 point) {
+  Log::Info("Cam needs to include: " + Str(point));
+  Transform* ct = GameHooks::MainCameraTransform();
+  if (!ct) return;
+  // A point behind the camera never comes on screen; the cap keeps a bad fit from hanging.
+  for (int step = 0; step < 100000; ++step) {
+    bool visible = GameHooks::OnScreen(point);
+    ct->SetPosition(ct->Position() + ct->Rotation() * Vec3::Back() * 0.1f);
+    if (visible) return;
+  }
+  Log::Warning("Cam could not include " + Str(point));
+}
+
+void GameManager::FitCamera() {
+  Transform* ct = GameHooks::MainCameraTransform();
+  if (!ct) return;
+  ct->SetRotation(Quat::Identity());
+  const float W = static_cast<float>(level->fieldSize.x);
+  const float H = static_cast<float>(level->fieldSize.y);
+  Spawner* sp = spawner();
+  const float F = sp ? sp->FieldHeight() : H;
+  const Vec3 S{(W - 1) * 1.05f * 0.5f, (F + 3) * 0.5f + 2, -2};
+  ct->SetPosition(S);
+  Log::Info("CAM setup position: " + Str(S));
+  const Vec3 top = requirementStartPos + Vec3{0, 2, 0};
+  SetCamera(top);
+  SetCamera(top + requirementSpacing * static_cast<float>(level->requirementList.size()));
+  SetCamera({-0.5f, -0.5f, 0});
+  SetCamera({W * 1.05f + 0.5f, 0, 0});
+  SetCamera({W * 1.05f + 0.5f, H + 0.5f, 0});
+  const Vec3 E = ct->Position();
+  Log::Info("Cam final position: " + Str(E));
+  ct->SetPosition(S);
+  StartRoutine(ZoomOutCamera(S, E, 0.5f));
+}
+
+Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
+  float t = 0;
+  while (t < duration) {
+    co_await WaitForSeconds(0.02f);
+    Transform* ct = GameHooks::MainCameraTransform();
+    if (!ct) co_return;
+    const float x = std::clamp(t / duration, 0.0f, 1.0f);
+    const float c = 3 * x * x - 2 * x * x * x;
+    ct->SetPosition(from + (to - from) * c);
+    t += Time::unscaledDeltaTime;
+  }
+  if (Transform* ct = GameHooks::MainCameraTransform()) {
+    ct->SetPosition(to);
+    ct->SetRotation(Quat::Identity());
+  }
+}
+
+// ---------------------------------------------------------------- 4 state machine
+
+void GameManager::LoadLevelSelect() {
+  if (!GameHooks::LoadThroughLoadingScreen("LevelSelect")) SceneManager::LoadScene("LevelSelect");
+}
+
+void GameManager::Pause() {
+  Time::timeScale = 0;
+  Log::Info("GAMEMANAGER PAUSE");
+}
+
+void GameManager::Exit() {
+  state = State::Exiting;
+  Resume();
+}
+
+void GameManager::TimeOut() {
+  if (continued) {
+    state = State::FailedDialog;
+    GameHooks::PlayTimeOutSound();
+    EventDispatcher::EmitLoseLife(currentLevelIndex);
+    const auto& pages = level && !level->failedDialogs.empty() ? level->failedDialogs : failedDialog;
+    EventDispatcher::EmitShowDialog(pages);
+    return;
+  }
+  continued = true;
+  Log::Info("Showing continue dialog");
+  state = State::ContinueDialog;
+  Assets::InstantiateUnder(continueDialogTemplate, canvasOverlay.Get());
+  Pause();
+}
+
+void GameManager::Resume() {
+  Log::Info(std::string("RESUME, state: ") + StateName(state));
+  Time::timeScale = 1;
+  switch (state) {
+    case State::Init:
+      state = State::StartDialog;
+      break;
+    case State::StartDialog:
+      GameHooks::SeenDialog(currentLevelIndex);
+      state = State::Playing;
+      break;
+    case State::Playing:
+      break;
+    case State::Paused:
+    case State::ContinueDialog:
+      state = State::Playing;
+      break;
+    case State::FinishDialog: {
+      const int c = coins ? GameHooks::GetCoins(coins.Get()) : 0;
+      const int b = GameHooks::RecordFor(currentLevelIndex).bestCoins;
+      if (c > b) {
+        coinsGained = c - b;
+        Log::Info("Coins gained: " + std::to_string(coinsGained) + " (got: " + std::to_string(c) +
+                  ", was: " + std::to_string(b) + ")");
+      }
+      EventDispatcher::EmitLevelFinished(currentLevelIndex, c, stars);
+      const int wins = GameHooks::RecordFor(currentLevelIndex).winCount;
+      if (level && level->diamondReward && wins == 1) {
+        ShowDiamondRewardDialog();
+      } else if (coinsGained >= 1) {
+        Log::Info(std::string("No diamond reward dialog; level.diamondReward: ") +
+                  (level && level->diamondReward ? "True" : "False") + " wincount: " + std::to_string(wins));
+        ShowDoubleCoinsDialog();
+      } else {
+        Log::Info("No double dialog");
+        state = State::Exiting;
+      }
+      break;
+    }
+    case State::DiamondRewardDialog:
+      if (coinsGained >= 1) {
+        ShowDoubleCoinsDialog();
+      } else {
+        Log::Info("No double dialog");
+        state = State::Exiting;
+      }
+      break;
+    case State::FailedDialog:
+    case State::DoubleCoinsDialog:
+    case State::Exiting:
+      state = State::Exiting;
+      break;
+  }
+  Log::Info(std::string("new state: ") + StateName(state));
+  if (state == State::Exiting) LoadLevelSelect();
+  if (state == State::Playing) ResumedPlaying.Raise();
+}
+
+void GameManager::ShowDoubleCoinsDialog() {
+  state = State::DoubleCoinsDialog;
+  Log::Info("Show double dialog to double " + std::to_string(coinsGained) + " coins");
+  GameObject* d = Assets::InstantiateUnder(doubleCoinsDialogTemplate, canvasOverlay.Get());
+  GameHooks::SetDoubleCoinsAmount(d, coinsGained);
+}
+
+void GameManager::ShowDiamondRewardDialog() {
+  state = State::DiamondRewardDialog;
+  Log::Info("Show diamond reward dialog");
+  GameObject* d = Assets::Instantiate(diamondRewardDialogTemplate);
+  if (!d) return;
+  if (canvasOverlay) d->transform().SetParent(&canvasOverlay->transform(), true);
+  d->transform().SetPosition(Vec3::Zero());
+  d->transform().SetLocalPosition(Vec3::Zero());
+  GameHooks::StretchToParent(d);
+}
+
+void GameManager::RequirementFulfilled(const Sprite*) {
+  const int before = requirementCount--;
+  if (before != 1) return;
+  state = State::FinishDialog;
+  if (Ref<Timer> t = GameHooks::TimerOf(GameObject::Find("StopWatch"))) {
+    stars = GameHooks::TimerStars(t.Get());
+  } else {
+    Log::Info("NO STOPWATCH, giving 3 stars");
+    stars = 3;
+  }
+  Log::Info("STARS: " + std::to_string(stars));
+  GameObject* d = Assets::InstantiateUnder(successDialog, canvasOverlay.Get());
+  GameHooks::SetStars(d, stars);
+  EventDispatcher::EmitStopTimer();
+}
+
+void GameManager::ReceivedCoins(int amount) {
+  if (coins) GameHooks::AddCoins(coins.Get(), amount);
+}
+
+void GameManager::CoinReachedTarget() { EventDispatcher::EmitReceivedCoins(1); }
+
+void GameManager::ExtraTime() {
+  if (timer) GameHooks::TimerFreezeSeconds(timer.Get(), 1);
+}
+
+// ---------------------------------------------------------------- 5 selection slots
+
+bool GameManager::MatchesSelected(const std::string& type) const {
+  for (const auto& ref : selectedTiles) {
+    GameObject* g = ref.Get();
+    if (!g) continue;
+    const std::string s = TypeName(g);
+    if (s == type) continue;
+    if (IsGem(type) && IsGem(s) && (type == kJoker || s == kJoker)) continue;
+    return false;
+  }
+  return true;
+}
+
+void GameManager::AddToSelected(GameObject* tile) {
+  ClickHandler* click = Tile(tile);
+  if (!click) return;
+  const std::string name = TypeName(tile);
+  Log::Info("Adding to selected: " + name + " chains: " + std::to_string(click->chains));
+  if (!click->isSelectable()) {
+    if (name == "bomb" && click->chains <= 0) {
+      if (Bomb* b = tile->GetComponent<Bomb>()) b->Explode(0);
+    } else if (name == "fireworks-up") {
+      if (Fireworks* f = tile->GetComponent<Fireworks>()) f->Launch();
+    }
+    return;
+  }
+  bool already = false;
+  for (const auto& r : selectedTiles)
+    if (r.Get() == tile) already = true;
+  if (already) {
+    if (selectedTiles.size() == 1) {
+      click->StopSelectionEffect();
+      click->Deselect();
+    } else {
+      std::vector<GameObject*> all;
+      all.reserve(selectedTiles.size());
+      for (const auto& r : selectedTiles)
+        if (GameObject* g = r.Get()) all.push_back(g);
+      CollectTiles(all);
+    }
+    selectedTiles.clear();
+    return;
+  }
+  if (selectedTiles.empty() || !MatchesSelected(name)) DeselectAll();
+  click->Select();
+  selectedTiles.emplace_back(tile);
+}
+
+void GameManager::RemoveFromSelected(GameObject* tile) {
+  for (auto it = selectedTiles.begin(); it != selectedTiles.end(); ++it) {
+    // A tile that is being destroyed already reads as absent, so drop the dead entry too.
+    if (it->Get() == tile || !it->Get()) {
+      selectedTiles.erase(it);
+      return;
+    }
+  }
+}
+
+void GameManager::DeselectAll() {
+  for (const auto& r : selectedTiles)
+    if (ClickHandler* c = Tile(r.Get())) c->StopSelectionEffect();
+  selectedTiles.clear();
+}
+
+namespace {
+// Distance from the tile to the nearest other selected tile, logging each new minimum.
+float MinDistance(const std::vector<Ref<GameObject>>& sel, GameObject* tile) {
+  float d = 99;
+  const Vec3 p = tile->transform().Position();
+  for (const auto& r : sel) {
+    GameObject* g = r.Get();
+    if (!g || g == tile) continue;
+    const float dist = Vec3::Distance(g->transform().Position(), p);
+    if (dist < d) {
+      d = dist;
+      Log::Info("New min. distance: " + Num(d));
+    }
+  }
+  return d;
+}
+
+bool Contains(const std::vector<Ref<GameObject>>& sel, GameObject* tile) {
+  for (const auto& r : sel)
+    if (r.Get() == tile) return true;
+  return false;
+}
+}  // namespace
+
+void GameManager::SelectIfNextToLastSelected(GameObject* tile) {
+  if (!tile || Contains(selectedTiles, tile)) return;
+  const std::string name = TypeName(tile);
+  Log::Info("Sliding, selectcount: " + std::to_string(selectedTiles.size()) + " tile: " + name +
+            " pos: " + Str(tile->transform().Position()));
+  if (!selectedTiles.empty()) {
+    if (!MatchesSelected(name)) {
+      Log::Info("Different type than selection, skipping");
+      return;
+    }
+    if (MinDistance(selectedTiles, tile) > selectionNeighbourDistanceLimit) return;
+  }
+  AddToSelected(tile);
+}
+
+void GameManager::AddIfNeighbourOrReselect(GameObject* tile) {
+  if (!tile) return;
+  if (!selectedTiles.empty()) {
+    GameObject* first = selectedTiles.front().Get();
+    GameObject* last = selectedTiles.back().Get();
+    if (TypeName(tile) != TypeName(first)) {
+      DeselectAll();
+    } else if (!last || Vec3::Distance(tile->transform().Position(), last->transform().Position()) > reselectDistance) {
+      DeselectAll();
+    }
+  }
+  AddToSelected(tile);
+}
+
+void GameManager::CollectIfReleasedOnLast(GameObject* tile) {
+  if (!tile) return;
+  Log::Info("Released on tile " + TypeName(tile) + " on pos " + Str(tile->transform().Position()));
+  if (selectedTiles.empty()) {
+    Log::Info("No selected tile so far, selecting current");
+    AddToSelected(tile);
+  }
+  if (selectedTiles.size() == 1) {
+    Log::Info("Only one selected, calling select again");
+    AddToSelected(tile);
+    return;
+  }
+  const float d = MinDistance(selectedTiles, tile);
+  const bool contains = Contains(selectedTiles, tile);
+  Log::Info("Selection minimum distance: " + Num(d) + " tilecount: " + std::to_string(selectedTiles.size()) +
+            " selected contains current: " + (contains ? "True" : "False") + " mindistance: " + Num(d) +
+            " selectiondistancelimit: " + Num(selectionDistanceLimit));
+  if (selectedTiles.size() > 1 && (contains || d <= selectionDistanceLimit)) {
+    Log::Info("Collecting " + std::to_string(selectedTiles.size()) + " tiles");
+    std::vector<GameObject*> all;
+    all.reserve(selectedTiles.size());
+    for (const auto& r : selectedTiles)
+      if (GameObject* g = r.Get()) all.push_back(g);
+    CollectTiles(all);
+  } else {
+    Log::Info("Deselecting all");
+    DeselectAll();
+  }
+}
+
+void GameManager::SelectIfMatchesAlreadySelected(GameObject* tile) {
+  ClickHandler* click = Tile(tile);
+  if (!click) return;
+  if (selectedTiles.empty()) {
+    AddToSelected(tile);
+    return;
+  }
+  ClickHandler* first = Tile(selectedTiles.front().Get());
+  GameObject* last = selectedTiles.back().Get();
+  if (first && click->type() == first->type() && tile != last) AddToSelected(tile);
+}
+
+// ---------------------------------------------------------------- 6 collection
+
+void GameManager::CollectTiles(const std::vector<GameObject*>& tiles) {
+  if (tiles.empty()) return;
+  const int n = static_cast<int>(tiles.size());
+  std::string type = TypeName(tiles[0]);
+  int jokers = 0;
+  if (type == kJoker) {
+    for (GameObject* t : tiles) {
+      const std::string s = TypeName(t);
+      if (s == kJoker)
+        ++jokers;
+      else
+        type = s;
+    }
+  }
+  Log::Info("Collecting: " + type + " jokercount: " + std::to_string(jokers));
+  EventDispatcher::EmitTilesCollected(type, n);
+
+  Vec3 target = Vec3::Zero();
+  for (const auto& ref : requirementCounters) {
+    RequirementCounter* c = ref.Get();
+    if (!c) continue;
+    const Sprite* s = GameHooks::CounterSprite(c);
+    if (GameHooks::CounterRemaining(c) > 0 && s && s->name == type) target = GameHooks::CounterPosition(c);
+  }
+  const bool hasTarget = Vec3::Distance(target, Vec3::Zero()) >= 0.00001f;
+  if (hasTarget) GameHooks::PlayRequirementCollected();
+
+  for (int i = 0; i < n; ++i) {
+    GameObject* tile = tiles[static_cast<size_t>(i)];
+    ClickHandler* click = Tile(tile);
+    if (!click) continue;
+    const float delay = static_cast<float>(i) * collectDelay;
+    click->beingCollected = true;
+    const Vec3 p = tile->transform().Position();
+    for (int k = 0; k < n; ++k) {
+      GameObject* coin = Assets::Instantiate(coinTemplate);
+      if (!coin) break;
+      const float u = Random::Range(-0.5f, 0.5f);
+      const float v = Random::Range(-0.5f, 0.5f);
+      coin->transform().SetPosition(p + Vec3{u, v, -0.2f});
+      if (FlyToUI* fly = coin->GetComponent<FlyToUI>()) fly->ReachedTarget.Subscribe(&GameManager::CoinReachedTarget);
+    }
+    if (i >= bombCollectMinimum - 1)
+      StartRoutine(ReplaceWithBomb(Ref<GameObject>(tile), delay));
+    else
+      StartRoutine(CollectTileDelayed(Ref<GameObject>(tile), delay, target));
+  }
+}
+
+Routine GameManager::CollectTileDelayed(Ref<GameObject> tile, float delaySec, Vec3 target) {
+  co_await WaitForSeconds(delaySec);
+  ClickHandler* click = Tile(tile.Get());
+  if (!click) co_return;
+  click->Pull();
+  const bool freeze = TypeName(tile.Get()) == "freeze";
+  if (Vec3::Distance(target, Vec3::Zero()) < 0.00001f && !freeze) co_return;
+  Transform& t = tile->transform();
+  t.SetPosition(t.Position() + t.Rotation() * Vec3::Back());
+  tile->layer = 11;
+  FlyToUI* fly = tile->AddComponent<FlyToUI>();
+  fly->rotateSpeed = 1;
+  if (freeze) {
+    fly->targetObjectName = "StopWatch";
+    fly->ReachedTarget.Subscribe(this, &GameManager::ExtraTime);
+  } else {
+    fly->SetTargetPosition(target);
+  }
+}
+
+Routine GameManager::ReplaceWithBomb(Ref<GameObject> tile, float delaySec) {
+  co_await WaitForSeconds(delaySec * 0.5f);
+  if (!tile) co_return;
+  if (Assets::HasTemplate(replaceTemplate)) Assets::InstantiateUnder(replaceTemplate, tile.Get());
+  StartRoutine(TileRotate::RotateTile(tile, delaySec * 0.5f));
+  GameHooks::PlayBombPowerup();
+  co_await WaitForSeconds(delaySec * 0.5f);
+  ClickHandler* click = Tile(tile.Get());
+  if (!click) co_return;
+  if (Fireworks* f = tile->GetComponent<Fireworks>()) Destroy(f);
+  GameHooks::StopBody(tile.Get());
+  tile->transform().SetRotation(Quat::Identity());
+  GameHooks::ShowOnImage(tile.Get(), bombSprite);
+  tile->AddComponent<Bomb>();
+  click->SetFixed(false);
+  click->SetSelectable(false);
+  click->SetType(bombSprite);
+  click->beingCollected = false;
+  click->StopSelectionEffect();
+}
+
+// ---------------------------------------------------------------- 7 powerups and timer start
+
+void GameManager::LoadPowerups() {
+  PowerupBar* bar = activePowerups.Get();
+  if (!bar) {
+    Log::Info("No PowerupBar, skipping powerup load");
+    return;
+  }
+  Spawner* sp = spawner();
+  auto use = [](const Powerup* p, const char* name) {
+    if (!p || !GameHooks::UsePowerup(p->prefsKey)) return false;
+    Log::Info(std::string("Using powerup: ") + name);
+    return true;
+  };
+  if (const Powerup* luck = Powerup::Load("Powerups/Luck"); use(luck, "Luck")) {
+    if (sp) sp->luck = luck->data;
+    bar->Add(luck);
+  }
+  if (const Powerup* sweep = Powerup::Load("Powerups/Sweep"); use(sweep, "Sweep")) {
+    if (sp) sp->sweep = true;
+    bar->Add(sweep);
+  }
+  if (const Powerup* freeze = Powerup::Load("Powerups/Freeze"); use(freeze, "Freeze")) {
+    StartRoutine(StartTimerWithWait(freeze->data));
+    bar->Add(freeze);
+  } else {
+    StartRoutine(StartTimerWithWait(0));
+  }
+  if (const Powerup* bombs = Powerup::Load("Powerups/Bombs"); use(bombs, "Bombs")) {
+    const int W = level->fieldSize.x, H = level->fieldSize.y;
+    for (int j = 1; static_cast<float>(j) <= bombs->data; ++j) {
+      // Halves go to the even neighbour, as the default rounding mode does.
+      const int x = static_cast<int>(std::nearbyint(static_cast<float>(W * j) / (bombs->data + 1)));
+      level->positionedTiles.insert(level->positionedTiles.begin(), Level::PositionedTile{bombSprite, H * x});
+    }
+    bar->Add(bombs);
+  }
+  if (bar->Count() == 0) bar->gameObject()->SetActive(false);
+}
+
+Routine GameManager::StartTimerWithWait(float seconds) {
+  if (seconds > 0)
+    co_await WaitForSeconds(seconds);
+  else
+    co_await NextFrame();
+  EventDispatcher::EmitStartTimer(level ? level->timeSeconds : 0);
+  if (PowerupBar* bar = activePowerups.Get())
+    if (const Powerup* freeze = Powerup::Load("Powerups/Freeze")) bar->Remove(freeze);
+}
+
+}  // namespace velmora
