@@ -43,10 +43,11 @@ void Component::StartRoutine(Routine r) {
     return;
   }
   Routine::Handle h = r.Release();
+  const unsigned stops = routineStops_;
   // Runs at once up to the first wait.
   h.resume();
-  // The first leg may have destroyed or deactivated the owner.
-  if (h.done() || !Alive() || destroyed_ || !owner_->ActiveInHierarchy()) {
+  // The first leg may have stopped the routines, or destroyed or deactivated the owner.
+  if (h.done() || !Alive() || destroyed_ || stops != routineStops_ || !owner_->ActiveInHierarchy()) {
     Routine::DestroyChain(h);
     return;
   }

@@ -79,6 +79,7 @@ class Component : public Object {
   bool destroyed_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   unsigned char noCalls_ = 0;   // frame calls found not overridden (bit per kind)
+  unsigned routineStops_ = 0;   // bumped by every stop, so a stop inside a first leg counts
   std::string className_;
   std::unordered_map<std::string, std::function<void()>> operations_;
 };

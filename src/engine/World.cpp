@@ -168,6 +168,7 @@ void World::DestroyNow(GameObject* obj) {
 }
 
 void World::StopRoutines(Component* c) {
+  ++c->routineStops_;
   for (auto& r : routines_)
     if (r.handle && r.owner.Get() == c) r.stopped = true;
 }
