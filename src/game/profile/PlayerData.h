@@ -113,6 +113,9 @@ class PlayerData : public Component {
   LevelData* LevelDataFor(int index);
   int CurrentLevel() const;
   int TotalStars() const;
+  // A level's best coin result as it stood before the latest StoreCoins of that level; the
+  // level's current best for any other level.
+  int BestCoinsBefore(int index) const;
   void LevelStarted(int index);
   void StoreCoins(int index, int coins, int stars);
   void LoseLife(int index);
@@ -144,7 +147,12 @@ class PlayerData : public Component {
   void ApplyReward(const std::string& key, const Powerup& item);
   void SubscribeRewardSuccess(bool on);
 
+  struct StoredResult {
+    int index = -1;
+    int previousBest = 0;
+  };
   static Ref<PlayerData> _instance;
+  StoredResult lastStored_;
   bool duplicate_ = false;
   bool saveBlocked_ = false;  // a damaged file could not be set aside
   bool rewardSubscribed_ = false;

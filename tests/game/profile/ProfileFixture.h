@@ -1,0 +1,49 @@
+#pragma once
+// A profile on a scene object, a clock the test moves by hand and a fixed device identifier.
+#include <chrono>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "game/profile/DeviceId.h"
+#include "game/profile/PlayerData.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+
+class ProfileTest : public EngineTest {
+ protected:
+  static inline long long nowSeconds = 0;
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    nowSeconds = 1'700'000'000;
+    PlayerData::clock = [] { return std::chrono::system_clock::time_point{} + std::chrono::seconds(nowSeconds); };
+    DeviceId::Override("test-device");
+    PlayerData::LevelSkipped.Clear();
+    PlayerData::Rewarded.Clear();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    PlayerData::clock = [] { return std::chrono::system_clock::now(); };
+    PlayerData::statsPort = PlayerData::defaultStatsPort;
+    PlayerData::statsTimeoutMs = 10000;
+    DeviceId::Override("");
+    PlayerData::LevelSkipped.Clear();
+    PlayerData::Rewarded.Clear();
+  }
+  // A profile created and started, as the first scene does it.
+  static PlayerData* MakeProfile(const char* name = "PlayerData") {
+    GameObject* go = GameObject::Create(name);
+    PlayerData* pd = go->AddComponent<PlayerData>();
+    Step();
+    return pd;
+  }
+  static void DestroyProfile(PlayerData* pd) {
+    Destroy(pd->gameObject());
+    Step();
+  }
+  std::string SavePath() const { return DataDir() + "/playerdata.bin"; }
+};
+
+}  // namespace velmora::test
