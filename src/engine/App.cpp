@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/window/Window.h"
 
 namespace velmora {
 
@@ -206,6 +207,7 @@ static void Configure() {
 void App::InstallSystems(bool headless) {
   (void)headless;
   // Each engine backend adds itself here, in frame order.
+  if (!headless) Window::Install();
 }
 
 void App::InitForTests(const std::string& dataDir) {

@@ -51,6 +51,8 @@ class RenderSystem : public EngineSystem {
   // Renderer-side resources.
   SDL_Renderer* sdl() const { return renderer_; }
   SDL_Texture* Texture(const Sprite* sprite);
+  // The pixel size of a sprite's image, loading it if needed; false when it cannot be loaded.
+  bool TextureSize(const Sprite* sprite, int& w, int& h);
   // The font at a pixel size (cached); null when no font file could be opened.
   _TTF_Font* Font(int pixelSize, bool bold = true);
   // Changes whenever the SDL renderer is recreated; text caches compare it.
@@ -58,10 +60,15 @@ class RenderSystem : public EngineSystem {
   bool software() const { return software_; }
 
   // Drawing helpers for renderers and on-screen elements. Points are screen pixels, y up.
-  void DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color);
+  // Quads are given corner by corner: bottom-left, top-left, top-right, bottom-right; uv has
+  // v down (0 at the image's top). A null texture fills with the colour.
+  void DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive = false);
   // A world-space quad (corners in world units, uv per corner), subdivided when it turns in
   // depth so that the affine mapping of each triangle stays close to the true perspective.
-  void DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color);
+  void DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
+                     bool additive = false);
+  // Triangles with a colour per corner (light cones); points in world units.
+  void DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const Color c[3], bool additive = true);
   void FillRect(const Rect& screenRect, Color color);
 
   // Count of world quads drawn in the last frame (tests, bench).
@@ -83,8 +90,10 @@ class RenderSystem : public EngineSystem {
   std::string capturePath_;
   std::vector<unsigned char> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
-  std::vector<Renderer*> drawList_;
-  std::vector<float> vertsScratch_;
+  std::vector<std::pair<float, Renderer*>> drawList_;
+  std::vector<Camera*> cameras_;
+  std::vector<char> vertsScratch_;  // SDL_Vertex storage, reused every frame
+  std::vector<int> indexScratch_;
 };
 
 }  // namespace velmora

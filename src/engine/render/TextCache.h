@@ -16,8 +16,10 @@ class TextCache {
   ~TextCache();
 
   // Brings the texture up to date; answers false when there is nothing to draw.
-  // wrapWidth 0 means no wrapping.
-  bool Update(RenderSystem& rs, const std::string& text, int pixelSize, bool bold, int wrapWidth = 0);
+  // wrapWidth 0 means no wrapping; align is how wrapped lines align (0 left, 1 centre,
+  // 2 right); outline > 0 renders only the glyphs' outline of that many pixels (shadows, glow).
+  bool Update(RenderSystem& rs, const std::string& text, int pixelSize, bool bold, int wrapWidth = 0, int align = 0,
+              int outline = 0);
   void* texture() const { return texture_; }  // SDL_Texture*
   int width() const { return width_; }
   int height() const { return height_; }
@@ -31,6 +33,8 @@ class TextCache {
   std::string text_;
   int size_ = 0;
   int wrap_ = 0;
+  int align_ = 0;
+  int outline_ = 0;
   bool bold_ = false;
   void* texture_ = nullptr;
   unsigned generation_ = 0;  // renderer the texture belongs to

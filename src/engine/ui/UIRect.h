@@ -9,6 +9,8 @@
 // parent's pivot), while its local scale and rotation are the element's own (zoom, spin)
 // and apply to its children too. Read positions through this class (position(), rect()),
 // which lays out first; transform().Position() is only current after a layout.
+#include <cmath>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -54,6 +56,11 @@ class UIRect : public Component {
   void Layout();
   Canvas* canvas() const;
   UIRect* parentRect() const;
+
+  // The overlay's top-down pass: layout against an already laid-out parent rectangle, and
+  // the rectangle from the last layout without laying out again.
+  void LayoutAgainst(const Rect& parentRect);
+  const Rect& lastRect() const { return rect_; }
 
  private:
   Rect rect_{};

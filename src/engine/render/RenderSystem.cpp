@@ -1,0 +1,337 @@
+#include "engine/render/RenderSystem.h"
+
+// Index: set-up and teardown · textures and fonts · the frame · drawing helpers · read-back.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
+
+namespace velmora {
+
+namespace {
+RenderSystem* gCurrent = nullptr;
+unsigned gGeneration = 0;
+
+SDL_Color ToSdl(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+std::string FontPath(bool bold) {
+  std::string file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  std::string own = Assets::Root() + "/fonts/" + file;
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  return "/usr/share/fonts/truetype/dejavu/" + file;
+}
+}  // namespace
+
+// ---- set-up and teardown ----
+
+void RenderSystem::Init() {
+  if (!TTF_WasInit() && TTF_Init() != 0) Log::Warning(std::string("Fonts unavailable: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  generation_ = ++gGeneration;
+  if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  gCurrent = this;
+}
+
+RenderSystem::RenderSystem(SDL_Window* window) : window_(window) {
+  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) {
+    Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+      Log::Info(std::string("Renderer: ") + info.name);
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+      Screen::width = w;
+      Screen::height = h;
+    }
+  } else {
+    Log::Warning(std::string("No renderer: ") + SDL_GetError());
+  }
+  Init();
+}
+
+RenderSystem::RenderSystem(int width, int height) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) Log::Warning(std::string("No offscreen renderer: ") + SDL_GetError());
+  software_ = true;
+  Screen::width = width;
+  Screen::height = height;
+  Init();
+}
+
+RenderSystem::~RenderSystem() {
+  if (!capturePath_.empty() && !lastFrame_.empty()) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(lastFrame_.data(), lastW_, lastH_, 32, lastW_ * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (s && IMG_SavePNG(s, capturePath_.c_str()) == 0)
+      Log::Info("Screenshot written to " + capturePath_);
+    else
+      Log::Warning("Screenshot could not be written to " + capturePath_ + ": " + SDL_GetError());
+    if (s) SDL_FreeSurface(s);
+  }
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+  // Textures go with their renderer.
+  textures_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+// ---- textures and fonts ----
+
+SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
+  if (!sprite || !renderer_) return nullptr;
+  if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
+  SDL_Texture* tex = nullptr;
+  if (sprite->path.empty()) {
+    Log::Warning("Sprite " + sprite->name + " has no image file");
+  } else if (SDL_Surface* s = IMG_Load(sprite->path.c_str())) {
+    tex = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  } else {
+    Log::Warning("Image " + sprite->path + " could not be loaded: " + IMG_GetError());
+  }
+  // A failure is remembered too, so a missing file is reported once, not every frame.
+  textures_.emplace(sprite, tex);
+  return tex;
+}
+
+bool RenderSystem::TextureSize(const Sprite* sprite, int& w, int& h) {
+  SDL_Texture* t = Texture(sprite);
+  return t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0;
+}
+
+TTF_Font* RenderSystem::Font(int pixelSize, bool bold) {
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  int key = pixelSize * 2 + (bold ? 1 : 0);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_WasInit() ? TTF_OpenFont(FontPath(bold).c_str(), pixelSize) : nullptr;
+  if (!f) Log::Warning(std::string("Font could not be opened: ") + TTF_GetError());
+  fonts_.emplace(key, f);
+  return f;
+}
+
+// ---- the frame ----
+
+void RenderSystem::EndFrame() {
+  if (!renderer_) return;
+  DrawFrame();
+  if (!capturePath_.empty()) CaptureFrame();
+  SDL_RenderPresent(renderer_);
+}
+
+void RenderSystem::DrawFrame() {
+  if (!renderer_) return;
+  if (window_) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+      Screen::width = w;
+      Screen::height = h;
+    }
+  }
+  quads_ = 0;
+  cameras_.clear();
+  for (Camera* c : Camera::All())
+    if (c->Alive() && c->gameObject() && !c->gameObject()->Destroyed() && c->IsActiveAndEnabled()) cameras_.push_back(c);
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  SDL_Color bg = ToSdl(cameras_.empty() ? Color::Black() : cameras_.front()->backgroundColor);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  for (Camera* c : cameras_) DrawWorld(*c);
+  DrawFlashes();
+  UI::Draw(*this);
+}
+
+void RenderSystem::DrawWorld(Camera& cam) {
+  drawList_.clear();
+  for (Renderer* r : Renderer::All()) {
+    if (!r->Alive() || !r->gameObject() || r->gameObject()->Destroyed() || !r->IsActiveAndEnabled()) continue;
+    if (auto* l = dynamic_cast<Light*>(r); l && l->type == Light::Type::Directional) continue;
+    drawList_.emplace_back(r->SortDepth(cam), r);
+  }
+  std::stable_sort(drawList_.begin(), drawList_.end(), [](const auto& a, const auto& b) {
+    if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+    return a.first > b.first;
+  });
+  for (auto& [d, r] : drawList_) r->Draw(*this, cam);
+}
+
+void RenderSystem::DrawFlashes() {
+  for (Renderer* r : Renderer::All()) {
+    auto* l = dynamic_cast<Light*>(r);
+    if (!l || l->type != Light::Type::Directional || !l->Alive() || !l->gameObject() || l->gameObject()->Destroyed() ||
+        !l->IsActiveAndEnabled())
+      continue;
+    Color c = l->EffectiveColor();
+    c.a *= Mathf::Clamp01(l->intensity) * 0.6f;
+    FillRect({0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)}, c);
+  }
+}
+
+// ---- drawing helpers ----
+
+void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive) {
+  if (!renderer_ || color.a <= 0) return;
+  SDL_Color c = ToSdl(color);
+  float h = static_cast<float>(Screen::height);
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{screen[i].x, h - screen[i].y}, c, {uv[i].x, uv[i].y}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  ++quads_;
+}
+
+void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
+                                 bool additive) {
+  if (!renderer_ || color.a <= 0) return;
+  const Transform& ct = cam.transform();
+  Vec3 fwd = ct.Forward(), cp = ct.Position();
+  float zmin = 1e30f, zmax = -1e30f;
+  for (int i = 0; i < 4; ++i) {
+    float z = Vec3::Dot(corners[i] - cp, fwd);
+    zmin = std::min(zmin, z);
+    zmax = std::max(zmax, z);
+  }
+  // Quads reaching behind the near plane are dropped rather than clipped: nothing in the game
+  // crosses the camera.
+  if (zmin < cam.nearClipPlane || zmin > cam.farClipPlane) return;
+  int n = 1;
+  if (!cam.orthographic && zmax / zmin > 1.01f) {
+    static const int cap[3] = {2, 4, 8};
+    n = std::clamp(static_cast<int>(std::ceil((zmax / zmin - 1.0f) * 24.0f)), 1, cap[QualitySettings::GetQualityLevel()]);
+  }
+  if (n == 1) {
+    Vec2 s[4];
+    for (int i = 0; i < 4; ++i) {
+      Vec3 p = cam.WorldToScreenPoint(corners[i]);
+      s[i] = {p.x, p.y};
+    }
+    DrawQuad(tex, s, uv, color, additive);
+    return;
+  }
+  // Corners 0..3 are BL, TL, TR, BR; u runs 0→3 (left to right), v runs 0→1 (bottom to top).
+  int verts = (n + 1) * (n + 1);
+  vertsScratch_.resize(static_cast<size_t>(verts) * sizeof(SDL_Vertex));
+  auto* v = reinterpret_cast<SDL_Vertex*>(vertsScratch_.data());
+  SDL_Color c = ToSdl(color);
+  float h = static_cast<float>(Screen::height);
+  for (int j = 0; j <= n; ++j) {
+    float tv = static_cast<float>(j) / static_cast<float>(n);
+    Vec3 left = Vec3::LerpUnclamped(corners[0], corners[1], tv), right = Vec3::LerpUnclamped(corners[3], corners[2], tv);
+    Vec2 uvl = uv[0] + (uv[1] - uv[0]) * tv, uvr = uv[3] + (uv[2] - uv[3]) * tv;
+    for (int i = 0; i <= n; ++i) {
+      float tu = static_cast<float>(i) / static_cast<float>(n);
+      Vec3 p = cam.WorldToScreenPoint(Vec3::LerpUnclamped(left, right, tu));
+      Vec2 t = uvl + (uvr - uvl) * tu;
+      v[j * (n + 1) + i] = SDL_Vertex{{p.x, h - p.y}, c, {t.x, t.y}};
+    }
+  }
+  indexScratch_.clear();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
+      indexScratch_.insert(indexScratch_.end(), {a, d, e, a, e, b});
+    }
+  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  SDL_RenderGeometry(renderer_, tex, v, verts, indexScratch_.data(), static_cast<int>(indexScratch_.size()));
+  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  ++quads_;
+}
+
+void RenderSystem::DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const Color c[3], bool additive) {
+  if (!renderer_) return;
+  float h = static_cast<float>(Screen::height);
+  SDL_Vertex v[3];
+  for (int i = 0; i < 3; ++i) {
+    Vec3 s = cam.WorldToScreenPoint(p[i]);
+    if (s.z < cam.nearClipPlane) return;
+    v[i] = SDL_Vertex{{s.x, h - s.y}, ToSdl(c[i]), {0, 0}};
+  }
+  if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+  SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
+  if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void RenderSystem::FillRect(const Rect& r, Color color) {
+  if (!renderer_ || color.a <= 0) return;
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_FRect fr{r.x, static_cast<float>(Screen::height) - r.y - r.height, r.width, r.height};
+  SDL_RenderFillRectF(renderer_, &fr);
+}
+
+// ---- read-back ----
+
+void RenderSystem::CaptureLastFrameTo(std::string path) { capturePath_ = std::move(path); }
+
+void RenderSystem::CaptureFrame() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  lastFrame_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, lastFrame_.data(), w * 4) != 0) {
+    lastFrame_.clear();
+    return;
+  }
+  lastW_ = w;
+  lastH_ = h;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+  if (!renderer_) {
+    Log::Warning("No renderer for a screenshot");
+    return false;
+  }
+  DrawFrame();
+  CaptureFrame();
+  if (lastFrame_.empty()) {
+    Log::Warning(std::string("Screen could not be read: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(lastFrame_.data(), lastW_, lastH_, 32, lastW_ * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Warning("Screenshot could not be written to " + path + ": " + IMG_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+Color RenderSystem::ReadPixel(int x, int y) {
+  if (!renderer_) return Color::Clear();
+  Uint32 px = 0;
+  SDL_Rect r{x, Screen::height - 1 - y, 1, 1};
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
+  return {static_cast<float>((px >> 16) & 0xFF) / 255.0f, static_cast<float>((px >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(px & 0xFF) / 255.0f, static_cast<float>((px >> 24) & 0xFF) / 255.0f};
+}
+
+}  // namespace velmora

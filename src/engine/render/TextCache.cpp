@@ -1,0 +1,72 @@
+#include "engine/render/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace velmora {
+
+namespace {
+long gRasterCount = 0;
+}
+
+long TextCache::RasterCount() { return gRasterCount; }
+
+TextCache::~TextCache() { Release(); }
+
+void TextCache::Release() {
+  // A texture of a renderer that is gone was freed with it.
+  RenderSystem* rs = RenderSystem::Current();
+  if (texture_ && rs && rs->generation() == generation_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+  texture_ = nullptr;
+  width_ = height_ = 0;
+}
+
+bool TextCache::Update(RenderSystem& rs, const std::string& text, int pixelSize, bool bold, int wrapWidth, int align,
+                       int outline) {
+  if (texture_ && generation_ == rs.generation() && text == text_ && pixelSize == size_ && bold == bold_ &&
+      wrapWidth == wrap_ && align == align_ && outline == outline_)
+    return true;
+  if (!texture_ && generation_ == rs.generation() && text == text_ && pixelSize == size_ && bold == bold_ &&
+      wrapWidth == wrap_ && align == align_ && outline == outline_ && size_ != 0)
+    return false;  // already known to render as nothing
+  Release();
+  text_ = text;
+  size_ = pixelSize;
+  bold_ = bold;
+  wrap_ = wrapWidth;
+  align_ = align;
+  outline_ = outline;
+  generation_ = rs.generation();
+  if (text.empty() || pixelSize <= 0) return false;
+  TTF_Font* font = rs.Font(pixelSize, bold);
+  if (!font) return false;
+  TTF_SetFontOutline(font, outline);
+  TTF_SetFontWrappedAlign(font, align == 1 ? TTF_WRAPPED_ALIGN_CENTER : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                  : TTF_WRAPPED_ALIGN_LEFT);
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* surf = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth))
+                                    : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  lineHeight_ = TTF_FontLineSkip(font);
+  TTF_SetFontOutline(font, 0);
+  ++gRasterCount;
+  if (!surf) {
+    Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
+    return false;
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(rs.sdl(), surf);
+  width_ = surf->w;
+  height_ = surf->h;
+  SDL_FreeSurface(surf);
+  if (!tex) {
+    width_ = height_ = 0;
+    return false;
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  texture_ = tex;
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRect.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(Text);
+
+void Text::Draw(RenderSystem& rs) {
+  UIRect* ui = rectTransform();
+  if (!ui || text.empty()) return;
+  Color c = DrawColor();
+  if (c.a <= 0) return;
+  Canvas* canvas = Canvas::Of(gameObject());
+  // Rendered at the canvas scale only: zoom and spin animations scale the cached texture.
+  float s = canvas ? canvas->scaleFactor() : 1.0f;
+  Rect r = ui->lastRect();
+  int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * s)), 4, 400);
+  int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+  int wrapPx = wrap ? std::max(1, static_cast<int>(r.width * s)) : 0;
+  if (!cache_.Update(rs, text, px, bold, wrapPx, col)) return;
+  float tw = static_cast<float>(cache_.width()) / s, th = static_cast<float>(cache_.height()) / s;
+  float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.width - tw) * 0.5f : r.x + r.width - tw;
+  float y0 = row == 0 ? r.y + r.height - th : row == 1 ? r.y + (r.height - th) * 0.5f : r.y;
+  // Whole screen pixels keep glyphs crisp when the element is not turned or zoomed.
+  const Transform& t = transform();
+  auto quad = [&](TextCache& cache, float ox, float oy, Color color) {
+    float w = static_cast<float>(cache.width()) / s, h = static_cast<float>(cache.height()) / s;
+    Vec3 a = t.TransformPoint({x0 + ox, y0 + oy, 0}), b = t.TransformPoint({x0 + ox, y0 + oy + h, 0}),
+         d = t.TransformPoint({x0 + ox + w, y0 + oy + h, 0}), e = t.TransformPoint({x0 + ox + w, y0 + oy, 0});
+    Vec2 pts[4] = {{a.x, a.y}, {b.x, b.y}, {d.x, d.y}, {e.x, e.y}};
+    static const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    rs.DrawQuad(static_cast<SDL_Texture*>(cache.texture()), pts, uv, color);
+  };
+  bool glow = fontMaterial && fontMaterial->glowPower > 0;
+  if (shadow || glow) {
+    int outline = std::max(1, px / (glow ? 10 : 18));
+    if (glowCache_.Update(rs, text, px, bold, wrapPx, col, outline)) {
+      float o = static_cast<float>(outline) / s;
+      if (shadow) quad(glowCache_, -o + 1.5f / s, -o - 1.5f / s, Color{0, 0, 0, 0.55f * c.a});
+      if (glow) {
+        Color g = fontMaterial->glowColor;
+        g.a *= Mathf::Clamp01(fontMaterial->glowPower) * c.a;
+        quad(glowCache_, -o, -o, g);
+      }
+    }
+  }
+  quad(cache_, 0, 0, c);
+}
+
+}  // namespace velmora

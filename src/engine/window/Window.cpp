@@ -1,0 +1,177 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UI.h"
+
+namespace velmora {
+
+namespace {
+Window* gWindow = nullptr;
+
+// The render system is driven by the window so that it is always torn down before the
+// window it draws into.
+class WindowDrawing : public EngineSystem {
+ public:
+  explicit WindowDrawing(Window* w) : render(std::make_unique<RenderSystem>(w->sdl())) {}
+  void EndFrame() override { render->EndFrame(); }
+  std::unique_ptr<RenderSystem> render;
+};
+}  // namespace
+
+Event<const SDL_Event&>& Window::SdlEvents() {
+  static Event<const SDL_Event&> events;
+  return events;
+}
+
+Window* Window::Current() { return gWindow; }
+
+Window::Window() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Log::Warning(std::string("No video: ") + SDL_GetError());
+    return;
+  }
+  fullScreen_ = Prefs::GetInt("fullscreen", 0) != 0;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+  if (!window_) {
+    Log::Warning(std::string("No window: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_, 480, 320);
+  // Text entry starts only when an input field has the focus.
+  SDL_StopTextInput();
+  gWindow = this;
+}
+
+Window::~Window() {
+  if (gWindow == this) gWindow = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Install() {
+  auto w = std::make_unique<Window>();
+  Window* raw = w.get();
+  bool ok = raw->sdl() != nullptr;
+  World::Get().AddSystem(std::move(w));
+  if (!ok) return;
+  auto drawing = std::make_unique<WindowDrawing>(raw);
+  if (!App::Options().screenshot.empty()) drawing->render->CaptureLastFrameTo(App::Options().screenshot);
+  World::Get().AddSystem(std::move(drawing));
+}
+
+Vec2 Window::ToScreenPoint(float wx, float wy) {
+  Window* w = gWindow;
+  int ww = 0, wh = 0;
+  if (w && w->window_) SDL_GetWindowSize(w->window_, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(Screen::width) / static_cast<float>(ww) : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(Screen::height) / static_cast<float>(wh) : 1.0f;
+  return {wx * sx, static_cast<float>(Screen::height) - wy * sy};
+}
+
+void Window::SetFullScreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("Full screen could not be changed: ") + SDL_GetError());
+    return;
+  }
+  fullScreen_ = on;
+  Prefs::SetInt("fullscreen", on ? 1 : 0);
+  Log::Info(on ? "Full screen on" : "Full screen off");
+  UpdateSize();
+}
+
+std::vector<std::pair<int, int>> Window::Resolutions() const {
+  std::vector<std::pair<int, int>> out;
+  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  int n = SDL_GetNumDisplayModes(std::max(0, display));
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(std::max(0, display), i, &m) != 0) continue;
+    std::pair<int, int> r{m.w, m.h};
+    if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  }
+  return out;
+}
+
+void Window::UpdateSize() {
+  if (!window_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if (w > 0 && h > 0) {
+    Screen::width = w;
+    Screen::height = h;
+  }
+}
+
+void Window::BeginFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    Handle(e);
+    SdlEvents().Raise(e);
+  }
+  bool wantText = UI::focused() != nullptr;
+  if (wantText != textInput_) {
+    textInput_ = wantText;
+    if (wantText) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+}
+
+void Window::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      App::Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: App::Quit(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: World::Get().BroadcastFocus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: World::Get().BroadcastFocus(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimised_) {
+            minimised_ = true;
+            World::Get().BroadcastPause(true);
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (minimised_) {
+            minimised_ = false;
+            World::Get().BroadcastPause(false);
+          }
+          UpdateSize();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      SDL_Keycode k = e.key.keysym.sym;
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (e.key.repeat == 0 && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
+        SetFullScreen(!fullScreen_);
+        break;
+      }
+      if (UI::focused()) {
+        if (k == SDLK_BACKSPACE) UI::Backspace();
+        else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) UI::Submit();
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (UI::focused()) UI::TextInput(e.text.text);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace velmora
