@@ -1,0 +1,65 @@
+#pragma once
+// Plays AudioSources. With a sound device it mixes through SDL2_mixer (Mix_OpenAudio,
+// 44.1 kHz stereo, 32 channels so effects do not cut each other off; music is an ordinary
+// looping source on a channel of its own). Headless, or when no device can be opened (then
+// with exactly one warning, "No sound device: playing silently (...)"), it runs silent: every
+// source still keeps its play position and playing flag, clip lengths read from WAV headers.
+//
+// Clips are loaded on first play and cached for the run (AudioClip::length is filled in then).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/World.h"
+
+namespace velmora {
+
+struct AudioClip;
+class AudioSource;
+
+class AudioSystem : public EngineSystem {
+ public:
+  // silent: never open a device.
+  explicit AudioSystem(bool silent);
+  ~AudioSystem() override;
+
+  static AudioSystem* Current();
+  // A sound device is open.
+  bool HasDevice() const { return device_; }
+  int ChannelCount() const { return channels_; }
+  // Voices playing right now, over all sources (tests, diagnostics).
+  int ActiveVoices() const;
+
+  // Advances positions, ends finished voices and applies volume, pan and pitch.
+  void EndFrame() override;
+
+  // Clip length in seconds, loading it if needed; negative when it cannot be loaded.
+  float ClipLength(const AudioClip* clip);
+
+  // For tests: the open call used instead of Mix_OpenAudio (answers success).
+  static void SetDeviceOpenerForTests(bool (*opener)(std::string& error));
+
+  // Used by AudioSource.
+  void Register(AudioSource* s);
+  void Unregister(AudioSource* s);
+  int StartChannel(const AudioClip* clip, float position, bool loop, float pitch);
+  void StopChannel(int channel);
+  void ApplyGain(int channel, float gain, float pan);
+  long NextSerial() { return ++serial_; }
+
+ private:
+  struct ClipData;
+  ClipData* Load(const AudioClip* clip);
+  void Update(AudioSource& s, float dt);
+
+  bool device_ = false;
+  int channels_ = 0;
+  long serial_ = 0;
+  std::vector<AudioSource*> sources_;
+  std::unordered_map<const AudioClip*, std::unique_ptr<ClipData>> clips_;
+  struct ChannelState;
+  std::vector<std::unique_ptr<ChannelState>> channelState_;
+};
+
+}  // namespace velmora

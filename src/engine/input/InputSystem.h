@@ -1,0 +1,68 @@
+#pragma once
+// Handles the queued input in PreUpdate: updates what Input reports, hands the pointer to the
+// on-screen controls (UI) and delivers pointer calls to scene objects under it, found with the
+// main camera's ray and Physics::Raycast on the collider's object:
+//   OnPointerDown  - pressed over the object;
+//   OnPointerEnter - the object came under the pointer while the button is held (not for the
+//                    object the press landed on, which gets OnPointerDown instead);
+//   OnPointerUp    - released, to the object where the press began, wherever the pointer is.
+// Over an interactable on-screen control the control takes the pointer and the world gets
+// nothing; a press that a control took keeps the world out until its release.
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/World.h"
+#include "engine/input/Input.h"
+
+union SDL_Event;
+
+namespace velmora {
+
+class Component;
+
+class InputSystem : public EngineSystem {
+ public:
+  InputSystem();
+  ~InputSystem() override;
+
+  static InputSystem* Current();
+
+  void PreUpdate() override;
+  void BeforeSceneUnload() override;
+
+  // Used by Input; not for game code.
+  struct Pending {
+    enum class Kind { Move, Down, Up, KeyDown, KeyUp } kind;
+    Vec2 point{};
+    int key = 0;
+  };
+  void Queue(const Pending& p);
+  void OnSdlEvent(const SDL_Event& e);
+
+ private:
+  void HandlePointer(const Pending& p);
+  GameObject* WorldTargetAt(Vec2 screen);
+  void TrackHover(Vec2 screen);
+  enum class Call { Enter, Down, Up };
+  void Deliver(GameObject* obj, Call call);
+
+  friend class Input;
+  Vec2 position_{};
+  bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;
+  bool keys_[static_cast<int>(Key::Count)] = {};
+  bool keysDown_[static_cast<int>(Key::Count)] = {};
+  bool keysUp_[static_cast<int>(Key::Count)] = {};
+
+  std::vector<Pending> queue_;
+  std::vector<Pending> working_;
+  std::vector<Component*> scratch_;
+  Ref<GameObject> hovered_;
+  Ref<GameObject> pressed_;
+  bool uiCaptured_ = false;
+  long primaryFinger_ = -1;
+  bool fingerActive_ = false;
+};
+
+}  // namespace velmora

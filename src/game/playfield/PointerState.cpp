@@ -1,7 +1,0 @@
-#include "game/playfield/PointerState.h"
-
-namespace velmora {
-
-bool PointerState::OverUI() { return false; }
-
-}  // namespace velmora
