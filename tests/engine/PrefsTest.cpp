@@ -1,0 +1,131 @@
+// The preferences store: typed values, the file behind it, damage and kills mid-write.
+#include "engine/Prefs.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+using PrefsTest = EngineTest;
+
+std::string Slurp(const std::string& path) {
+  auto t = Files::ReadAll(path);
+  return t ? *t : std::string("<missing>");
+}
+
+TEST_F(PrefsTest, TypedValuesByKeyWithFallbacks) {
+  Prefs::SetInt("lives", 3);
+  Prefs::SetFloat("music_volume", 0.25f);
+  Prefs::SetString("currentlevel", "{\"index\":4}");
+  EXPECT_EQ(Prefs::GetInt("lives"), 3);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("music_volume"), 0.25f);
+  EXPECT_EQ(Prefs::GetString("currentlevel"), "{\"index\":4}");
+  EXPECT_EQ(Prefs::GetInt("missing", 9), 9);
+  EXPECT_EQ(Prefs::GetInt("music_volume", -1), -1) << "a value of another type reads as absent";
+  EXPECT_EQ(Prefs::GetString("lives", "x"), "x");
+  Prefs::SetString("lives", "many");  // a key holds one value, of the last type written
+  EXPECT_EQ(Prefs::GetString("lives"), "many");
+  EXPECT_TRUE(Prefs::HasKey("lives"));
+  Prefs::DeleteKey("lives");
+  EXPECT_FALSE(Prefs::HasKey("lives"));
+  Prefs::DeleteAll();
+  EXPECT_FALSE(Prefs::HasKey("music_volume"));
+  EXPECT_FALSE(Prefs::HasKey("currentlevel"));
+}
+
+TEST_F(PrefsTest, SavedStoreIsReadBackFromTheDataFolder) {
+  Prefs::SetInt("i", -7);
+  Prefs::SetFloat("f", 1.5f);
+  Prefs::SetString("s", "line one\nline \"two\"");
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(Prefs::FilePath(), DataDir() + "/prefs.json");
+  auto j = nlohmann::json::parse(Slurp(Prefs::FilePath()));
+  EXPECT_EQ(j["i"]["v"], -7);
+  Prefs::Unload();
+  EXPECT_EQ(Prefs::GetInt("i"), -7);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("f"), 1.5f);
+  EXPECT_EQ(Prefs::GetString("s"), "line one\nline \"two\"");
+  Prefs::DeleteKey("i");
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Unload();
+  EXPECT_FALSE(Prefs::HasKey("i")) << "the file is written whole, deleted keys included";
+  EXPECT_TRUE(Prefs::HasKey("s"));
+}
+
+TEST_F(PrefsTest, DamagedStoreIsMovedAsideWithAWarningAndStartsEmpty) {
+  const std::string damaged[] = {"{\"a\": {\"t\": \"i\", \"v\": 1", "[1, 2, 3]", std::string("\0\1\2garbage", 10), ""};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::ofstream(Prefs::FilePath(), std::ios::binary) << text;
+    Prefs::Unload();
+    LogCapture log;
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find("prefs.json.damaged"), std::string::npos);
+    EXPECT_EQ(Slurp(Prefs::FilePath() + ".damaged"), text) << "kept for inspection";
+    EXPECT_FALSE(Files::Exists(Prefs::FilePath()));
+    Prefs::SetInt("a", 2);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Unload();
+    EXPECT_EQ(Prefs::GetInt("a"), 2);
+  }
+}
+
+// One consistent generation of the store: every key derived from n.
+void WriteGeneration(int n) {
+  Prefs::SetInt("a", n);
+  Prefs::SetString("pad", std::string(20000 + (n % 7) * 3000, static_cast<char>('a' + n % 26)));
+  Prefs::SetFloat("f", static_cast<float>(n) * 0.5f);
+  Prefs::SetInt("b", n);
+}
+
+TEST_F(PrefsTest, KillDuringFlushLeavesTheOldOrTheNewStoreNeverATornOne) {
+  WriteGeneration(0);
+  ASSERT_TRUE(Prefs::Save());
+  int last = 0, advanced = 0;
+  for (int round = 0; round < 30; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Log::SetStderr(false);
+      Prefs::Unload();
+      for (int n = Prefs::GetInt("a") + 1;; ++n) {
+        WriteGeneration(n);
+        Prefs::Save();
+      }
+      _exit(0);
+    }
+    // Spread the kills over the first milliseconds of the child's life.
+    usleep(static_cast<useconds_t>(300 + (round * 7919) % 20000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Prefs::Unload();
+    LogCapture log;
+    int a = Prefs::GetInt("a", -1);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", generation " << a);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
+    EXPECT_FALSE(Files::Exists(Prefs::FilePath() + ".damaged"));
+    ASSERT_GE(a, last);
+    EXPECT_EQ(Prefs::GetInt("b", -2), a);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("f", -1), static_cast<float>(a) * 0.5f);
+    EXPECT_EQ(Prefs::GetString("pad"), std::string(20000 + (a % 7) * 3000, static_cast<char>('a' + a % 26)));
+    if (a > last) ++advanced;
+    last = a;
+  }
+  EXPECT_GT(advanced, 0) << "the child never finished a write, so nothing was tested";
+}
+
+}  // namespace
+}  // namespace velmora::test
