@@ -1,0 +1,120 @@
+// The velmora binary: options, exit codes, log files, and a clean quit that saves.
+#include <signal.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "support/EngineFixture.h"
+#include "support/Process.h"
+
+namespace velmora::test {
+namespace {
+
+class AppProcess : public EngineTest {
+ protected:
+  // Keeps the child's default data and log folders inside the test's own folder.
+  std::vector<std::string> Env() const {
+    return {"XDG_DATA_HOME=" + DataDir() + "/xdg-data", "XDG_STATE_HOME=" + DataDir() + "/xdg-state"};
+  }
+  ChildProcess::Result Run(std::vector<std::string> args, double timeout = 120) {
+    ChildProcess p(std::move(args), DataDir(), Env());
+    EXPECT_TRUE(p.Started());
+    return p.Wait(timeout);
+  }
+  static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+};
+
+TEST_F(AppProcess, HelpAndVersionPrintToStdoutAndExitZero) {
+  auto help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* opt : {"--headless", "--data-dir", "--log", "--seed", "--frames", "--seconds", "--scene", "--set",
+                          "--help", "--version"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+  EXPECT_EQ(help.err, "");
+  auto version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, std::string("velmora ") + VELMORA_VERSION + "\n");
+}
+
+TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--frames=-3"}, "--frames"},
+      {{"--seconds", "soon"}, "--seconds"},
+      {{"--seed"}, "--seed"},
+      {{"--data-dir"}, "--data-dir"},
+      {{"--set", "no_such_setting=1"}, "no_such_setting"},
+      {{"--set", "stats_host"}, "--set"},
+      {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto r = Run(c.args);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    // One line about the option; a run that got as far as loading writes nothing else there.
+    EXPECT_EQ(Lines(r.err.substr(r.err.find("velmora: "))), 1) << r.err;
+  }
+}
+
+TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
+  const std::string dir = DataDir() + "/data";
+  const std::string log = DataDir() + "/run.log";
+  auto r = Run({"--headless", "--frames", "10", "--seed", "3", "--data-dir", dir, "--log", log});
+  EXPECT_TRUE(r.exited) << "signal " << r.signal << (r.timedOut ? " (timed out)" : "");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::exists(dir + "/prefs.json"));
+  EXPECT_FALSE(nlohmann::json::parse(ChildProcess::ReadFile(dir + "/prefs.json"), nullptr, false).is_discarded());
+  std::string logText = ChildProcess::ReadFile(log);
+  const std::string banner = std::string("Velmora ") + VELMORA_VERSION + " (headless)";
+  EXPECT_NE(logText.find(banner), std::string::npos) << logText;
+  EXPECT_NE(r.err.find(banner), std::string::npos) << "the log also goes to stderr";
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "/xdg-state/velmora/velmora.log")) << "--log replaces the default";
+}
+
+TEST_F(AppProcess, DefaultLogFileIsReplacedEachStartAndDataFolderDefaultsToXdg) {
+  for (int i = 0; i < 2; ++i) {
+    auto r = Run({"--headless", "--frames", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  std::string log = ChildProcess::ReadFile(DataDir() + "/xdg-state/velmora/velmora.log");
+  const std::string banner = std::string("Velmora ") + VELMORA_VERSION;
+  ASSERT_NE(log.find(banner), std::string::npos);
+  EXPECT_EQ(log.find(banner), log.rfind(banner)) << "one run's lines only";
+  EXPECT_TRUE(std::filesystem::exists(DataDir() + "/xdg-data/velmora/prefs.json"));
+}
+
+TEST_F(AppProcess, TerminationSignalsQuitCleanlyAndSavePreferences) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string dir = DataDir() + "/sig" + std::to_string(sig);
+    const std::string log = DataDir() + "/sig" + std::to_string(sig) + ".log";
+    std::filesystem::create_directories(dir);
+    // A compact store: the quit rewrites it in the store's own layout.
+    const std::string seeded = R"({"probe":{"t":"i","v":7}})";
+    std::ofstream(dir + "/prefs.json") << seeded;
+    ChildProcess p({"--headless", "--data-dir", dir, "--log", log}, DataDir(), Env());
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(ChildProcess::WaitForText(log, "Velmora", 60)) << "the game never started";
+    p.Signal(sig);
+    auto r = p.Wait(60);
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << (r.timedOut ? " (timed out)" : "");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string saved = ChildProcess::ReadFile(dir + "/prefs.json");
+    EXPECT_NE(saved, seeded) << "the store was not written at quit";
+    auto j = nlohmann::json::parse(saved, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << saved;
+    EXPECT_EQ(j["probe"]["v"], 7);
+    EXPECT_NE(ChildProcess::ReadFile(log).find("Quitting on signal"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
