@@ -1,0 +1,116 @@
+#include "game/dialogs/ContinueDialog.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/dialogs/AutoAnswer.h"
+#include "game/dialogs/DialogZoom.h"
+#include "game/play/EventDispatcher.h"
+#include "game/profile/PlayerData.h"
+
+#if __has_include("game/ads/AdManager.h")
+#include "game/ads/AdManager.h"
+#define VELMORA_HAS_ADS 1
+#endif
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(ContinueDialog);
+
+namespace {
+bool RewardedAdReady() {
+#ifdef VELMORA_HAS_ADS
+  AdManager* ads = AdManager::Instance();
+  return ads && ads->CanShowRewarded();
+#else
+  return false;
+#endif
+}
+}  // namespace
+
+void ContinueDialog::DisableButton(GameObject* button) {
+  if (!button) return;
+  if (Button* b = button->GetComponent<Button>()) b->interactable = false;
+  if (Image* img = button->GetComponent<Image>()) img->color = Color{1, 1, 1, 0.5f};
+}
+
+void ContinueDialog::Start() {
+  openedAt_ = Time::unscaledTime;
+  PlayerData* pd = PlayerData::Instance();
+  if (!pd || pd->coins() < CoinsCost) DisableButton(coinsButton.Get());
+  if (!RewardedAdReady()) DisableButton(adButton.Get());
+  SubscribeAds(true);
+}
+
+void ContinueDialog::OnDestroy() { SubscribeAds(false); }
+
+void ContinueDialog::SubscribeAds(bool on) {
+#ifdef VELMORA_HAS_ADS
+  AdManager* ads = AdManager::Instance();
+  if (!ads || on == adsSubscribed_) return;
+  if (on) {
+    ads->RewardSuccess.Subscribe(this, &ContinueDialog::Reward);
+    ads->RewardFailed.Subscribe(this, &ContinueDialog::RewardFailed);
+  } else {
+    ads->RewardSuccess.Unsubscribe(this, &ContinueDialog::Reward);
+    ads->RewardFailed.Unsubscribe(this, &ContinueDialog::RewardFailed);
+  }
+  adsSubscribed_ = on;
+#else
+  (void)on;
+#endif
+}
+
+bool ContinueDialog::WatchAd() {
+#ifdef VELMORA_HAS_ADS
+  if (AdManager* ads = AdManager::Instance()) {
+    ads->ShowRewarded();
+    return true;
+  }
+#endif
+  Log::Info("ContinueDialog: no ad manager, no ad to show");
+  return false;
+}
+
+bool ContinueDialog::PayCoins() {
+  PlayerData* pd = PlayerData::Instance();
+  if (!pd || pd->coins() < CoinsCost) {
+    Log::Info("ContinueDialog: not enough coins to continue");
+    return false;
+  }
+  pd->SetCoins(pd->coins() - CoinsCost);
+  Reward();
+  return true;
+}
+
+void ContinueDialog::Reward() {
+  answered_ = true;
+  ContinuePlay.Raise();
+  EventDispatcher::EmitGameResumed();
+  Destroy(gameObject());
+}
+
+void ContinueDialog::RewardFailed() {}
+
+void ContinueDialog::Quit() {
+  answered_ = true;
+  EventDispatcher::EmitTimeOut();
+  DontContinuePlay.Raise();
+}
+
+void ContinueDialog::Close() {
+  answered_ = true;
+  Log::Info("CLOSE");
+  EventDispatcher::EmitGameResumed();
+  Destroy(gameObject());
+}
+
+void ContinueDialog::Update() {
+  if (!AutoAnswer::enabled || answered_ || Time::unscaledTime - openedAt_ < AutoAnswer::delay) return;
+  if (DialogZoom* zoom = gameObject()->GetComponentInChildren<DialogZoom>()) zoom->Close();
+  Quit();
+}
+
+}  // namespace velmora

@@ -1,0 +1,114 @@
+#include "game/dialogs/DialogHandler.h"
+
+#include <algorithm>
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "game/dialogs/AutoAnswer.h"
+#include "game/play/EventDispatcher.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(DialogHandler);
+
+Curve DialogHandler::DefaultCurve() { return Curve({{0, 0, 0, 0}, {1, 1, 2, 2}}); }
+
+void DialogHandler::Awake() {
+  Log::Info("DialogHandler::AWAKE");
+  if (!dialogPanel)
+    if (Transform* t = transform().Find("Panel")) dialogPanel = t->gameObject()->GetComponent<UIRect>();
+  if (!character)
+    if (Transform* t = transform().Find("Character")) character = t->gameObject()->GetComponent<Image>();
+  if (!text)
+    if (Transform* t = transform().Find("Panel/Text")) text = t->gameObject()->GetComponent<Text>();
+
+  defaultCharacter = character ? character->sprite : nullptr;
+  EventDispatcher::ShowDialog.Subscribe(this, &DialogHandler::ShowDialog);
+
+  UIRect* charRect = character ? character->rectTransform() : nullptr;
+  UIRect* panel = dialogPanel.Get();
+  if (charRect) showPosCharacter = charRect->anchoredPosition;
+  if (panel) showPosDialog = panel->anchoredPosition;
+  hidePosCharacter = {charRect ? -charRect->rect().width : 0, 0};
+  hidePosDialog = {0, static_cast<float>(Screen::height) + 0.75f * (panel ? panel->rect().height : 0)};
+  if (charRect) charRect->anchoredPosition = hidePosCharacter;
+  if (panel) panel->anchoredPosition = hidePosDialog;
+}
+
+void DialogHandler::OnDestroy() { EventDispatcher::ShowDialog.Unsubscribe(this, &DialogHandler::ShowDialog); }
+
+void DialogHandler::ShowDialog(const std::vector<Level::Dialog>& pages) {
+  Log::Info("SHOWDIALOG, pages: " + std::to_string(pages.size()));
+  if (character) character->sprite = defaultCharacter;
+  // Copy first: the caller's list may be the one this replaces.
+  std::vector<Level::Dialog> copy = pages;
+  EventDispatcher::EmitGamePaused();
+  dialogArray = std::move(copy);
+  index = 0;
+  Show();
+  ShowNextPage();
+}
+
+void DialogHandler::Show() {
+  Log::Info("DIALOGSHOW CALLED");
+  if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), showPosCharacter, true));
+  if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, showPosDialog, true));
+}
+
+void DialogHandler::Hide() {
+  Log::Info("DIALOGHIDE CALLED");
+  if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), hidePosCharacter, false));
+  if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, hidePosDialog, false));
+}
+
+void DialogHandler::ShowNextPage() {
+  if (dialogArray && index < static_cast<int>(dialogArray->size())) {
+    Log::Info("Show next page");
+    const Level::Dialog& page = (*dialogArray)[static_cast<size_t>(index)];
+    if (text) text->text = page.text;
+    Log::Info("index: " + std::to_string(index));
+    Log::Info("text: " + page.text);
+    if (page.character && character) character->sprite = page.character;
+    ++index;
+    pageShownAt_ = Time::unscaledTime;
+    return;
+  }
+  Log::Info("Close dialog");
+  Hide();
+  dialogArray.reset();
+  EventDispatcher::EmitGameResumed();
+}
+
+void DialogHandler::HideDialog() {
+  Log::Info("Hide dialog");
+  Hide();
+  dialogArray.reset();
+  EventDispatcher::EmitGameResumed();
+}
+
+void DialogHandler::Update() {
+  if (AutoAnswer::enabled && dialogArray && Time::unscaledTime - pageShownAt_ >= AutoAnswer::delay) ShowNextPage();
+}
+
+Routine DialogHandler::AnimateAnchoredPosition(Ref<UIRect> element, Vec2 target, bool invert) {
+  if (!element) co_return;
+  float elapsed = 0;
+  Vec2 start = element->anchoredPosition;
+  while (elapsed < animationDuration) {
+    float t = elapsed / animationDuration;
+    float v = invert ? 1 - animationCurve.Evaluate(1 - t) : animationCurve.Evaluate(t);
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (!element) co_return;
+    element->anchoredPosition = start + (target - start) * v;
+    elapsed += Time::unscaledDeltaTime;
+    co_await NextFrame();
+  }
+  if (element) element->anchoredPosition = target;
+}
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+// The in-level pause dialog: shown on every GamePaused and hidden on every GameResumed; resume,
+// settings and exit (exit asks first).
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace velmora {
+
+class GameObject;
+
+class Pause : public Component {
+ public:
+  Ref<GameObject> confirmDialog;
+  Ref<GameObject> pauseDialog;
+  Ref<GameObject> settingsDialog;
+
+  void Open();
+  void Resume();
+  void OpenSettings();
+  void Exit();
+
+  void Show();
+  void Hide();
+  void EmitExit();
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  bool subscribed_ = false;
+};
+
+}  // namespace velmora
