@@ -18,8 +18,14 @@ void ParticleEffect::Awake() {
   if (rng_ == 0) rng_ = 1;
 }
 
-void ParticleEffect::OnEnable() {
+void ParticleEffect::Start() {
+  begun_ = true;
   if (playOnAwake) Play();
+}
+
+void ParticleEffect::OnEnable() {
+  // The first start waits for Start, so code that adds the effect can still set it up.
+  if (begun_ && playOnAwake) Play();
 }
 
 float ParticleEffect::Rand01() {
@@ -31,6 +37,7 @@ float ParticleEffect::Rand01() {
 }
 
 void ParticleEffect::Play() {
+  if (playing_) return;
   playing_ = true;
   started_ = true;
   cycleTime_ = 0;

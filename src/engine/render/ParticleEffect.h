@@ -14,6 +14,7 @@ namespace velmora {
 class ParticleEffect : public Renderer {
  public:
   const Sprite* sprite = nullptr;  // null: "spark"
+  // Plays at its first frame and whenever its object is activated again.
   bool playOnAwake = true;
   bool loop = false;
   float duration = 1;            // seconds one cycle emits (loop) / the burst's life (burst)
@@ -33,6 +34,7 @@ class ParticleEffect : public Renderer {
   // One-shot: destroy the object once it has stopped and its last particle is gone.
   bool autoDestroy = false;
 
+  // Starts emitting; does nothing while already playing.
   void Play();
   // Stops emitting; live particles finish their lives.
   void Stop();
@@ -43,6 +45,7 @@ class ParticleEffect : public Renderer {
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void Update() override;
 
@@ -58,7 +61,8 @@ class ParticleEffect : public Renderer {
   float Rand01();
   std::vector<Particle> particles_;
   bool playing_ = false;
-  bool started_ = false;
+  bool started_ = false;  // played at least once
+  bool begun_ = false;    // Start has run
   float cycleTime_ = 0;
   float rateCarry_ = 0;
   std::uint32_t rng_ = 0x9E3779B9u;

@@ -63,7 +63,11 @@ void InputField::Backspace() {
 }
 
 void InputField::EndEdit() {
-  if (UI::focused() == this) UI::Focus(nullptr);
+  // Dropping the focus calls back here once the field is no longer focused.
+  if (UI::focused() == this) {
+    UI::Focus(nullptr);
+    return;
+  }
   Refresh();
   onEndEdit.Raise(text_);
 }

@@ -1,0 +1,171 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "OffscreenFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr Color kBackground{0, 0, 0.2f, 1};
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+class Drawing : public OffscreenTest {
+ protected:
+  Camera* cam = nullptr;
+  void SetUp() override {
+    OffscreenTest::SetUp();
+    auto* g = GameObject::Create("Camera");
+    g->tag = "MainCamera";
+    g->transform().SetPosition({0, 0, -10});
+    cam = g->AddComponent<Camera>();
+    cam->backgroundColor = kBackground;
+  }
+  SpriteRenderer* AddSprite(const Sprite* s, Vec3 pos, Color tint = kWhite, Vec2 size = {2, 2}) {
+    auto* g = GameObject::Create("Sprite");
+    g->transform().SetPosition(pos);
+    auto* sr = g->AddComponent<SpriteRenderer>();
+    sr->sprite = s;
+    sr->color = tint;
+    sr->size = size;
+    return sr;
+  }
+  Color At(Vec3 world) {
+    Vec3 s = cam->WorldToScreenPoint(world);
+    return rs().ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+};
+
+TEST_F(Drawing, SpriteAppearsWhereTheCameraProjectsItWithItsTint) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  auto* sr = AddSprite(white, {2, 1, 0}, Color{0, 1, 0, 1});
+  Step();
+  EXPECT_TRUE(Near(At({2, 1, 0}), {0, 1, 0, 1}));
+  EXPECT_TRUE(Near(At({-2, -1, 0}), kBackground)) << "nothing drawn away from the sprite";
+  // A shared material multiplies the renderer's own colour.
+  sr->color = kWhite;
+  sr->material = Material::Register("test-half-red", Color{1, 0, 0, 1});
+  Step();
+  EXPECT_TRUE(Near(At({2, 1, 0}), kRed));
+  sr->gameObject()->SetActive(false);
+  Step();
+  EXPECT_TRUE(Near(At({2, 1, 0}), kBackground)) << "inactive objects are not drawn";
+}
+
+TEST_F(Drawing, NearerSpritesCoverFartherOnesAndSortingOrderComesFirst) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  // Created near first, so only depth sorting can put it on top.
+  auto* nearer = AddSprite(white, {0, 0, 0}, kRed);
+  auto* farther = AddSprite(white, {0, 0, 2}, kBlue, {4, 4});
+  Step();
+  EXPECT_TRUE(Near(At({0, 0, 0}), kRed));
+  farther->sortingOrder = 1;
+  Step();
+  EXPECT_TRUE(Near(At({0, 0, 0}), kBlue));
+  (void)nearer;
+}
+
+TEST_F(Drawing, TiltedSpriteKeepsItsImageInPerspective) {
+  // Left half red, right half blue. Turned 60 degrees about Y the quad recedes to the right;
+  // a single affine pair of triangles would put the colour edge at the screen midpoint of the
+  // corners instead of at the projected middle of the sprite.
+  const Sprite* halves = MakeSprite(kRed, kBlue, 64, 64);
+  auto* sr = AddSprite(halves, {0, 0, 0}, kWhite, {6, 6});
+  sr->transform().SetEulerAngles({0, 60, 0});
+  cam->transform().SetPosition({0, 0, -6});
+  Step();
+  const Transform& t = sr->transform();
+  Vec3 mid = cam->WorldToScreenPoint(t.Position());
+  Vec3 left = cam->WorldToScreenPoint(t.TransformPoint({-3, 0, 0}));
+  Vec3 right = cam->WorldToScreenPoint(t.TransformPoint({3, 0, 0}));
+  float affineMid = (left.x + right.x) * 0.5f;
+  ASSERT_GT(std::fabs(affineMid - mid.x), 6.0f) << "fixture must make the two midpoints differ";
+  int y = static_cast<int>(mid.y);
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(mid.x) - 3, y), kRed, 0.1f));
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(mid.x) + 3, y), kBlue, 0.1f));
+}
+
+TEST_F(Drawing, DirectionalLightFlashesTheWholeScreen) {
+  auto* g = GameObject::Create("Lightning");
+  auto* light = g->AddComponent<Light>();
+  light->type = Light::Type::Directional;
+  light->color = kWhite;
+  light->intensity = 1;
+  Step();
+  Color lit = rs().ReadPixel(5, 5);
+  EXPECT_GT(lit.r, 0.5f);
+  g->SetActive(false);
+  Step();
+  EXPECT_TRUE(Near(rs().ReadPixel(5, 5), kBackground));
+}
+
+TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
+  auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
+  label->text = "42";
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* te = UI::CreateElement("Text", canvas->gameObject());
+  auto* text = te->AddComponent<Text>();
+  text->text = "Hello";
+  text->shadow = false;
+
+  long start = TextCache::RasterCount();
+  Step(5);
+  EXPECT_EQ(TextCache::RasterCount() - start, 2) << "one rendering per label, not per frame";
+
+  label->color = kRed;
+  text->color = kBlue;
+  Step(3);
+  EXPECT_EQ(TextCache::RasterCount() - start, 2) << "colour is a tint";
+
+  label->text = "43";
+  Step(3);
+  EXPECT_EQ(TextCache::RasterCount() - start, 3);
+  text->fontSize = 40;
+  Step(3);
+  EXPECT_EQ(TextCache::RasterCount() - start, 4);
+  label->text = "";
+  Step(3);
+  EXPECT_EQ(TextCache::RasterCount() - start, 4) << "empty text renders nothing";
+}
+
+TEST_F(Drawing, WorldTextShowsGlyphPixels) {
+  auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
+  label->text = "WWWW";
+  label->characterSize = 2;
+  label->color = kWhite;
+  Step();
+  int lit = 0;
+  Vec3 c = cam->WorldToScreenPoint({0, 0, 0});
+  for (int x = static_cast<int>(c.x) - 40; x < static_cast<int>(c.x) + 40; x += 2)
+    if (rs().ReadPixel(x, static_cast<int>(c.y)).r > 0.8f) ++lit;
+  EXPECT_GT(lit, 4);
+}
+
+TEST_F(Drawing, ScreenshotIsAPngOfTheFrame) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  AddSprite(white, {0, 0, 0}, kRed);
+  std::string path = DataDir() + "/shot.png";
+  ASSERT_TRUE(rs().SaveScreenshot(path));
+  SDL_Surface* img = IMG_Load(path.c_str());
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->w, kWidth);
+  EXPECT_EQ(img->h, kHeight);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+  auto pixel = [&](int x, int y) { return static_cast<Uint32*>(argb->pixels)[y * (argb->pitch / 4) + x]; };
+  EXPECT_EQ(pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixel(2, 2) & 0xFFFFFF, 0x000033u);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(img);
+  EXPECT_FALSE(rs().SaveScreenshot(DataDir() + "/no/such/folder/shot.png"));
+}
+
+}  // namespace
+}  // namespace velmora::test
