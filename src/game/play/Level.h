@@ -81,6 +81,9 @@ class Level {
   // Overwrites the defaults with each member present. Answers false with a reason when the
   // text is not JSON, a member has the wrong type, or a sprite name is unknown.
   static bool FromJson(const std::string& text, Level& out, std::string* error = nullptr);
+  static bool FromJson(const char* text, Level& out, std::string* error = nullptr) {
+    return FromJson(std::string(text ? text : ""), out, error);
+  }
   static bool FromJson(const nlohmann::json& j, Level& out, std::string* error = nullptr);
   // A level data asset by path ("Levels/Level00").
   static bool Load(const std::string& path, Level& out);
