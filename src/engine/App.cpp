@@ -14,6 +14,9 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/os/OSSystem.h"
 #include "engine/window/Window.h"
 
 namespace velmora {
@@ -208,6 +211,9 @@ void App::InstallSystems(bool headless) {
   (void)headless;
   // Each engine backend adds itself here, in frame order.
   if (!headless) Window::Install();
+  World::Get().AddSystem(std::make_unique<InputSystem>());
+  World::Get().AddSystem(std::make_unique<AudioSystem>(headless));
+  World::Get().AddSystem(std::make_unique<OSSystem>());
 }
 
 void App::InitForTests(const std::string& dataDir) {

@@ -29,7 +29,7 @@ class AudioSource : public Component {
   float panStereo = 0;
   bool loop = false;
   bool mute = false;
-  bool playOnAwake = false;
+  bool playOnAwake = false;  // plays clip before its first frame
   AudioMixer* outputMixer = nullptr;
 
   AudioSource();
@@ -47,7 +47,7 @@ class AudioSource : public Component {
   // Seeks the clip (clamped to its length); ignored when the clip does not play.
   void SetTime(float seconds);
 
-  void Awake() override;
+  void Start() override;
   void OnDisable() override;
   void OnDestroy() override;
 
@@ -64,9 +64,11 @@ class AudioSource : public Component {
     bool main = false;
     bool looping = false;
     int channel = -1;    // backend channel, -1 when silent
-    float playedPitch = 1;  // pitch step the channel was started at
+    int step = 0;        // quarter-tone pitch step the channel plays at
     long serial = 0;     // start order
   };
+  void StartVoice(Voice& v);
+  void StopVoice(Voice& v);
   std::vector<Voice> voices_;
   bool registered_ = false;
 };

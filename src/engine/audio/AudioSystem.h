@@ -40,17 +40,22 @@ class AudioSystem : public EngineSystem {
   // For tests: the open call used instead of Mix_OpenAudio (answers success).
   static void SetDeviceOpenerForTests(bool (*opener)(std::string& error));
 
-  // Used by AudioSource.
-  void Register(AudioSource* s);
-  void Unregister(AudioSource* s);
-  int StartChannel(const AudioClip* clip, float position, bool loop, float pitch);
-  void StopChannel(int channel);
-  void ApplyGain(int channel, float gain, float pan);
-  long NextSerial() { return ++serial_; }
+  // Pitch is played in quarter-tone steps; this is the rate a pitch is played at.
+  static float QuantisedPitch(float pitch);
 
  private:
+  friend class AudioSource;
   struct ClipData;
+  struct ChannelState;
+  void Register(AudioSource* s);
+  void Unregister(AudioSource* s);
+  // Starts a channel for a voice at its position; -1 when silent or no channel is free.
+  int StartChannel(const AudioClip* clip, float position, bool loop, int step, long serial);
+  void StopChannel(int channel, long serial);
+  void ApplyGain(int channel, long serial, float gain, float pan);
+  long NextSerial() { return ++serial_; }
   ClipData* Load(const AudioClip* clip);
+  std::shared_ptr<std::vector<unsigned char>> Variant(ClipData& d, int step);
   void Update(AudioSource& s, float dt);
 
   bool device_ = false;
@@ -58,8 +63,10 @@ class AudioSystem : public EngineSystem {
   long serial_ = 0;
   std::vector<AudioSource*> sources_;
   std::unordered_map<const AudioClip*, std::unique_ptr<ClipData>> clips_;
-  struct ChannelState;
   std::vector<std::unique_ptr<ChannelState>> channelState_;
+  int freq_ = 0, outChannels_ = 0, frameBytes_ = 0;
+  bool canResample_ = false;
+  bool warnedChannels_ = false;
 };
 
 }  // namespace velmora

@@ -40,6 +40,8 @@ class InputSystem : public EngineSystem {
   };
   void Queue(const Pending& p);
   void OnSdlEvent(const SDL_Event& e);
+  // Drops queued events and held state.
+  void Clear();
 
  private:
   void HandlePointer(const Pending& p);

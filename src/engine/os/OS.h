@@ -38,7 +38,11 @@ class OS {
   using AdvertisingIdCallback = std::function<void(const std::string& id, bool trackingEnabled,
                                                    const std::string& error)>;
   static void RequestAdvertisingIdentifier(AdvertisingIdCallback callback);
+  // Answers the pending requests (OSSystem's frame call).
+  static void AnswerPendingRequests();
 
+  // Tests: waits until every started opener has ended and reaps it.
+  static void WaitForChildrenForTests();
   // Tests: where machine ids are read from (default the two system paths).
   static void SetMachineIdPathsForTests(std::vector<std::string> paths);
   // Forgets the opener override and pending requests (a fresh engine).

@@ -7,6 +7,8 @@ namespace velmora {
 
 class OSSystem : public EngineSystem {
  public:
+  // A fresh engine forgets overrides and requests of the one before.
+  OSSystem();
   void PreUpdate() override;
 };
 

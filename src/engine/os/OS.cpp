@@ -1,0 +1,251 @@
+#include "engine/os/OS.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "engine/App.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/os/Sha256.h"
+#include "engine/window/Window.h"
+
+extern char** environ;
+
+namespace velmora {
+
+namespace {
+const std::vector<std::string> kMachineIdPaths = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+
+struct OSState {
+  std::string opener = "xdg-open";
+  std::vector<std::string> machineIdPaths = kMachineIdPaths;
+  std::vector<pid_t> children;
+  std::vector<OS::AdvertisingIdCallback> adIdRequests;
+};
+OSState& S() {
+  static OSState s;
+  return s;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Only schemes that open a page or a store listing; file:, javascript: and the like could
+// make the opener run or reveal local things.
+bool AllowedAddress(std::string_view address, std::string& why) {
+  if (address.empty()) {
+    why = "empty address";
+    return false;
+  }
+  for (unsigned char c : address)
+    if (c < 0x20 || c == 0x7f) {
+      why = "control character in address";
+      return false;
+    }
+  auto colon = address.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    why = "no scheme";
+    return false;
+  }
+  std::string scheme = Lower(address.substr(0, colon));
+  if (scheme == "http" || scheme == "https") {
+    if (address.substr(colon + 1, 2) != "//" || address.size() <= colon + 3) {
+      why = "malformed web address";
+      return false;
+    }
+    return true;
+  }
+  if (scheme == "mailto" || scheme == "market") {
+    if (address.size() <= colon + 1) {
+      why = "empty " + scheme + " address";
+      return false;
+    }
+    return true;
+  }
+  why = "scheme '" + scheme + "' is not allowed";
+  return false;
+}
+
+void LogExit(pid_t pid, int status) {
+  (void)pid;
+  const std::string& prog = S().opener;
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    Log::Warning("Opening an address failed: " + prog + " exited with status " +
+                 std::to_string(WEXITSTATUS(status)));
+  else if (WIFSIGNALED(status))
+    Log::Warning("Opening an address failed: " + prog + " ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string RandomHex(size_t bytes) {
+  std::random_device rd;
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes; ++i) {
+    unsigned b = rd() & 0xff;
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+bool IsHex(std::string_view s) {
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return !s.empty();
+}
+
+bool IsUuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+std::string NewUuidV4() {
+  std::random_device rd;
+  std::array<unsigned char, 16> b{};
+  for (auto& x : b) x = static_cast<unsigned char>(rd() & 0xff);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += digits[b[i] >> 4];
+    out += digits[b[i] & 15];
+  }
+  return out;
+}
+}  // namespace
+
+bool OS::OpenURL(std::string_view address) {
+  ReapChildren();
+  std::string why;
+  if (!AllowedAddress(address, why)) {
+    Log::Warning("Refusing to open address '" + std::string(address) + "': " + why);
+    return false;
+  }
+  std::string prog = S().opener;
+  std::string arg(address);
+  char* argv[] = {prog.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    Log::Warning("Cannot open address: starting " + prog + " failed: " + std::strerror(rc));
+    return false;
+  }
+  S().children.push_back(pid);
+  Log::Info("Opening address " + arg);
+  return true;
+}
+
+void OS::ReapChildren() {
+  auto& kids = S().children;
+  for (size_t i = 0; i < kids.size();) {
+    int status = 0;
+    pid_t r = waitpid(kids[i], &status, WNOHANG);
+    if (r == 0) {
+      ++i;
+      continue;
+    }
+    if (r == kids[i]) LogExit(r, status);
+    kids.erase(kids.begin() + static_cast<long>(i));
+  }
+}
+
+void OS::WaitForChildrenForTests() {
+  for (pid_t pid : S().children) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid) LogExit(pid, status);
+  }
+  S().children.clear();
+}
+
+void OS::SetUrlOpener(std::string program) { S().opener = program.empty() ? "xdg-open" : std::move(program); }
+
+void OS::MoveTaskToBack() {
+  Log::Info("Moving to the background");
+  if (Window* w = Window::Current(); w && w->sdl()) SDL_MinimizeWindow(w->sdl());
+}
+
+void OS::Quit() { App::Quit(); }
+
+std::string OS::DeviceUniqueIdentifier() {
+  std::string id;
+  for (const auto& path : S().machineIdPaths) {
+    if (auto text = Files::ReadAll(path)) {
+      id = Trim(*text);
+      if (IsHex(id)) break;
+      id.clear();
+    }
+  }
+  if (id.empty()) {
+    std::string path = Files::DataPath("device_id");
+    if (auto text = Files::ReadAll(path); text && IsHex(Trim(*text))) {
+      id = Trim(*text);
+    } else {
+      id = RandomHex(16);
+      if (!Files::WriteAtomic(path, id + "\n")) Log::Warning("Cannot keep the device id in " + path);
+    }
+  }
+  return Sha256::Hex("velmora:" + id);
+}
+
+std::string OS::AdvertisingIdentifier() {
+  std::string path = Files::DataPath("advertising_id");
+  if (auto text = Files::ReadAll(path)) {
+    std::string id = Trim(*text);
+    if (IsUuid(id)) return Lower(id);
+    Log::Warning("Replacing an unreadable advertising id in " + path);
+  }
+  std::string id = NewUuidV4();
+  if (!Files::WriteAtomic(path, id + "\n")) Log::Warning("Cannot keep the advertising id in " + path);
+  return id;
+}
+
+void OS::RequestAdvertisingIdentifier(AdvertisingIdCallback callback) {
+  if (callback) S().adIdRequests.push_back(std::move(callback));
+}
+
+void OS::SetMachineIdPathsForTests(std::vector<std::string> paths) { S().machineIdPaths = std::move(paths); }
+
+void OS::Reset() {
+  S().opener = "xdg-open";
+  S().machineIdPaths = kMachineIdPaths;
+  S().adIdRequests.clear();
+}
+
+void OS::AnswerPendingRequests() {
+  if (S().adIdRequests.empty()) return;
+  auto pending = std::move(S().adIdRequests);
+  S().adIdRequests.clear();
+  std::string id = OS::AdvertisingIdentifier();
+  for (auto& cb : pending) cb(id, true, "");
+}
+
+}  // namespace velmora

@@ -1,0 +1,14 @@
+#include "engine/os/OSSystem.h"
+
+#include "engine/os/OS.h"
+
+namespace velmora {
+
+OSSystem::OSSystem() { OS::Reset(); }
+
+void OSSystem::PreUpdate() {
+  OS::ReapChildren();
+  OS::AnswerPendingRequests();
+}
+
+}  // namespace velmora
