@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "game/play/EventDispatcher.h"
 #include "game/play/GameHooks.h"
 #include "game/play/LevelHandOff.h"
 
@@ -18,11 +19,24 @@ void BuildInterimLevelSelect();
 
 namespace {
 
-// Quits the app once the level scene started by --level has been left.
+// Quits the app once the level scene started by --level has been left, and notes the result.
 class LevelRunWatcher : public Component {
  public:
   std::string scene;
   int loadsAtStart = 0;
+  void Awake() override {
+    EventDispatcher::LevelFinished.Subscribe(this, &LevelRunWatcher::Won);
+    EventDispatcher::LoseLife.Subscribe(this, &LevelRunWatcher::Lost);
+  }
+  void OnDestroy() override {
+    EventDispatcher::LevelFinished.Unsubscribe(this, &LevelRunWatcher::Won);
+    EventDispatcher::LoseLife.Unsubscribe(this, &LevelRunWatcher::Lost);
+  }
+  void Won(int index, int coins, int stars) {
+    Log::Info("Level " + std::to_string(index) + " won with " + std::to_string(stars) + " stars and " +
+              std::to_string(coins) + " coins");
+  }
+  void Lost(int index) { Log::Info("Level " + std::to_string(index) + " lost"); }
   void Update() override {
     if (SceneManager::LoadCount() > loadsAtStart && SceneManager::ActiveScene() != scene) {
       Log::Info("Level scene left, quitting");

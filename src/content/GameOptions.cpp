@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "game/dialogs/AutoAnswer.h"
 
 namespace velmora {
 
@@ -23,6 +24,7 @@ const bool registered = [] {
                   "let the automatic player play every level scene and answer its dialogs",
                   [](const std::string&) {
                     GameOptions::autoplay = true;
+                    AutoAnswer::enabled = true;
                     return true;
                   }});
   return true;

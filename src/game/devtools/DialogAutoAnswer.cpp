@@ -42,7 +42,7 @@ bool DialogAutoAnswer::AnswerNow() {
 #ifdef VELMORA_HAS_DIALOGHANDLER
       if (auto* h = Live<DialogHandler>()) {
         Log::Info("Auto answer: next page");
-        h->NextPage();
+        h->ShowNextPage();
         return true;
       }
 #endif

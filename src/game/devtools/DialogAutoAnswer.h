@@ -1,14 +1,15 @@
 #pragma once
-// Answers the level's dialogs for the automatic player: about a second after a dialog comes up
-// it presses the dialog's default control (next page, close the stars, no advertisement, give
-// up the continue), and again every second while the level waits on a dialog.
+// Backs up the dialogs' own automatic answers (AutoAnswer) for the automatic player: when the
+// level has waited on a dialog state for `delay` real seconds, it presses that dialog's default
+// control itself (next page, close the stars, no advertisement, give up the continue), or, when
+// the scene has no such dialog, raises what the control would, so that a level never hangs.
 #include "engine/Component.h"
 
 namespace velmora {
 
 class DialogAutoAnswer : public Component {
  public:
-  float delay = 1.0f;  // real seconds; dialogs stop game time
+  float delay = 3.0f;  // real seconds; dialogs stop game time
 
   void Update() override;
 

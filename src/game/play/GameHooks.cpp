@@ -267,7 +267,7 @@ bool GameHooks::LoadThroughLoadingScreen(const std::string& scene) {
 
 bool GameHooks::BackKeyDown() {
 #ifdef VELMORA_HAS_INPUT
-  return Input::GetBackKeyDown();
+  return Input::GetKeyDown(Key::Escape);
 #else
   return false;
 #endif
