@@ -74,6 +74,11 @@ bool DoubleCoins::WatchAd() {
 }
 
 void DoubleCoins::Reward() {
+  // One burst and one Close per dialog: a second would resume the level controller twice.
+  if (answered_) {
+    Log::Info("DoubleCoins: already answered");
+    return;
+  }
   answered_ = true;
   EventDispatcher::EmitReceivedExtraCoins(defaultAmount);
   CreateCoins(noAdText ? noAdText->rectTransform() : nullptr, std::min(2 * defaultAmount, maxFlyingCoins));
@@ -83,6 +88,10 @@ void DoubleCoins::Reward() {
 void DoubleCoins::RewardFailed() {}
 
 void DoubleCoins::NoAd() {
+  if (answered_) {
+    Log::Info("DoubleCoins: already answered");
+    return;
+  }
   answered_ = true;
   Log::Info("NO AD");
   char buf[48];

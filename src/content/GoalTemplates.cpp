@@ -1,0 +1,161 @@
+// The requirement counters and the level clock: "RequirementCounter" (the hanging sign, the
+// level scenes' default), "RequirementCounterStack" with its stone "Goals/RequirementStone",
+// and "StopWatch" (the hourglass with three star markers and the time-is-short music).
+#include <string>
+
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "game/goals/RequirementCounterChained.h"
+#include "game/goals/RequirementCounterStack.h"
+#include "game/goals/Timer.h"
+
+namespace velmora {
+
+namespace {
+
+SpriteRenderer* AddSprite(GameObject* g, const char* sprite, Vec2 size) {
+  auto* sr = g->AddComponent<SpriteRenderer>();
+  sr->sprite = sprite ? Assets::GetSprite(sprite) : nullptr;
+  sr->size = size;
+  return sr;
+}
+
+// Counter parts are triggers: tiles falling past must not catch on them.
+RigidBody* AddBody(GameObject* g, Vec3 size, bool locked) {
+  auto* box = g->AddComponent<BoxCollider>();
+  box->size = size;
+  box->isTrigger = true;
+  auto* rb = g->AddComponent<RigidBody>();
+  rb->useGravity = !locked;
+  rb->mass = 0.5f;
+  rb->angularDrag = 1.5f;
+  if (locked) rb->constraints = RigidbodyConstraints::FreezeAll;
+  return rb;
+}
+
+GameObject* BuildChainedCounter() {
+  GameObject* root = GameObject::Create("RequirementCounter");
+
+  // The sign swings on a hinge at its top edge.
+  GameObject* counter = GameObject::Create("Counter", root);
+  counter->transform().SetLocalPosition({0, -0.75f, 0});
+  AddSprite(counter, "panel", {1.2f, 0.7f});
+  AddBody(counter, {1.2f, 0.7f, 0.1f}, false);
+  auto* hinge = counter->AddComponent<HingeJoint>();
+  hinge->anchor = {0, 0.35f, 0};
+  hinge->axis = {1, 0, 0};
+  GameObject* chain = GameObject::Create("Chain", root);
+  chain->transform().SetLocalPosition({0, -0.2f, 0.02f});
+  AddSprite(chain, "chain-link", {0.15f, 0.4f});
+
+  GameObject* label = GameObject::Create("RemainingText", counter);
+  label->transform().SetLocalPosition({0.2f, 0, -0.05f});
+  auto* text = label->AddComponent<TextLabel>();
+  text->characterSize = 0.4f;
+  text->text = "0";
+
+  GameObject* fx = GameObject::Create("SelectionEffect", counter);
+  fx->transform().SetLocalPosition({0, 0, -0.1f});
+  auto* effect = fx->AddComponent<ParticleEffect>();
+  effect->playOnAwake = false;
+  effect->emissionCount = 16;
+  effect->startSize = 0.2f;
+  effect->startColor = Color{1, 0.9f, 0.4f, 1};
+
+  GameObject* part = GameObject::Create("RequiredPart", root);
+  part->transform().SetLocalPosition({-0.3f, -0.75f, -0.1f});
+  AddBody(part, {0.45f, 0.45f, 0.2f}, true);
+  GameObject* sprite = GameObject::Create("Sprite", part);
+  AddSprite(sprite, nullptr, {0.45f, 0.45f});
+
+  root->AddComponent<RequirementCounterChained>();
+  return root;
+}
+
+GameObject* BuildStone() {
+  GameObject* stone = GameObject::Create("Stone");
+  stone->transform().SetLocalScale({1, 1, 0.3f});
+  AddSprite(stone, "rock", {0.9f, 0.9f});
+  AddBody(stone, {0.9f, 0.9f, 1}, true);
+  GameObject* image = GameObject::Create("Image", stone);
+  image->transform().SetLocalPosition({0, 0, -0.6f});
+  image->transform().SetLocalScale({0.7f, 0.7f, 1});
+  AddSprite(image, nullptr, {1, 1});
+  return stone;
+}
+
+GameObject* BuildStackCounter() {
+  GameObject* root = GameObject::Create("RequirementCounterStack");
+  GameObject* stone = Assets::Instantiate("Goals/RequirementStone");
+  stone->transform().SetParent(&root->transform(), false);
+  root->AddComponent<RequirementCounterStack>();
+  return root;
+}
+
+GameObject* BuildStopWatch() {
+  GameObject* root = UI::CreateElement("StopWatch", nullptr);
+  UIRect* r = root->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {1, 1};
+  r->anchoredPosition = {-24, -24};
+  r->sizeDelta = {120, 200};
+
+  GameObject* glass = UI::CreateElement("Hourglass", root);
+  glass->GetComponent<UIRect>()->sizeDelta = {96, 144};
+  Image* img = glass->AddComponent<Image>();
+  img->sprite = Assets::GetSprite("hourglass-0");
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+
+  GameObject* freeze = UI::CreateElement("FreezeImage", root);
+  freeze->GetComponent<UIRect>()->sizeDelta = {110, 110};
+  Image* fimg = freeze->AddComponent<Image>();
+  fimg->sprite = Assets::GetSprite("freeze");
+  fimg->preserveAspect = true;
+  fimg->raycastTarget = false;
+  fimg->SetEnabled(false);
+
+  auto* music = root->AddComponent<AudioSource>();
+  music->clip = Assets::GetClip("music-storm");
+  music->loop = true;
+  music->volume = 0;
+  music->outputMixer = AudioMixer::Get("Music");
+
+  Timer* t = root->AddComponent<Timer>();
+  for (int i = 0; i < 5; ++i) t->timerPhases.push_back(Assets::GetSprite("hourglass-" + std::to_string(i)));
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "Star" + std::to_string(i);
+    GameObject* s = UI::CreateElement(name, root);
+    UIRect* sr = s->GetComponent<UIRect>();
+    sr->anchorMin = sr->anchorMax = {0, 0.5f};
+    sr->anchoredPosition = {-24, 50.0f - 50.0f * static_cast<float>(i)};
+    sr->sizeDelta = {40, 40};
+    Image* star = s->AddComponent<Image>();
+    star->sprite = Assets::GetSprite("star");
+    star->raycastTarget = false;
+    t->starObjects.emplace_back(s);
+  }
+  return root;
+}
+
+const bool registered = [] {
+  Assets::RegisterTemplate("RequirementCounter", BuildChainedCounter);
+  Assets::RegisterTemplate("Goals/RequirementStone", BuildStone);
+  Assets::RegisterTemplate("RequirementCounterStack", BuildStackCounter);
+  Assets::RegisterTemplate("StopWatch", BuildStopWatch);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace velmora
