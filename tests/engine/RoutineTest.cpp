@@ -103,10 +103,18 @@ TEST_F(Routines, RoutinesEndWithTheirComponentOrWhenTheirObjectIsDeactivated) {
   EXPECT_EQ(r->log.size(), 3u) << "a deactivated object's routines do not come back";
   EXPECT_EQ(World::Get().RoutineCount(), 1u);
   EXPECT_EQ(other->log.size(), 7u) << "the other object's routine kept running";
+  int stepsAfterDestroy = 0;
+  other->log.clear();
+  auto body = [](int* n) -> Routine {
+    for (;;) {
+      ++*n;
+      co_await NextFrame();
+    }
+  };
+  other->StartRoutine(body(&stepsAfterDestroy));
   Destroy(other);
-  EXPECT_EQ(other->log.size(), 7u);
-  Step();
-  EXPECT_EQ(other->log.size(), 7u);
+  Step(2);
+  EXPECT_EQ(stepsAfterDestroy, 1) << "only the first leg, before the destroy";
   EXPECT_EQ(World::Get().RoutineCount(), 0u);
 }
 
@@ -195,15 +203,18 @@ TEST_F(Routines, InvokeRepeatingAndCancel) {
 
 TEST_F(Routines, InvokeOfADestroyedComponentNeverRunsAndUnknownNamesAreLogged) {
   auto* c = GameObject::Create("I")->AddComponent<Invoker>();
+  int closes = 0, beats = 0;  // outlive the component
+  c->RegisterOperation("Close", [&closes] { ++closes; });
+  c->RegisterOperation("Beat", [&beats] { ++beats; });
   c->Invoke("Close", 0.1f);
   c->InvokeRepeating("Beat", 0, 0.1f);
   Step();
-  int beats = c->beats;
+  int beatsBefore = beats;
   Destroy(c->gameObject());
   c->Invoke("Close", 0);  // on an already destroyed component: ignored
   StepSeconds(1);
-  EXPECT_EQ(c->closes, 0);
-  EXPECT_EQ(c->beats, beats);
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(beats, beatsBefore);
   auto* d = GameObject::Create("J")->AddComponent<Invoker>();
   LogCapture log;
   d->Invoke("Open", 0.1f);
