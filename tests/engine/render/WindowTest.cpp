@@ -1,0 +1,190 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "engine/window/Window.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+struct AppEvents : Component {
+  std::vector<std::string> seen;
+  void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+  void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+};
+
+// A real window on SDL's offscreen video driver: no display needed.
+class WindowEvents : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Window::Install();
+    if (!Window::Current()) GTEST_SKIP() << "no offscreen video driver";
+    win = Window::Current();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  void Push(SDL_Event e) {
+    if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(win->sdl());
+    SDL_PushEvent(&e);
+  }
+  void PushWindow(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    Push(e);
+  }
+  void PushKey(SDL_Keycode k, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    Push(e);
+  }
+  Window* win = nullptr;
+};
+
+TEST_F(WindowEvents, FocusAndMinimiseReachComponentsAndCloseQuits) {
+  auto* c = GameObject::Create("Listener")->AddComponent<AppEvents>();
+  int forwarded = 0;
+  Window::SdlEvents().Subscribe(this, [&forwarded](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT) ++forwarded;
+  });
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+  PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+  PushWindow(SDL_WINDOWEVENT_RESTORED);
+  Step();
+  EXPECT_EQ(c->seen, (std::vector<std::string>{"blur", "focus", "pause", "resume"}));
+  EXPECT_GE(forwarded, 5) << "input code sees every event too";
+  Window::SdlEvents().Unsubscribe(this);
+  EXPECT_FALSE(App::QuitRequested());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  Push(q);
+  Step();
+  EXPECT_TRUE(App::QuitRequested());
+}
+
+TEST_F(WindowEvents, FullScreenKeysToggleAndAreRemembered) {
+  bool before = win->FullScreen();
+  PushKey(SDLK_F11);
+  Step();
+  EXPECT_NE(win->FullScreen(), before);
+  EXPECT_EQ(Prefs::GetInt("fullscreen", -1), win->FullScreen() ? 1 : 0);
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  Step();
+  EXPECT_EQ(win->FullScreen(), before);
+  PushKey(SDLK_RETURN);  // without Alt it is just a key
+  Step();
+  EXPECT_EQ(win->FullScreen(), before);
+}
+
+TEST_F(WindowEvents, TypedTextGoesToTheFocusedField) {
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* g = UI::CreateElement("Name", canvas->gameObject());
+  g->AddComponent<Image>();
+  auto* f = g->AddComponent<InputField>();
+  UI::Focus(f);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::snprintf(t.text.text, sizeof(t.text.text), "%s", "ab");
+  Push(t);
+  PushKey(SDLK_BACKSPACE);
+  Step();
+  EXPECT_EQ(f->text(), "a");
+  PushKey(SDLK_RETURN);
+  Step();
+  EXPECT_FALSE(f->isFocused());
+  UI::Reset();
+}
+
+TEST_F(WindowEvents, PointerCoordinatesBecomeScreenPointsWithYUp) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(win->sdl(), &ww, &wh);
+  Step();
+  Vec2 topLeft = Window::ToScreenPoint(0, 0);
+  Vec2 bottomRight = Window::ToScreenPoint(static_cast<float>(ww), static_cast<float>(wh));
+  EXPECT_FLOAT_EQ(topLeft.x, 0);
+  EXPECT_FLOAT_EQ(topLeft.y, static_cast<float>(Screen::height));
+  EXPECT_FLOAT_EQ(bottomRight.x, static_cast<float>(Screen::width));
+  EXPECT_FLOAT_EQ(bottomRight.y, 0);
+}
+
+// The whole game in a virtual X display: the demo's last frame is written as a picture.
+TEST(WindowScreenshot, DemoFrameShowsTextUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run not installed";
+  auto dir = std::filesystem::temp_directory_path() / ("velmora-shot-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string shot = (dir / "shot.png").string(), data = (dir / "data").string();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setpgid(0, 0);
+    execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", VELMORA_BINARY, "--scene", "Demo", "--frames",
+           "240", "--screenshot", shot.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool done = false;
+  for (int i = 0; i < 1200 && !done; ++i) {
+    done = waitpid(pid, &status, WNOHANG) == pid;
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!done) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(done) << "the game did not finish within two minutes";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  SDL_Surface* raw = IMG_Load(shot.c_str());
+  ASSERT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  ASSERT_EQ(img->w, 1280);
+  ASSERT_EQ(img->h, 720);
+  auto px = [&](int x, int y) { return static_cast<Uint32*>(img->pixels)[y * (img->pitch / 4) + x] & 0xFFFFFF; };
+  // Not blank: many colours over the frame.
+  std::vector<Uint32> colours;
+  for (int y = 0; y < 720; y += 4)
+    for (int x = 0; x < 1280; x += 4) colours.push_back(px(x, y));
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  EXPECT_GT(colours.size(), 500u);
+  // The title is gold glyphs with a dark outline in the top middle of the screen.
+  int gold = 0, dark = 0;
+  for (int y = 16; y < 112; ++y)
+    for (int x = 440; x < 840; ++x) {
+      Uint32 c = px(x, y);
+      int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (r > 220 && g > 180 && g < 235 && b < 140) ++gold;
+      if (r < 70 && g < 70 && b < 90) ++dark;
+    }
+  EXPECT_GT(gold, 2000);
+  EXPECT_GT(dark, 300);
+  SDL_FreeSurface(img);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace velmora::test
