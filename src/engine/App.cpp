@@ -37,7 +37,11 @@ AppState& S() {
   return s;
 }
 volatile std::sig_atomic_t gSignal = 0;
-void OnSignal(int sig) { gSignal = sig; }
+// A second signal during shutdown ends the process the default way.
+void OnSignal(int sig) {
+  gSignal = sig;
+  std::signal(sig, SIG_DFL);
+}
 
 bool ParseLong(const std::string& s, long& out) {
   try {
@@ -198,13 +202,27 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
   return std::nullopt;
 }
 
-static void Configure() {
+// Answers an exit code when a folder or file named on the command line cannot be used.
+static std::optional<int> Configure() {
   auto& o = S().options;
-  if (!o.dataDir.empty()) Files::SetDataDir(o.dataDir);
-  std::string log = o.logFile.empty() ? DefaultLogPath() : o.logFile;
-  if (!log.empty() && !Log::SetFile(log)) Log::Warning("Cannot open log file " + log);
+  if (!o.dataDir.empty()) {
+    if (!Files::MakeDirs(o.dataDir)) {
+      std::cerr << "velmora: option --data-dir: cannot create folder '" << o.dataDir << "'\n";
+      return 2;
+    }
+    Files::SetDataDir(o.dataDir);
+  }
+  if (!o.logFile.empty()) {
+    if (!Log::SetFile(o.logFile)) {
+      std::cerr << "velmora: option --log: cannot write '" << o.logFile << "'\n";
+      return 2;
+    }
+  } else if (std::string log = DefaultLogPath(); !log.empty() && !Log::SetFile(log)) {
+    Log::Warning("Cannot open log file " + log);
+  }
   Random::Seed(o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
   Prefs::Load();
+  return std::nullopt;
 }
 
 void App::InstallSystems(bool headless) {
@@ -240,7 +258,15 @@ void App::Shutdown() {
 
 int App::Run(int argc, char** argv) {
   if (auto code = ParseOptions(argc, argv)) return *code;
-  Configure();
+  // Checked before anything opens: a bad scene name leaves no window, log or store behind.
+  if (const auto& scene = S().options.scene; !scene.empty() && !SceneManager::Has(scene)) {
+    std::cerr << "velmora: option --scene: unknown scene '" << scene << "'\n";
+    return 2;
+  }
+  if (auto code = Configure()) {
+    Log::SetFile("");
+    return *code;
+  }
   InstallSystems(S().options.headless);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -249,10 +275,6 @@ int App::Run(int argc, char** argv) {
 
   std::string start = S().firstScene;
   if (!o.scene.empty() && (!S().route || start.empty())) start = o.scene;
-  if (!o.scene.empty() && !SceneManager::Has(o.scene)) {
-    std::cerr << "velmora: unknown scene '" << o.scene << "'\n";
-    return 2;
-  }
   if (start.empty() || !SceneManager::LoadSceneImmediate(start)) {
     Log::Warning("No scene to start in");
   }

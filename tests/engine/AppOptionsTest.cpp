@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "support/EngineFixture.h"
@@ -37,6 +38,8 @@ TEST_F(AppProcess, HelpAndVersionPrintToStdoutAndExitZero) {
 }
 
 TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
+  const std::string notAFolder = DataDir() + "/plain-file";
+  std::ofstream(notAFolder) << "x";
   struct Case {
     std::vector<std::string> args;
     std::string named;
@@ -51,6 +54,8 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--set", "no_such_setting=1"}, "no_such_setting"},
       {{"--set", "stats_host"}, "--set"},
       {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
+      {{"--headless", "--frames", "1", "--data-dir", notAFolder + "/sub"}, "--data-dir"},
+      {{"--headless", "--frames", "1", "--log", notAFolder + "/x.log"}, "--log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -59,8 +64,7 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-    // One line about the option; a run that got as far as loading writes nothing else there.
-    EXPECT_EQ(Lines(r.err.substr(r.err.find("velmora: "))), 1) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
   }
 }
 
