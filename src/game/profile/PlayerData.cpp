@@ -14,15 +14,17 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
+#include "engine/Time.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/os/OS.h"
 #include "game/play/EventDispatcher.h"
-#include "game/profile/DeviceId.h"
 
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(PlayerData);
 
 PlayerData::Clock PlayerData::clock = [] { return std::chrono::system_clock::now(); };
+std::function<std::string()> PlayerData::deviceIdSource = [] { return OS::DeviceUniqueIdentifier(); };
 Ref<PlayerData> PlayerData::_instance;
 
 namespace {
@@ -59,7 +61,7 @@ void PlayerData::Awake() {
   }
   saveFilePath = Files::DataDir() + "/" + saveFileName;
   Log::Info("Loading player data");
-  data.deviceId = DeviceId::Get();
+  data.deviceId = deviceIdSource();
   Load();
 
   powerups.clear();
@@ -346,7 +348,7 @@ void PlayerData::Reset() {
   Log::Info("RESET Playerdata");
   data = Data{};
   Log::Info("Lifes: " + std::to_string(data.lifes) + ", maxlifes: " + std::to_string(data.maxLifes));
-  data.deviceId = DeviceId::Get();
+  data.deviceId = deviceIdSource();
   data.levels.clear();
   Prefs::DeleteAll();
   Save();
@@ -558,7 +560,9 @@ int PlayerData::TotalStars() const {
 }
 
 int PlayerData::BestCoinsBefore(int index) const {
-  if (index == lastStored_.index) return lastStored_.previousBest;
+  // Stored in this frame: this is the win being reported. Otherwise the profile has not seen
+  // it yet and the current best is the one before it.
+  if (index == lastStored_.index && lastStored_.frame == Time::frameCount) return lastStored_.previousBest;
   if (index < 0 || static_cast<size_t>(index) >= data.levels.size()) return 0;
   return data.levels[static_cast<size_t>(index)].bestCoins;
 }
@@ -577,7 +581,7 @@ void PlayerData::StoreCoins(int index, int coins, int stars) {
   if (index < 0) return;
   if (data.lifes >= 0) SetLifes(data.lifes + 1);
   LevelData* l = LevelDataFor(index);
-  lastStored_ = {index, l->bestCoins};
+  lastStored_ = {index, l->bestCoins, Time::frameCount};
   l->winCount += 1;
   long long t = static_cast<long long>(CurrentTime()) - l->lastStartedTime;
   // A clock set back must not take play time away.

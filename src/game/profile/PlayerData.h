@@ -58,6 +58,8 @@ class PlayerData : public Component {
   // The wall clock behind CurrentTime; tests replace it so that nothing sleeps.
   using Clock = std::function<std::chrono::system_clock::time_point()>;
   static Clock clock;
+  // The device identifier written into the record (the engine's app-scoped machine id).
+  static std::function<std::string()> deviceIdSource;
   // Where the statistics go: the "stats_host" setting, this port, path "/". Tests point the
   // port at a local server.
   static inline int statsPort = defaultStatsPort;
@@ -113,8 +115,8 @@ class PlayerData : public Component {
   LevelData* LevelDataFor(int index);
   int CurrentLevel() const;
   int TotalStars() const;
-  // A level's best coin result as it stood before the latest StoreCoins of that level; the
-  // level's current best for any other level.
+  // A level's best coin result before the win being reported in this frame (for LevelFinished
+  // handlers, whether they run before or after the profile's own).
   int BestCoinsBefore(int index) const;
   void LevelStarted(int index);
   void StoreCoins(int index, int coins, int stars);
@@ -150,6 +152,7 @@ class PlayerData : public Component {
   struct StoredResult {
     int index = -1;
     int previousBest = 0;
+    long frame = -1;
   };
   static Ref<PlayerData> _instance;
   StoredResult lastStored_;

@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "game/profile/DeviceId.h"
+#include "engine/os/OS.h"
 #include "game/profile/PlayerData.h"
 #include "support/EngineFixture.h"
 
@@ -19,7 +19,7 @@ class ProfileTest : public EngineTest {
     EngineTest::SetUp();
     nowSeconds = 1'700'000'000;
     PlayerData::clock = [] { return std::chrono::system_clock::time_point{} + std::chrono::seconds(nowSeconds); };
-    DeviceId::Override("test-device");
+    PlayerData::deviceIdSource = [] { return std::string("test-device"); };
     PlayerData::LevelSkipped.Clear();
     PlayerData::Rewarded.Clear();
   }
@@ -28,7 +28,7 @@ class ProfileTest : public EngineTest {
     PlayerData::clock = [] { return std::chrono::system_clock::now(); };
     PlayerData::statsPort = PlayerData::defaultStatsPort;
     PlayerData::statsTimeoutMs = 10000;
-    DeviceId::Override("");
+    PlayerData::deviceIdSource = [] { return OS::DeviceUniqueIdentifier(); };
     PlayerData::LevelSkipped.Clear();
     PlayerData::Rewarded.Clear();
   }

@@ -1,0 +1,41 @@
+#include "game/profile/AchievementNotification.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(AchievementNotification);
+
+void AchievementNotification::SetText(const std::string& value) {
+  pending_ = value;
+  if (text) text->text = value;
+}
+
+float AchievementNotification::AlphaAt(float t) const {
+  if (t < fadeTime) return fadeTime > 0 ? t / fadeTime : 1;
+  if (t <= fadeTime + showTime) return 1;
+  return fadeTime > 0 ? (fadeTime - (t - fadeTime - showTime)) / fadeTime : 0;
+}
+
+void AchievementNotification::Start() {
+  startedTime = static_cast<float>(Time::time);
+  group_ = GetComponent<CanvasGroup>();
+  if (!group_) group_ = gameObject()->AddComponent<CanvasGroup>();
+  group_->alpha = 0;
+  Log::Info("AchievementNotification: " + (text ? text->text : pending_));
+}
+
+void AchievementNotification::Update() {
+  float t = static_cast<float>(Time::time) - startedTime;
+  if (t > 2 * fadeTime + showTime) {
+    Destroy(gameObject());
+    return;
+  }
+  if (group_) group_->alpha = AlphaAt(t);
+}
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+// The short "Achieved: …" banner: fades in, stays, fades out over game time, then removes
+// its scene object.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace velmora {
+
+class CanvasGroup;
+class Text;
+
+class AchievementNotification : public Component {
+ public:
+  Ref<Text> text;
+  float fadeTime = 1;
+  float showTime = 2;
+  float startedTime = 0;
+
+  void SetText(const std::string& value);
+  // The group alpha t seconds after the start.
+  float AlphaAt(float t) const;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  Ref<CanvasGroup> group_;
+  std::string pending_;
+};
+
+}  // namespace velmora

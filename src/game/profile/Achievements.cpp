@@ -1,0 +1,285 @@
+#include "game/profile/Achievements.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+#include "game/playfield/Bomb.h"
+#include "game/playfield/ClickHandler.h"
+#include "game/playfield/FallingDiamond.h"
+#include "game/profile/AchievementNotification.h"
+#include "game/profile/PlayerData.h"
+
+#if __has_include("game/dialogs/ContinueDialog.h")
+#include "game/dialogs/ContinueDialog.h"
+#define VELMORA_HAS_CONTINUEDIALOG 1
+#endif
+#if __has_include("game/goals/Timer.h")
+#include "game/goals/Timer.h"
+#define VELMORA_HAS_TIMER 1
+#endif
+#if __has_include("game/navigation/Chapter.h")
+#include "game/navigation/Chapter.h"
+#define VELMORA_HAS_CHAPTER 1
+#endif
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(Achievements);
+
+namespace {
+struct Entry {
+  const char* title;
+  const char* description;
+};
+constexpr Entry kList[] = {
+    {"First star", "Finished first level"},
+    {"Pocket money", "Has at least 1000 coins"},
+    {"Being rich", "Has at least 10000 coins"},
+    {"A real fortune", "Has at least 50000 coins"},
+    {"Never give up", "Continue a level after timeout"},
+    {"Who wants to live forever", "Don't continue on timeout"},
+    {"Blow it up", "Detonated a bomb"},
+    {"Blow up all of them", "Initiated a bomb chain reaction"},
+    {"Fireworks", "Launch a fireworks rocket"},
+    {"Unchain my heart", "Destroy chains with bomb"},
+    {"Ice breaker", "Unfreeze a frozen tile"},
+    {"Hidden treasure", "Collect enough tiles to get a bomb reward"},
+    {"What a catch", "Catch a falling diamond"},
+    {"Not dwarves", "Collect at least 7 tiles in a move"},
+    {"Big step", "Finish all levels in chapter one"},
+    {"Discoveries", "Unlock a chapter"},
+    {"Nailed it", "Finish a level with three 3 stars"},
+    {"Almost missed", "Finish a level with less than 3 seconds left"},
+    {"Stuffz", "Buy a powerup"},
+    {"Glory", "Beat the orc boss"},
+    {"Hundred stacked", "Collected 100 tiles"},
+    {"Millenial", "Collected 1000 tiles"},
+    {"10K", "Collected 10000 tiles"},
+    {"Dedication", "Played 100 times"},
+    {"Real dedication", "Played 250 times"},
+    {"Fanatical", "Played 1000 times"},
+    {"Full of stars", "Got 100 stars total"},
+    {"Bright skies", "Got 250 stars total"},
+};
+constexpr int kChapterOneLast = 27;
+
+#ifdef VELMORA_HAS_CHAPTER
+// The chapter's first index and lock, under whichever spelling its class settles on.
+template <class C>
+bool OpenLaterChapter(C* c) {
+  if constexpr (requires { c->StartIndex(); c->locked; })
+    return c->StartIndex() != 0 && !c->locked;
+  else if constexpr (requires { c->StartIndex; c->locked; })
+    return c->StartIndex != 0 && !c->locked;
+  else if constexpr (requires { c->startIndex; c->locked; })
+    return c->startIndex != 0 && !c->locked;
+  else
+    return false;
+}
+#endif
+}  // namespace
+
+// ─── One achievement ────────────────────────────────────────────────────────────────────────
+
+Achievements::Achievement::Achievement(std::string t, std::string d) : title(std::move(t)), description(std::move(d)) {
+  achieved = Prefs::GetInt(prefsKey(), 0) != 0;
+  if (achieved) Log::Info("Achievement " + title + " already acquired");
+}
+
+std::string Achievements::Achievement::prefsKey() const {
+  std::string key;
+  for (char c : title) {
+    if (c == '\'') continue;
+    key += c == ' ' ? '_' : c;
+  }
+  return key;
+}
+
+void Achievements::Achievement::Save() const {
+  Prefs::SetInt(prefsKey(), achieved ? 1 : 0);
+  Prefs::Save();
+}
+
+// ─── Lifecycle and start-time conditions ────────────────────────────────────────────────────
+
+void Achievements::Start() {
+  Subscribe(true);
+  notificationTemplate = notificationTemplatePath;
+  if (achievements.empty()) Load();
+}
+
+void Achievements::OnDestroy() {
+  Subscribe(false);
+  // Never built: the stored counters were not read, so writing would wipe them.
+  if (achievements.empty()) return;
+  nlohmann::ordered_json j;
+  j["totalCollected"] = totalCollected;
+  j["totalPlays"] = totalPlays;
+  j["totalStars"] = totalStars;
+  Prefs::SetString(prefsKey, j.dump());
+  Prefs::Save();
+}
+
+void Achievements::Subscribe(bool on) {
+  if (on == subscribed_) return;
+  subscribed_ = on;
+  auto both = [&](auto& event, auto method) {
+    if (on)
+      event.Subscribe(this, method);
+    else
+      event.Unsubscribe(this, method);
+  };
+  both(EventDispatcher::TilesCollected, &Achievements::Collected);
+  both(EventDispatcher::LoseLife, &Achievements::LevelFailed);
+  both(EventDispatcher::LevelFinished, &Achievements::LevelFinished);
+  both(EventDispatcher::StopTimer, &Achievements::TimerStopped);
+  both(EventDispatcher::FireworksLaunched, &Achievements::FireworksLaunched);
+  both(FallingDiamond::DiamondCatch, &Achievements::DiamondCatch);
+  both(GameManager::PowerupActivated, &Achievements::PowerupPurchased);
+  both(ClickHandler::Unfreeze, &Achievements::Unfreeze);
+  both(ClickHandler::Unchain, &Achievements::Unchain);
+  both(Bomb::ChainReaction, &Achievements::BombChainReaction);
+  both(Bomb::Explosion, &Achievements::BombExplosion);
+#ifdef VELMORA_HAS_CONTINUEDIALOG
+  both(ContinueDialog::DontContinuePlay, &Achievements::DontContinue);
+  both(ContinueDialog::ContinuePlay, &Achievements::ContinuePlay);
+#endif
+}
+
+void Achievements::Load() {
+  achievements.clear();
+  for (const Entry& e : kList) achievements.emplace_back(e.title, e.description);
+
+  if (Prefs::HasKey(prefsKey)) {
+    auto j = nlohmann::json::parse(Prefs::GetString(prefsKey), nullptr, false);
+    if (j.is_object()) {
+      auto read = [&](const char* name, int& field) {
+        if (j.contains(name) && j[name].is_number_integer()) field = j[name].get<int>();
+      };
+      read("totalCollected", totalCollected);
+      read("totalPlays", totalPlays);
+      read("totalStars", totalStars);
+    } else {
+      Log::Warning("The stored achievement counters are not a JSON object; they start from their defaults");
+    }
+  }
+
+#ifdef VELMORA_HAS_CHAPTER
+  if (GameObject* chapters = GameObject::Find("Chapters")) {
+    for (Chapter* c : chapters->GetComponentsInChildren<Chapter>(true)) {
+      if (OpenLaterChapter(c)) {
+        Activate("Discoveries");
+        break;
+      }
+    }
+  }
+#endif
+
+  PlayerData* pd = PlayerData::Instance();
+  if (!pd) return;
+  bool allPassed = false;
+  for (int i = 0; i <= kChapterOneLast; ++i) {
+    const PlayerData::LevelData* l = pd->LevelDataFor(i);
+    allPassed = l->bestCoins > 0;
+    if (!allPassed) break;
+  }
+  if (allPassed) Activate("Big step");
+  if (pd->coins() >= 1000) Activate("Pocket money");
+  if (pd->coins() >= 10000) Activate("Being rich");
+  if (pd->coins() >= 50000) Activate("A real fortune");
+}
+
+const Achievements::Achievement* Achievements::Find(const std::string& title) const {
+  for (const Achievement& a : achievements)
+    if (a.title == title) return &a;
+  return nullptr;
+}
+
+// ─── Activation ─────────────────────────────────────────────────────────────────────────────
+
+void Achievements::Activate(const std::string& title) {
+  for (Achievement& a : achievements) {
+    if (a.title != title) continue;
+    if (a.achieved) return;
+    a.achieved = true;
+    Log::Info("ACHIEVEMENT activated: " + title);
+    a.Save();
+    ShowNotification(title);
+    return;
+  }
+}
+
+void Achievements::ShowNotification(const std::string& title) {
+  GameObject* overlay = GameObject::Find("CanvasOverlay");
+  if (!overlay) {
+    Log::Info("No CanvasOverlay to show the achievement " + title);
+    return;
+  }
+  GameObject* note = Assets::InstantiateUnder(notificationTemplate, overlay);
+  if (!note) return;
+  if (auto* n = note->GetComponent<AchievementNotification>()) n->SetText("Achieved: " + title);
+}
+
+// ─── Handlers ───────────────────────────────────────────────────────────────────────────────
+
+void Achievements::Collected(const std::string&, int amount) {
+  if (amount > 4) {
+    Activate("Hidden treasure");
+    if (amount > 6) Activate("Not dwarves");
+  }
+  int before = totalCollected;
+  long long after = static_cast<long long>(before) + amount;
+  if (before < 100 && after >= 100) Activate("Hundred stacked");
+  if (before < 1000 && after >= 1000) Activate("Millenial");
+  if (before < 10000 && after >= 10000) Activate("10K");
+  totalCollected = static_cast<int>(std::min<long long>(after, INT32_MAX));
+  Log::Info("Collected; total: " + std::to_string(totalCollected));
+}
+
+void Achievements::LevelPlayed() {
+  totalPlays += 1;
+  if (totalPlays >= 100) Activate("Dedication");
+  if (totalPlays >= 250) Activate("Real dedication");
+  if (totalPlays >= 1000) Activate("Fanatical");
+}
+
+void Achievements::LevelFailed(int) { LevelPlayed(); }
+
+void Achievements::LevelFinished(int index, int, int stars) {
+  LevelPlayed();
+  if (PlayerData* pd = PlayerData::Instance()) totalStars = pd->TotalStars();
+  if (totalStars >= 100) Activate("Full of stars");
+  if (totalStars >= 250) Activate("Bright skies");
+  if (index == 0)
+    Activate("First star");
+  else if (stars == 3)
+    Activate("Nailed it");
+}
+
+void Achievements::TimerStopped() {
+#ifdef VELMORA_HAS_TIMER
+  GameObject* watch = GameObject::Find("StopWatch");
+  Timer* timer = watch ? watch->GetComponent<Timer>() : nullptr;
+  if (timer && timer->RemainingTime() <= 3.0f) Activate("Almost missed");
+#endif
+}
+
+void Achievements::FireworksLaunched(GameObject*) { Activate("Fireworks"); }
+void Achievements::DiamondCatch() { Activate("What a catch"); }
+void Achievements::PowerupPurchased() { Activate("Stuffz"); }
+void Achievements::Unfreeze() { Activate("Ice breaker"); }
+void Achievements::Unchain() { Activate("Unchain my heart"); }
+void Achievements::BombChainReaction() { Activate("Blow up all of them"); }
+void Achievements::BombExplosion() { Activate("Blow it up"); }
+void Achievements::DontContinue() { Activate("Who wants to live forever"); }
+void Achievements::ContinuePlay() { Activate("Never give up"); }
+
+}  // namespace velmora

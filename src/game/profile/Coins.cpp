@@ -1,0 +1,58 @@
+#include "game/profile/Coins.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/ui/Text.h"
+
+#if __has_include("game/audio/AudioManager.h")
+#include "game/audio/AudioManager.h"
+#define VELMORA_HAS_AUDIO 1
+#endif
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(Coins);
+
+void Coins::Start() { origScale = transform().LocalScale(); }
+
+void Coins::Show() {
+  if (text) text->text = std::to_string(coins);
+}
+
+void Coins::Set(int amount) {
+  Log::Info("Set coins: " + std::to_string(amount));
+  coins = amount;
+  Show();
+}
+
+void Coins::Add(int amount) {
+  coins += amount;
+  Log::Info("Got coins: " + std::to_string(amount) + " total: " + std::to_string(coins));
+#ifdef VELMORA_HAS_AUDIO
+  if (AudioManager* am = AudioManager::Instance()) am->CoinCollected();
+#endif
+  Show();
+  // A newer bump takes over; the older one ends at its next step.
+  ++bumpGeneration_;
+  StartRoutine(Bump());
+}
+
+Routine Coins::Bump() {
+  const int generation = bumpGeneration_;
+  scale = zoomScale;
+  if (!(refScale < scale)) co_return;
+  transform().SetLocalScale(origScale * scale);
+  co_await NextFrame();
+  while (generation == bumpGeneration_) {
+    scale = std::max(refScale, scale - descaleSpeed * Time::unscaledDeltaTime);
+    transform().SetLocalScale(origScale * scale);
+    if (!(refScale < scale)) co_return;
+    co_await NextFrame();
+  }
+}
+
+}  // namespace velmora
