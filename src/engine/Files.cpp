@@ -59,7 +59,8 @@ std::optional<std::string> Files::ReadAll(const std::string& path) {
 bool Files::WriteAtomic(const std::string& path, const std::string& bytes) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string tmp = (dir / ("." + target.filename().string() + ".tmp")).string();
+  // Named per process, so two writers of one folder never share a temporary file.
+  std::string tmp = (dir / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     Log::Warning("Cannot write " + tmp + ": " + std::strerror(errno));

@@ -68,7 +68,8 @@ bool Prefs::Save() {
     else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
     else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
   }
-  return Files::WriteAtomic(FilePath(), j.dump(1));
+  // Bytes that are not UTF-8 are replaced rather than thrown over.
+  return Files::WriteAtomic(FilePath(), j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void Prefs::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }

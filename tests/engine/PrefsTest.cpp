@@ -60,6 +60,15 @@ TEST_F(PrefsTest, SavedStoreIsReadBackFromTheDataFolder) {
   EXPECT_TRUE(Prefs::HasKey("s"));
 }
 
+TEST_F(PrefsTest, TextThatIsNotUtf8IsSavedWithoutThrowing) {
+  Prefs::SetString("name", std::string("Ann\xff\xfe"));
+  Prefs::SetInt("kept", 4);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Unload();
+  EXPECT_EQ(Prefs::GetInt("kept"), 4);
+  EXPECT_TRUE(Prefs::GetString("name").starts_with("Ann"));
+}
+
 TEST_F(PrefsTest, DamagedStoreIsMovedAsideWithAWarningAndStartsEmpty) {
   const std::string damaged[] = {"{\"a\": {\"t\": \"i\", \"v\": 1", "[1, 2, 3]", std::string("\0\1\2garbage", 10), ""};
   for (const std::string& text : damaged) {

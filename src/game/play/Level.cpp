@@ -133,7 +133,7 @@ ojson Level::ToJson() const {
   return j;
 }
 
-std::string Level::ToJsonString() const { return ToJson().dump(); }
+std::string Level::ToJsonString() const { return ToJson().dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
 bool Level::FromJson(const std::string& text, Level& out, std::string* error) {
   auto j = json::parse(text, nullptr, false);
