@@ -88,7 +88,6 @@ GameObject* TileBody(const char* name) {
   Effect(tile, "UnfreezeEffect", "freeze", false, false);
   ParticleEffect* collect = Effect(tile, "CollectEffect", "spark", false, true);
   collect->playOnAwake = true;
-  collect->autoDestroy = true;
   return tile;
 }
 

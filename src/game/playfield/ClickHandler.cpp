@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
@@ -13,7 +14,6 @@
 #include "game/play/GameManager.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/PlayfieldAudio.h"
-#include "game/playfield/PointerState.h"
 
 namespace velmora {
 
@@ -191,7 +191,7 @@ void ClickHandler::InvokeIfNoUI(const std::function<void(GameObject*)>& slot) {
   }
   GameManager* gm = GameManager::Instance();
   if (!gm || gm->GameState() != GameManager::State::Playing) return;
-  if (PointerState::OverUI()) return;
+  if (Input::IsPointerOverUI()) return;
   if (slot) slot(gameObject());
 }
 

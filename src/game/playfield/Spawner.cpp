@@ -6,10 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/render/SpriteRenderer.h"
-#if __has_include("game/goals/RequirementCounter.h")
 #include "game/goals/RequirementCounter.h"
-#define VELMORA_HAS_REQUIREMENTS 1
-#endif
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/Bomb.h"
@@ -68,14 +65,12 @@ void Spawner::LevelFinished(int, int, int) {
 
 std::vector<const Sprite*> Spawner::RequiredSprites() const {
   std::vector<const Sprite*> out;
-#ifdef VELMORA_HAS_REQUIREMENTS
   GameManager* gm = GameManager::Instance();
   if (!gm) return out;
   for (auto& counterRef : gm->requirementCounters) {
     RequirementCounter* counter = counterRef.Get();
     if (counter && counter->remaining > 0) out.push_back(counter->GetSprite());
   }
-#endif
   return out;
 }
 
@@ -128,6 +123,9 @@ void Spawner::AddRandomSprite(GameObject* tile) {
   }
   if (Transform* image = tile->transform().Find("Image"))
     if (auto* sr = image->gameObject()->GetComponent<SpriteRenderer>()) sr->sprite = type;
+  // The tile would read its type only in its own start, a frame later; the match check that
+  // follows a fill must already see the new tiles, or every first fill reads as "no match".
+  if (click) click->SetType(type);
 }
 
 bool Spawner::NoMatches() {
