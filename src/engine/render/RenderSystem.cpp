@@ -202,6 +202,7 @@ void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 u
   if (!renderer_ || color.a <= 0) return;
   SDL_Color c = ToSdl(color);
   float h = static_cast<float>(Screen::height);
+  if (DrawAlignedQuad(tex, screen, uv, c, additive)) return;
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{screen[i].x, h - screen[i].y}, c, {uv[i].x, uv[i].y}};
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -209,6 +210,46 @@ void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 u
   SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
   if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   ++quads_;
+}
+
+// Upright rectangles (most sprites facing the camera, all unturned overlay elements) go
+// through the blitter, which the software renderer runs far faster than its triangle filler.
+bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2 uv[4], const SDL_Color& c, bool additive) {
+  auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+  auto sameUv = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+  if (!same(s[0].x, s[1].x) || !same(s[2].x, s[3].x) || !same(s[1].y, s[2].y) || !same(s[0].y, s[3].y)) return false;
+  if (!sameUv(uv[0].x, uv[1].x) || !sameUv(uv[2].x, uv[3].x) || !sameUv(uv[1].y, uv[2].y) || !sameUv(uv[0].y, uv[3].y))
+    return false;
+  float w = s[3].x - s[0].x, hh = s[1].y - s[0].y;
+  if (w <= 0 || hh <= 0) return false;
+  SDL_FRect dst{s[0].x, static_cast<float>(Screen::height) - s[1].y, w, hh};
+  if (!tex) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+    SDL_RenderFillRectF(renderer_, &dst);
+    if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++quads_;
+    return true;
+  }
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+  float u0 = uv[0].x, u1 = uv[3].x, vTop = uv[1].y, vBottom = uv[0].y;
+  int flip = SDL_FLIP_NONE;
+  if (u0 > u1) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+  if (vTop > vBottom) std::swap(vTop, vBottom), flip |= SDL_FLIP_VERTICAL;
+  SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(tw))), static_cast<int>(std::lround(vTop * static_cast<float>(th))),
+               static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
+               static_cast<int>(std::lround((vBottom - vTop) * static_cast<float>(th)))};
+  if (src.w <= 0 || src.h <= 0) return true;  // nothing of the image is shown
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  if (additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  ++quads_;
+  return true;
 }
 
 void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,

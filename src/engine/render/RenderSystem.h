@@ -19,6 +19,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_Color;
 struct _TTF_Font;
 
 namespace velmora {
@@ -79,6 +80,7 @@ class RenderSystem : public EngineSystem {
   void DrawWorld(Camera& cam);
   void DrawFlashes();
   void CaptureFrame();
+  bool DrawAlignedQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], const SDL_Color& c, bool additive);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;

@@ -8,6 +8,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/Text.h"
 
 namespace velmora::test {
@@ -91,6 +94,42 @@ TEST_F(Drawing, TiltedSpriteKeepsItsImageInPerspective) {
   int y = static_cast<int>(mid.y);
   EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(mid.x) - 3, y), kRed, 0.1f));
   EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(mid.x) + 3, y), kBlue, 0.1f));
+}
+
+TEST_F(Drawing, FlipMirrorsTheImage) {
+  const Sprite* halves = MakeSprite(kRed, kBlue, 32, 32);
+  auto* sr = AddSprite(halves, {0, 0, 0}, kWhite, {4, 4});
+  for (bool flip : {false, true}) {
+    sr->flipX = flip;
+    Step();
+    EXPECT_TRUE(Near(At({-1, 0, 0}), flip ? kBlue : kRed)) << flip;
+    EXPECT_TRUE(Near(At({1, 0, 0}), flip ? kRed : kBlue)) << flip;
+  }
+}
+
+TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  AddSprite(white, {0, 0, 0}, kRed, {20, 20});
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* bar = UI::CreateElement("Bar", canvas->gameObject());
+  auto* r = bar->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+  r->anchoredPosition = {100, 50};
+  r->sizeDelta = {100, 20};
+  auto* img = bar->AddComponent<Image>();
+  img->sprite = white;
+  img->color = kBlue;
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.5f;
+  Step();
+  EXPECT_TRUE(Near(rs().ReadPixel(120, 60), kBlue));
+  EXPECT_TRUE(Near(rs().ReadPixel(180, 60), kRed)) << "the unfilled part shows the world";
+  // Alpha from a canvas group fades the overlay over the world.
+  bar->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Step();
+  Color mixed = rs().ReadPixel(120, 60);
+  EXPECT_NEAR(mixed.r, 0.5f, 0.05f);
+  EXPECT_NEAR(mixed.b, 0.5f, 0.05f);
 }
 
 TEST_F(Drawing, DirectionalLightFlashesTheWholeScreen) {
