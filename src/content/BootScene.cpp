@@ -71,13 +71,13 @@ class BootNext : public Component {
 };
 
 // A single instance by its template when one is registered, else by its class.
-void CreateKept(const char* name) {
+void CreateKept(const char* templatePath, const char* className) {
   GameObject* obj = nullptr;
-  if (Assets::HasTemplate(name)) {
-    obj = Assets::Instantiate(name);
-  } else if (ComponentRegistry::Has(name)) {
-    obj = GameObject::Create(name);
-    obj->AddComponent(name);
+  if (Assets::HasTemplate(templatePath)) {
+    obj = Assets::Instantiate(templatePath);
+  } else if (ComponentRegistry::Has(className)) {
+    obj = GameObject::Create(className);
+    obj->AddComponent(className);
   }
   if (obj) GameObject::DontDestroyOnLoad(obj);
 }
@@ -85,8 +85,11 @@ void CreateKept(const char* name) {
 void BuildBoot() {
   // The map is a later piece of work; until it exists a plain level list stands in for it.
   if (!SceneManager::Has("LevelSelect")) SceneManager::Register("LevelSelect", BuildInterimLevelSelect);
-  for (const char* name : {"PlayerData", "AudioManager", "MusicManager", "AdManager", "LoadingScreen"})
-    CreateKept(name);
+  CreateKept("PlayerData", "PlayerData");
+  CreateKept("Audio/AudioManager", "AudioManager");
+  CreateKept("Audio/MusicManager", "MusicManager");
+  CreateKept("Ads/AdManager", "AdManager");
+  CreateKept("LoadingScreen", "LoadingScreen");
   GameObject::Create("Boot")->AddComponent<BootNext>();
 }
 

@@ -8,17 +8,16 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ParticleEffect.h"
-#include "engine/render/TextLabel.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/devtools/AutoPlayer.h"
-#include "game/goals/RequirementCounterChained.h"
 #include "game/goals/Timer.h"
 #include "game/devtools/DialogAutoAnswer.h"
+#include "game/dialogs/Pause.h"
 #include "game/play/GameManager.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/ChainedSpawner.h"
@@ -28,11 +27,6 @@
 namespace velmora {
 
 namespace {
-
-// Attaches a class that another subsystem registers by name; the scene still builds without it.
-Component* AddNamed(GameObject* obj, const char* className) {
-  return ComponentRegistry::Has(className) ? obj->AddComponent(className) : nullptr;
-}
 
 UIRect* Rect(GameObject* obj, Vec2 anchor, Vec2 pos, Vec2 size) {
   UIRect* r = obj->GetComponent<UIRect>();
@@ -112,19 +106,20 @@ GameObject* BuildOverlay() {
   Rect(bar, {0.5f, 0}, {0, 20}, {400, 72});
   bar->AddComponent<PowerupBar>();
 
-  GameObject* pause = UiImage("PauseButton", overlay, "icon-pause", {0, 0}, {20, 20}, {72, 72});
-  AddNamed(pause, "PauseButton");
+  GameObject* pauseDialog = Assets::InstantiateUnder("Dialogs/Pause", overlay);
+  GameObject* pauseButton = UiImage("PauseButton", overlay, "icon-pause", {0, 0}, {20, 20}, {72, 72});
+  Ref<Pause> pause = pauseDialog ? pauseDialog->GetComponent<Pause>() : nullptr;
+  pauseButton->AddComponent<Button>()->onClick.Subscribe(pauseButton, [pause] {
+    if (pause) pause->Open();
+  });
   return overlay;
 }
 
 GameObject* BuildReplaceEffect();
-GameObject* BuildRequirementCounter();
 
 void BuildLevelScene(bool chained) {
-  // Fallbacks for the small templates the controller names, unless their owners provide them.
+  // The bomb flash is the one template the controller names that nobody else provides.
   if (!Assets::HasTemplate("ReplaceEffect")) Assets::RegisterTemplate("ReplaceEffect", BuildReplaceEffect);
-  if (!Assets::HasTemplate("RequirementCounter"))
-    Assets::RegisterTemplate("RequirementCounter", BuildRequirementCounter);
   BuildCamera();
   if (!chained) BuildFloor();
   GameObject* overlay = BuildOverlay();
@@ -144,42 +139,6 @@ void BuildLevelScene(bool chained) {
     root->AddComponent<AutoPlayer>();
     root->AddComponent<DialogAutoAnswer>();
   }
-}
-
-// A hanging sign with the number still required and the required stone below it.
-GameObject* BuildRequirementCounter() {
-  GameObject* root = GameObject::Create("RequirementCounter");
-  GameObject* counter = GameObject::Create("Counter", root);
-  RigidBody* crb = counter->AddComponent<RigidBody>();
-  crb->useGravity = false;
-  crb->constraints = RigidbodyConstraints::FreezePosition;
-  // Triggers: the bodies need a shape, and new stones fall through the counters into the field.
-  auto* cc = counter->AddComponent<BoxCollider>();
-  cc->size = {1.3f, 0.8f, 0.2f};
-  cc->center = {0, 0.9f, 0};
-  cc->isTrigger = true;
-  GameObject* board = GameObject::Create("Board", counter);
-  board->transform().SetLocalPosition({0, 0.9f, 0.05f});
-  auto* bs = board->AddComponent<SpriteRenderer>();
-  bs->sprite = Assets::GetSprite("panel");
-  bs->size = {1.3f, 0.8f};
-  GameObject* label = GameObject::Create("RemainingText", counter);
-  label->transform().SetLocalPosition({0, 0.9f, -0.05f});
-  label->AddComponent<TextLabel>()->characterSize = 0.35f;
-  GameObject* fx = GameObject::Create("SelectionEffect", counter);
-  fx->AddComponent<ParticleEffect>()->playOnAwake = false;
-  GameObject* part = GameObject::Create("RequiredPart", root);
-  RigidBody* prb = part->AddComponent<RigidBody>();
-  prb->useGravity = false;
-  prb->constraints = RigidbodyConstraints::FreezeAll;
-  auto* pc = part->AddComponent<BoxCollider>();
-  pc->size = {0.6f, 0.6f, 0.6f};
-  pc->isTrigger = true;
-  GameObject* sprite = GameObject::Create("Sprite", part);
-  sprite->transform().SetLocalPosition({0, 0, -0.35f});
-  sprite->AddComponent<SpriteRenderer>()->size = {0.8f, 0.8f};
-  root->AddComponent<RequirementCounterChained>();
-  return root;
 }
 
 // The flash on a tile that turns into a bomb.

@@ -3,25 +3,12 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "game/dialogs/ContinueDialog.h"
+#include "game/dialogs/DialogHandler.h"
+#include "game/dialogs/DoubleCoins.h"
+#include "game/dialogs/StarsDialog.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
-
-#if __has_include("game/dialogs/DialogHandler.h")
-#include "game/dialogs/DialogHandler.h"
-#define VELMORA_HAS_DIALOGHANDLER 1
-#endif
-#if __has_include("game/dialogs/StarsDialog.h")
-#include "game/dialogs/StarsDialog.h"
-#define VELMORA_HAS_STARS 1
-#endif
-#if __has_include("game/dialogs/DoubleCoins.h")
-#include "game/dialogs/DoubleCoins.h"
-#define VELMORA_HAS_DOUBLECOINS 1
-#endif
-#if __has_include("game/dialogs/ContinueDialog.h")
-#include "game/dialogs/ContinueDialog.h"
-#define VELMORA_HAS_CONTINUE 1
-#endif
 
 namespace velmora {
 
@@ -39,46 +26,38 @@ bool DialogAutoAnswer::AnswerNow() {
   switch (gm->GameState()) {
     case S::StartDialog:
     case S::FailedDialog:
-#ifdef VELMORA_HAS_DIALOGHANDLER
       if (auto* h = Live<DialogHandler>()) {
         Log::Info("Auto answer: next page");
         h->ShowNextPage();
         return true;
       }
-#endif
       Log::Info("Auto answer: pages passed");
       EventDispatcher::EmitGameResumed();
       return true;
     case S::ContinueDialog:
-#ifdef VELMORA_HAS_CONTINUE
       if (auto* c = Live<ContinueDialog>()) {
         Log::Info("Auto answer: quit the continue dialog");
         c->Quit();
         return true;
       }
-#endif
       Log::Info("Auto answer: no continue");
       EventDispatcher::EmitTimeOut();
       return true;
     case S::FinishDialog:
-#ifdef VELMORA_HAS_STARS
       if (auto* s = Live<StarsDialog>()) {
         Log::Info("Auto answer: close the stars dialog");
         s->Close();
         return true;
       }
-#endif
       Log::Info("Auto answer: stars closed");
       EventDispatcher::EmitGameResumed();
       return true;
     case S::DoubleCoinsDialog:
-#ifdef VELMORA_HAS_DOUBLECOINS
       if (auto* d = Live<DoubleCoins>()) {
         Log::Info("Auto answer: no ad");
         d->NoAd();
         return true;
       }
-#endif
       Log::Info("Auto answer: double coins closed");
       EventDispatcher::EmitGameResumed();
       return true;

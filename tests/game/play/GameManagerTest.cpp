@@ -1,0 +1,252 @@
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "game/play/EventDispatcher.h"
+#include "game/profile/PlayerData.h"
+#include "game/play/LevelSceneFixture.h"
+
+namespace velmora::test {
+namespace {
+
+using State = GameManager::State;
+
+class Controller : public LevelSceneTest {
+ protected:
+  // A profile that outlives the scene loads, as the first scene's does.
+  PlayerData* Profile() {
+    if (PlayerData* pd = PlayerData::Instance()) return pd;
+    GameObject* g = GameObject::Create("PlayerData");
+    GameObject::DontDestroyOnLoad(g);
+    auto* pd = g->AddComponent<PlayerData>();
+    Step(1);
+    return pd;
+  }
+};
+
+TEST_F(Controller, StartsWithTheStartPagesUnlessThereAreNoneOrTheTutorialWasSeen) {
+  struct Case {
+    const char* name;
+    bool pages;
+    bool tutorialShown;
+    State expected;
+    const char* line;
+  } cases[] = {
+      {"pages to show", true, false, State::StartDialog, "Show start dialog"},
+      {"no pages", false, false, State::Playing, "Skipping start dialog"},
+      {"tutorial seen", true, true, State::Playing, "Skipping start dialog"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    PlayerData* pd = Profile();
+    pd->LevelDataFor(3)->tutorialShown = c.tutorialShown;
+    Level l = MakeLevel();
+    if (c.pages) l.dialogs = {{nullptr, "Hello"}, {nullptr, "Go!"}};
+    LogCapture log;
+    GameManager* gm = Play(l);
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->GameState(), c.expected);
+    EXPECT_TRUE(log.Contains(c.line));
+    EXPECT_EQ(Time::timeScale, c.expected == State::StartDialog ? 0.0f : 1.0f);
+  }
+}
+
+TEST_F(Controller, LeavingTheStartPagesPlaysAndRecordsTheDialogSeen) {
+  PlayerData* pd = Profile();
+  Level l = MakeLevel();
+  l.dialogs = {{nullptr, "Hello"}};
+  GameManager* gm = Play(l);
+  ASSERT_EQ(gm->GameState(), State::StartDialog);
+  int resumed = 0;
+  GameManager::ResumedPlaying.Subscribe(&resumed, [&] { ++resumed; });
+  EventDispatcher::EmitGameResumed();
+  EXPECT_EQ(gm->GameState(), State::Playing);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_TRUE(pd->LevelDataFor(3)->seenWelcome);
+  EXPECT_EQ(Time::timeScale, 1.0f);
+}
+
+TEST_F(Controller, FirstTimeOutOffersTheContinueWithTimeStopped_SecondLosesTheLevel) {
+  Level l = MakeLevel();
+  l.failedDialogs = {{nullptr, "Lost"}};
+  GameManager* gm = Play(l);
+  std::vector<int> lost;
+  EventDispatcher::LoseLife.Subscribe(&lost, [&](int i) { lost.push_back(i); });
+  std::vector<std::string> pages;
+  EventDispatcher::ShowDialog.Subscribe(&pages, [&](const std::vector<Level::Dialog>& d) {
+    for (auto& p : d) pages.push_back(p.text);
+  });
+
+  LogCapture log;
+  EventDispatcher::EmitTimeOut();
+  EXPECT_EQ(gm->GameState(), State::ContinueDialog);
+  EXPECT_TRUE(log.Contains("Showing continue dialog"));
+  const double t = Time::time;
+  Step(30);
+  EXPECT_EQ(Time::time, t) << "game time stands still under the continue dialog";
+  EXPECT_TRUE(lost.empty());
+
+  EventDispatcher::EmitTimeOut();  // the continue was declined
+  EXPECT_EQ(gm->GameState(), State::FailedDialog);
+  EXPECT_EQ(lost, std::vector<int>{3});
+  EXPECT_EQ(pages, std::vector<std::string>{"Lost"});
+
+  EventDispatcher::EmitGameResumed();  // the failure pages were passed
+  EXPECT_EQ(gm->GameState(), State::Exiting);
+  Step(1);
+  EXPECT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+  EventDispatcher::LoseLife.Unsubscribe(&lost);
+  EventDispatcher::ShowDialog.Unsubscribe(&pages);
+}
+
+TEST_F(Controller, ContinueGrantedReturnsToPlaying_ALevelWithoutFailurePagesShowsTheDefault) {
+  GameManager* gm = Play(MakeLevel());
+  std::vector<std::string> pages;
+  EventDispatcher::ShowDialog.Subscribe(&pages, [&](const std::vector<Level::Dialog>& d) {
+    for (auto& p : d) pages.push_back(p.text);
+  });
+  EventDispatcher::EmitTimeOut();
+  EventDispatcher::EmitGameResumed();
+  EXPECT_EQ(gm->GameState(), State::Playing);
+  EXPECT_EQ(Time::timeScale, 1.0f);
+  EventDispatcher::EmitTimeOut();  // time ran out again after the continue
+  EXPECT_EQ(gm->GameState(), State::FailedDialog);
+  ASSERT_EQ(pages.size(), gm->failedDialog.size());
+  EXPECT_FALSE(pages.empty());
+  EventDispatcher::ShowDialog.Unsubscribe(&pages);
+}
+
+// Meets every requirement through the bus, as the counters do.
+void MeetAll(GameManager* gm) {
+  const auto reqs = gm->level->requirementList;
+  for (auto& r : reqs) EventDispatcher::EmitRequirementFulfilled(r.type);
+}
+
+TEST_F(Controller, FinishPathsWithAndWithoutTheRewardDialogs) {
+  struct Case {
+    const char* name;
+    bool diamondReward;
+    int wonBefore;
+    int best;
+    int earned;
+    std::vector<State> after;  // the state after each GameResumed
+    int coinsGained;
+  } cases[] = {
+      {"nothing gained", false, 0, 0, 0, {State::Exiting}, 0},
+      {"below the best", false, 1, 120, 100, {State::Exiting}, 0},
+      {"above the best", false, 1, 50, 100, {State::DoubleCoinsDialog, State::Exiting}, 50},
+      {"first win with a diamond reward", true, 0, 0, 40,
+       {State::DiamondRewardDialog, State::DoubleCoinsDialog, State::Exiting}, 40},
+      {"second win with a diamond reward", true, 1, 0, 40, {State::DoubleCoinsDialog, State::Exiting}, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    PlayerData* pd = Profile();
+    pd->LevelDataFor(3)->winCount = c.wonBefore;
+    pd->LevelDataFor(3)->bestCoins = c.best;
+    Level l = MakeLevel();
+    l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}};
+    l.diamondReward = c.diamondReward;
+    GameManager* gm = Play(l);
+    ASSERT_EQ(gm->requirementCount, 2);
+    EventDispatcher::EmitReceivedCoins(c.earned);
+
+    int stopped = 0;
+    EventDispatcher::StopTimer.Subscribe(&stopped, [&] { ++stopped; });
+    std::vector<int> finished;
+    EventDispatcher::LevelFinished.Subscribe(&finished, [&](int i, int coins, int stars) {
+      finished = {i, coins, stars};
+    });
+    MeetAll(gm);
+    EXPECT_EQ(gm->GameState(), State::FinishDialog);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(gm->stars, 3) << "a full timer gives three stars";
+    for (State s : c.after) {
+      EventDispatcher::EmitGameResumed();
+      EXPECT_EQ(gm->GameState(), s);
+    }
+    EXPECT_EQ(finished, (std::vector<int>{3, c.earned, 3}));
+    EXPECT_EQ(gm->coinsGained, c.coinsGained);
+    Step(1);
+    EXPECT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+    EventDispatcher::StopTimer.Unsubscribe(&stopped);
+    EventDispatcher::LevelFinished.Unsubscribe(&finished);
+  }
+}
+
+TEST_F(Controller, UnreadableCurrentLevelGoesBackToTheMap) {
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* problem;
+  } cases[] = {
+      {"not JSON", "{ this is not", "currentlevel"},
+      {"unknown sprite", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-nosuch"],"index":0})", "gem-nosuch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    Prefs::SetString("currentlevel", c.json);
+    LogCapture log;
+    SceneManager::LoadSceneImmediate("GamePlay");
+    Step(3);
+    bool warned = false;
+    for (auto& line : log.Lines())
+      if (line.level == LogLevel::Warning && line.text.find(c.problem) != std::string::npos) warned = true;
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+  }
+}
+
+TEST_F(Controller, BackKeyPausesInAnyState_FocusPausesOnlyWhilePlaying) {
+  GameManager* gm = Play(MakeLevel());
+  int paused = 0, resumed = 0;
+  EventDispatcher::GamePaused.Subscribe(&paused, [&] { ++paused; });
+  EventDispatcher::GameResumed.Subscribe(&resumed, [&] { ++resumed; });
+  World::Get().BroadcastFocus(false);
+  EXPECT_EQ(paused, 1);
+  EXPECT_EQ(Time::timeScale, 0.0f);
+  World::Get().BroadcastFocus(true);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(Time::timeScale, 1.0f);
+
+  EventDispatcher::EmitTimeOut();
+  ASSERT_EQ(gm->GameState(), State::ContinueDialog);
+  World::Get().BroadcastFocus(false);
+  EXPECT_EQ(paused, 1) << "focus changes are ignored under a dialog";
+  Input::InjectKeyDown(Key::Escape);
+  Step(1);
+  EXPECT_EQ(paused, 2) << "the back key pauses under a dialog too";
+  EventDispatcher::GamePaused.Unsubscribe(&paused);
+  EventDispatcher::GameResumed.Unsubscribe(&resumed);
+}
+
+TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen) {
+  Level l = MakeLevel();
+  l.fieldSize = {8, 9};
+  l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
+  GameManager* gm = Play(l);
+  StepSeconds(1);
+  Camera* cam = Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  const float W = 8 * 1.05f;
+  const Vec3 points[] = {{-0.5f, -0.5f, 0}, {W + 0.5f, 0, 0}, {W + 0.5f, 9.5f, 0}, gm->requirementStartPos + Vec3{0, 2, 0}};
+  for (Vec3 p : points) {
+    Vec3 s = cam->WorldToScreenPoint(p);
+    EXPECT_GT(s.z, 0);
+    EXPECT_GE(s.x, 0);
+    EXPECT_LT(s.x, cam->pixelWidth());
+    EXPECT_GE(s.y, 0);
+    EXPECT_LT(s.y, cam->pixelHeight());
+  }
+  EXPECT_LT(cam->transform().Position().z, -2.5f) << "the zoom moved the camera back from its start point";
+}
+
+}  // namespace
+}  // namespace velmora::test

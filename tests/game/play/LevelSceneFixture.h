@@ -1,0 +1,85 @@
+#pragma once
+// Level scenes for the controller's tests: the real "GamePlay" scene fed through the
+// "currentlevel" hand-off, or a bare controller without a spawner over hand-placed tiles.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/play/GameManager.h"
+#include "game/play/Level.h"
+#include "game/playfield/ClickHandler.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+
+class LevelSceneTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Random::Seed(77);
+    GameManager::ResumedPlaying.Clear();
+    if (!SceneManager::Has("LevelSelect")) SceneManager::Register("LevelSelect", [] {});
+  }
+
+  static const Sprite* S(const char* name) { return Assets::GetSprite(name); }
+
+  // A small grid level with one requirement and no falling diamond.
+  static Level MakeLevel() {
+    Level l;
+    l.levelName = "Test";
+    l.timeSeconds = 60;
+    l.fieldSize = {5, 5};
+    l.enabledTiles = {S("gem-red"), S("gem-blue")};
+    l.requirementList = {{S("gem-red"), 5}};
+    l.fallingDiamondChancePercent = 0;
+    l.index = 3;
+    return l;
+  }
+
+  // Hands the level over as the map does and loads its scene.
+  static GameManager* Play(const Level& l) {
+    Prefs::SetString("currentlevel", l.ToJsonString());
+    SceneManager::LoadSceneImmediate(l.SceneToLoad());
+    Step(1);
+    return GameManager::Instance();
+  }
+
+  // A controller with no spawner: tiles are placed by the test.
+  static GameManager* Bare(const Level& l) {
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform().SetPosition({5, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {40, 1, 4};
+    GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->level = std::make_shared<Level>(l);
+    Step(1);
+    return gm;
+  }
+
+  static GameObject* MakeTile(Vec3 pos, const char* type) {
+    GameObject* tile = Assets::Instantiate("Tile");
+    tile->transform().SetPosition(pos);
+    tile->transform().Find("Image")->gameObject()->GetComponent<SpriteRenderer>()->sprite = S(type);
+    tile->GetComponent<ClickHandler>()->SetType(S(type));
+    return tile;
+  }
+  static ClickHandler* Click(GameObject* g) { return g->GetComponent<ClickHandler>(); }
+
+  static std::vector<GameObject*> Selected(GameManager* gm) {
+    std::vector<GameObject*> out;
+    for (auto& r : gm->selectedTiles)
+      if (r) out.push_back(r.Get());
+    return out;
+  }
+};
+
+}  // namespace velmora::test
