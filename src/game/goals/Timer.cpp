@@ -139,7 +139,8 @@ void Timer::Update() {
   float used = (totalTime - time) / totalTime;
   if (used >= speedupMusicStart) {
     AudioSource* shortMusic = timeIsShortMusic.Get();
-    if (shortMusic && !AudioAccess::IsPlaying(shortMusic)) AudioAccess::Play(shortMusic);
+    // Not after running out in this very frame: a stopped clock keeps its music stopped.
+    if (running && shortMusic && !AudioAccess::IsPlaying(shortMusic)) AudioAccess::Play(shortMusic);
     float u = totalTime - time;
     float s = speedupMusicStart * totalTime;
     if (fadeDuration > 0 && s <= u && u <= s + fadeDuration) {
