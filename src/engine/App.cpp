@@ -17,6 +17,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/os/OSSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/window/Window.h"
 
 namespace velmora {
@@ -228,6 +229,7 @@ static std::optional<int> Configure() {
 void App::InstallSystems(bool headless) {
   (void)headless;
   // Each engine backend adds itself here, in frame order.
+  World::Get().AddSystem(std::make_unique<PhysicsSystem>());
   if (!headless) Window::Install();
   World::Get().AddSystem(std::make_unique<InputSystem>());
   World::Get().AddSystem(std::make_unique<AudioSystem>(headless));

@@ -35,6 +35,10 @@ class Physics {
   static bool GetLayerCollision(int a, int b);
   static void IgnoreLayerCollision(int a, int b, bool ignore = true) { SetLayerCollision(a, b, !ignore); }
 
+  // Moves into the physics world, now, whatever code has moved since the last physics tick
+  // (the tick does this by itself; queries otherwise see those objects where they were).
+  static void SyncTransforms();
+
   // Objects whose collision shape touches the sphere, in the order found. The buffer forms
   // reuse the caller's vector (cleared first), so steady use does not allocate.
   static std::vector<GameObject*> OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask = AllLayers);
@@ -46,8 +50,7 @@ class Physics {
   static void OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std::vector<GameObject*>& out,
                          std::uint32_t layerMask = AllLayers);
 
-  // The nearest shape along the ray within maxDistance (a ray starting inside a shape does not
-  // hit that shape). direction need not be normalised.
+  // The nearest shape along the ray within maxDistance; direction need not be normalised.
   static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
                       std::uint32_t layerMask = AllLayers);
   static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,

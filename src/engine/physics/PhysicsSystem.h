@@ -21,6 +21,9 @@ class PhysicsSystem : public EngineSystem {
   static constexpr float kLinearSleepThreshold = 0.8f;   // m/s
   static constexpr float kAngularSleepThreshold = 1.0f;  // rad/s
   static constexpr float kDeactivationTime = 0.5f;       // s
+  // Bodies held by a hinge sleep only when nearly still, or a swinging chain would stop askew.
+  static constexpr float kHingedLinearSleepThreshold = 0.05f;
+  static constexpr float kHingedAngularSleepThreshold = 0.05f;
 
   PhysicsSystem();
   ~PhysicsSystem() override;

@@ -90,6 +90,7 @@ class RigidBody : public Component {
 
   void WakeUp();
   void Sleep();
+  // A body that is not in the world reads as sleeping.
   bool IsSleeping() const;
   // True while the body takes part in the simulation.
   bool InWorld() const;

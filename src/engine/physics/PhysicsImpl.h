@@ -1,0 +1,159 @@
+#pragma once
+// Inside the physics system: the Bullet world and the records that tie scene objects to it.
+// Only the physics sources include this.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+
+namespace velmora {
+
+class Collider;
+class HingeJoint;
+struct PhysicsJoint;
+
+// One collider's shape in the body's frame, scaled.
+struct ShapePart {
+  enum Kind { Box, Sphere } kind = Box;
+  Collider* collider = nullptr;
+  Vec3 center{};
+  Vec3 half{};
+  float radius = 0;
+};
+
+// Everything physical about one scene object: its body (or none: a static obstacle), its
+// colliders and the Bullet object built from them.
+struct PhysicsObject {
+  GameObject* go = nullptr;
+  RigidBody* body = nullptr;
+  std::vector<Collider*> colliders;
+  std::vector<ShapePart> parts;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  std::unique_ptr<btRigidBody> bt;
+  std::vector<PhysicsJoint*> joints;  // built hinges that use this body
+  std::uint32_t id = 0;               // stable while the record lives; names contact pairs
+  bool dirty = true;
+  bool inWorld = false;
+  unsigned version = 0;  // transform version last synced
+  Vec3 scale{1, 1, 1};   // world scale the shape was built for
+  int layer = 0;
+  bool wasActive = false;
+  bool moved = false;  // placed by MovePosition this step
+  bool hasMove = false, hasTurn = false;
+  Vec3 movePosition{};
+  Quat moveRotation{};
+  // The body settings as last handed to Bullet.
+  struct Applied {
+    float mass = 0, drag = 0, angularDrag = 0;
+    bool useGravity = false, isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+  } applied;
+  bool settingsApplied = false;
+  unsigned gravityStamp = 0;
+};
+
+struct PhysicsJoint {
+  HingeJoint* comp = nullptr;
+  PhysicsObject* a = nullptr;
+  PhysicsObject* b = nullptr;  // null: the world
+  std::unique_ptr<btHingeConstraint> constraint;
+  float restAngle = 0;
+  bool dirty = true;
+};
+
+// Pairs of static or kinematic objects never need contacts; layers decide the rest.
+struct PhysicsPairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsSystem::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PhysicsPairFilter filter;
+
+  std::vector<std::unique_ptr<PhysicsObject>> objects;  // in creation order, so sorted by id
+  std::unordered_map<const GameObject*, PhysicsObject*> byObject;
+  std::vector<std::unique_ptr<PhysicsJoint>> joints;
+  Vec3 gravity{0, -9.81f, 0};
+  unsigned gravityStamp = 1;
+  std::uint32_t layerMasks[Physics::LayerCount];
+  bool dirty = false;         // some object or joint needs building
+  bool filtersDirty = false;  // the layer table changed
+  bool stepping = false;
+  std::uint32_t nextId = 1;
+
+  // Contact bookkeeping, reused every step.
+  struct PairState {
+    std::uint64_t key;
+    bool touching;
+  };
+  std::vector<PairState> scratchPairs;
+  std::vector<std::uint64_t> inContact, nextContact, startKeys;
+  std::vector<std::pair<Ref<GameObject>, Ref<GameObject>>> starts;
+  std::vector<Ref<Component>> receivers;
+  std::vector<PhysicsObject*> written;
+
+  Impl();
+  ~Impl();
+
+  // Logs and answers true while the world steps.
+  bool Refused(const char* what) const;
+
+  PhysicsObject* RecordFor(GameObject* g, bool create);
+  void ReleaseIfEmpty(PhysicsObject* o);
+  void MarkDirty(PhysicsObject& o);
+  PhysicsObject* ById(std::uint32_t id) const;
+
+  void DropBody(PhysicsObject& o, bool wake);
+  void BuildParts(PhysicsObject& o, Vec3 scale);
+  void Build(PhysicsObject& o);
+  void AddToWorld(PhysicsObject& o);
+  void Readd(PhysicsObject& o);
+  void MarkJointsOf(PhysicsObject& o);
+
+  void ApplySettings(PhysicsObject& o, bool inWorld);
+  // Applies pending changes of one body; answers false when it is not in the world.
+  bool Ready(PhysicsObject* o);
+  void WakeAround(PhysicsObject& o);
+  void Teleport(PhysicsObject& o, Vec3 p, Quat q, bool sweep);
+  void Sync(PhysicsObject& o);
+  void Flush();
+  void SyncAll();
+
+  void DropConstraint(PhysicsJoint& j);
+  void BuildJoint(PhysicsJoint& j);
+  PhysicsJoint* JointFor(HingeJoint* h);
+
+  void Step(float dt);
+  void WriteBack();
+  void GatherContacts();
+  void Deliver();
+  void CallEnter(const Ref<GameObject>& self, const Ref<GameObject>& other);
+
+  void OverlapSphere(Vec3 c, float r, std::vector<GameObject*>& out, std::uint32_t mask);
+  void OverlapBox(Vec3 c, Vec3 half, Quat q, std::vector<GameObject*>& out, std::uint32_t mask);
+  bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit, std::uint32_t mask);
+  void SetGravity(Vec3 g);
+  void SetLayerCollision(int a, int b, bool collide);
+};
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+}  // namespace velmora

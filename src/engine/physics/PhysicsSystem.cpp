@@ -1,0 +1,756 @@
+// The Bullet world behind the physics components.
+//   1. Records
+//   2. Building bodies and shapes
+//   3. Settings, teleports and waking
+//   4. Hinges
+//   5. The step: sync, simulate, write back, contacts
+//   6. Queries and world settings
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/ShapeOverlap.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace velmora {
+
+namespace {
+PhysicsSystem* gCurrent = nullptr;
+
+// Contact points closer than this make a contact start; the pair then stays in contact while
+// Bullet keeps any point for it (up to its breaking distance), so resting contact never flickers.
+constexpr float kTouchDistance = 0.01f;
+constexpr float kMinMass = 1e-4f;
+constexpr float kWakeMargin = 0.05f;
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Bullet damps by (1 - d)^dt; drag here means v /= 1 + drag * dt each 0.02 s tick.
+float DampingFor(float drag) {
+  if (drag <= 0) return 0;
+  constexpr float dt = 0.02f;
+  return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+btVector3 LinearFactor(RigidbodyConstraints c) {
+  using enum RigidbodyConstraints;
+  return {HasAll(c, FreezePositionX) ? 0.0f : 1.0f, HasAll(c, FreezePositionY) ? 0.0f : 1.0f,
+          HasAll(c, FreezePositionZ) ? 0.0f : 1.0f};
+}
+btVector3 AngularFactor(RigidbodyConstraints c) {
+  using enum RigidbodyConstraints;
+  return {HasAll(c, FreezeRotationX) ? 0.0f : 1.0f, HasAll(c, FreezeRotationY) ? 0.0f : 1.0f,
+          HasAll(c, FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
+int LayerOf(const GameObject* g) { return g->layer >= 0 && g->layer < Physics::LayerCount ? g->layer : 0; }
+
+std::unique_ptr<btCollisionShape> ShapeFor(const ShapePart& p) {
+  if (p.kind == ShapePart::Box) {
+    auto box = std::make_unique<btBoxShape>(ToBt(p.half));
+    // Bullet keeps the margin inside the box; tiny boxes need a smaller one.
+    float minHalf = std::min({p.half.x, p.half.y, p.half.z});
+    float margin = std::clamp(minHalf * 0.2f, 0.001f, 0.04f);
+    box->setMargin(margin);
+    box->setImplicitShapeDimensions(ToBt(p.half) - btVector3(margin, margin, margin));
+    return box;
+  }
+  return std::make_unique<btSphereShape>(p.radius);
+}
+
+float MinHalfSize(const PhysicsObject& o) {
+  float m = 1e9f;
+  for (auto& p : o.parts)
+    m = std::min(m, p.kind == ShapePart::Box ? std::min({p.half.x, p.half.y, p.half.z}) : p.radius);
+  return m == 1e9f ? 0.5f : m;
+}
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+}  // namespace
+
+bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+  return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
+}
+
+// ---------------------------------------------------------------------------------------------
+// 1. Records
+
+PhysicsSystem::Impl::Impl() {
+  for (auto& m : layerMasks) m = Physics::AllLayers;
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  world.setGravity(ToBt(gravity));
+  // Sleeping bodies keep their boxes; moving ones are refreshed where they move.
+  world.setForceUpdateAllAabbs(false);
+  // A tile landing fast sinks a little into the one below. Push it out within a few ticks, and
+  // only through the split (position) impulse: velocity-based recovery makes it bob, and it
+  // would read zero velocity while still sunk in.
+  world.getSolverInfo().m_erp2 = 0.8f;
+  world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+  gDeactivationTime = kDeactivationTime;
+}
+
+PhysicsSystem::Impl::~Impl() {
+  for (auto& j : joints) {
+    DropConstraint(*j);
+    if (j->comp) j->comp->joint_ = nullptr;
+  }
+  for (auto& o : objects) {
+    o->joints.clear();
+    DropBody(*o, false);
+    if (o->body) o->body->object_ = nullptr;
+  }
+}
+
+bool PhysicsSystem::Impl::Refused(const char* what) const {
+  if (!stepping) return false;
+  Log::Warning(std::string("Physics: ") + what + " refused while the physics world steps");
+  return true;
+}
+
+PhysicsObject* PhysicsSystem::Impl::RecordFor(GameObject* g, bool create) {
+  auto it = byObject.find(g);
+  if (it != byObject.end()) return it->second;
+  if (!create) return nullptr;
+  auto o = std::make_unique<PhysicsObject>();
+  o->go = g;
+  o->id = nextId++;
+  PhysicsObject* raw = o.get();
+  objects.push_back(std::move(o));
+  byObject[g] = raw;
+  return raw;
+}
+
+void PhysicsSystem::Impl::ReleaseIfEmpty(PhysicsObject* o) {
+  if (o->body || !o->colliders.empty()) return;
+  DropBody(*o, true);
+  byObject.erase(o->go);
+  std::erase_if(objects, [o](auto& p) { return p.get() == o; });
+}
+
+void PhysicsSystem::Impl::MarkDirty(PhysicsObject& o) {
+  o.dirty = true;
+  dirty = true;
+}
+
+PhysicsObject* PhysicsSystem::Impl::ById(std::uint32_t id) const {
+  auto it = std::lower_bound(objects.begin(), objects.end(), id, [](auto& p, std::uint32_t v) { return p->id < v; });
+  return it != objects.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Building bodies and shapes
+
+void PhysicsSystem::Impl::DropBody(PhysicsObject& o, bool wake) {
+  if (!o.bt) return;
+  while (!o.joints.empty()) {
+    PhysicsJoint* j = o.joints.back();
+    DropConstraint(*j);
+    j->dirty = true;
+    dirty = true;
+  }
+  if (o.inWorld) {
+    if (wake) WakeAround(o);
+    world.removeRigidBody(o.bt.get());
+    o.inWorld = false;
+  }
+  o.bt.reset();
+  o.shape.reset();
+  o.children.clear();
+}
+
+void PhysicsSystem::Impl::BuildParts(PhysicsObject& o, Vec3 scale) {
+  o.parts.clear();
+  Vec3 s = Abs(scale);
+  float maxScale = std::max({s.x, s.y, s.z});
+  for (Collider* c : o.colliders) {
+    ShapePart p;
+    p.collider = c;
+    p.center = Vec3::Scale(c->center, scale);
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+      p.kind = ShapePart::Box;
+      p.half = Vec3::Scale(Abs(box->size), s) * 0.5f;
+      if (p.half.x <= 0 || p.half.y <= 0 || p.half.z <= 0) continue;
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+      p.kind = ShapePart::Sphere;
+      p.radius = std::fabs(sphere->radius) * maxScale;
+      if (p.radius <= 0) continue;
+    } else {
+      continue;
+    }
+    o.parts.push_back(p);
+  }
+}
+
+void PhysicsSystem::Impl::Build(PhysicsObject& o) {
+  o.dirty = false;
+  btVector3 keepLin(0, 0, 0), keepAng(0, 0, 0);
+  bool keep = o.bt && !o.bt->isStaticOrKinematicObject();
+  if (keep) {
+    keepLin = o.bt->getLinearVelocity();
+    keepAng = o.bt->getAngularVelocity();
+  }
+  DropBody(o, true);
+  Transform& t = o.go->transform();
+  Vec3 scale = t.LossyScale();
+  BuildParts(o, scale);
+  o.scale = scale;
+  o.version = t.Version();
+  if (o.parts.empty()) return;
+
+  bool trigger = false;
+  for (auto& p : o.parts) trigger = trigger || p.collider->isTrigger;
+  if (o.parts.size() == 1 && o.parts[0].center == Vec3::Zero()) {
+    o.shape = ShapeFor(o.parts[0]);
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(o.parts.size()));
+    for (auto& p : o.parts) {
+      o.children.push_back(ShapeFor(p));
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(p.center)), o.children.back().get());
+    }
+    o.shape = std::move(compound);
+  }
+
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, o.shape.get());
+  info.m_friction = 0.5f;
+  info.m_restitution = 0;
+  info.m_linearSleepingThreshold = kLinearSleepThreshold;
+  info.m_angularSleepingThreshold = kAngularSleepThreshold;
+  o.bt = std::make_unique<btRigidBody>(info);
+  btRigidBody& r = *o.bt;
+  r.setUserPointer(&o);
+  r.setUserIndex(static_cast<int>(o.id));
+  btTransform pose(ToBt(t.Rotation().Normalized()), ToBt(t.Position()));
+  r.setWorldTransform(pose);
+  r.setInterpolationWorldTransform(pose);
+  if (trigger) r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  // Gravity is per body, so useGravity and world changes are ours to apply.
+  r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  r.setGravity(btVector3(0, 0, 0));
+  o.layer = LayerOf(o.go);
+  o.settingsApplied = false;
+  if (o.body) {
+    ApplySettings(o, false);
+    if (keep && !o.body->isKinematic) {
+      r.setLinearVelocity(keepLin * r.getLinearFactor());
+      r.setAngularVelocity(keepAng * r.getAngularFactor());
+    }
+  }
+  AddToWorld(o);
+  WakeAround(o);
+  MarkJointsOf(o);
+}
+
+void PhysicsSystem::Impl::AddToWorld(PhysicsObject& o) {
+  world.addRigidBody(o.bt.get(), static_cast<int>(1u << o.layer), static_cast<int>(layerMasks[o.layer]));
+  o.inWorld = true;
+  if (!o.bt->isStaticObject()) o.bt->activate(true);
+  world.updateSingleAabb(o.bt.get());
+}
+
+void PhysicsSystem::Impl::Readd(PhysicsObject& o) {
+  world.removeRigidBody(o.bt.get());
+  o.layer = LayerOf(o.go);
+  AddToWorld(o);
+}
+
+void PhysicsSystem::Impl::MarkJointsOf(PhysicsObject& o) {
+  for (auto& j : joints) {
+    if (!j->comp || j->constraint) continue;
+    RigidBody* own = j->comp->GetComponent<RigidBody>();
+    RigidBody* other = j->comp->connected_.Get();
+    if ((own && own->object_ == &o) || (other && other->object_ == &o)) {
+      j->dirty = true;
+      dirty = true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Settings, teleports and waking
+
+void PhysicsSystem::Impl::ApplySettings(PhysicsObject& o, bool inWorld) {
+  RigidBody& b = *o.body;
+  btRigidBody& r = *o.bt;
+  PhysicsObject::Applied& ap = o.applied;
+  const bool first = !o.settingsApplied;
+  o.settingsApplied = true;
+  if (first || b.isKinematic != ap.isKinematic || b.mass != ap.mass) {
+    const bool kinematicChanged = !first && b.isKinematic != ap.isKinematic;
+    if (kinematicChanged && inWorld) {
+      WakeAround(o);
+      world.removeRigidBody(&r);
+      o.inWorld = false;
+    }
+    int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b.isKinematic) {
+      r.setMassProps(0, btVector3(0, 0, 0));
+      r.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      r.setLinearVelocity(btVector3(0, 0, 0));
+      r.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+      float m = std::max(b.mass, kMinMass);
+      btVector3 inertia(0, 0, 0);
+      o.shape->calculateLocalInertia(m, inertia);
+      r.setMassProps(m, inertia);
+      r.setCollisionFlags(flags);
+    }
+    r.updateInertiaTensor();
+    ap.isKinematic = b.isKinematic;
+    ap.mass = b.mass;
+    if (kinematicChanged && inWorld) {
+      AddToWorld(o);
+      WakeAround(o);
+    }
+  }
+  if (first || b.drag != ap.drag || b.angularDrag != ap.angularDrag) {
+    r.setDamping(DampingFor(b.drag), DampingFor(b.angularDrag));
+    ap.drag = b.drag;
+    ap.angularDrag = b.angularDrag;
+  }
+  if (first || b.useGravity != ap.useGravity || o.gravityStamp != gravityStamp) {
+    r.setGravity(b.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+    if (!first && !b.isKinematic) r.activate(true);
+    ap.useGravity = b.useGravity;
+    o.gravityStamp = gravityStamp;
+  }
+  if (first || b.constraints != ap.constraints) {
+    btVector3 lf = LinearFactor(b.constraints), af = AngularFactor(b.constraints);
+    r.setLinearFactor(lf);
+    r.setAngularFactor(af);
+    // A lock stops the motion along its axis, not just further pushes.
+    r.setLinearVelocity(r.getLinearVelocity() * lf);
+    r.setAngularVelocity(r.getAngularVelocity() * af);
+    bool unlocked = !first && (ap.constraints & ~b.constraints) != RigidbodyConstraints::None;
+    ap.constraints = b.constraints;
+    if (unlocked && inWorld && !b.isKinematic) {
+      r.activate(true);
+      WakeAround(o);
+    }
+  }
+  if (first || b.collisionDetectionMode != ap.ccd) {
+    if (b.collisionDetectionMode == CollisionDetectionMode::Discrete) {
+      r.setCcdMotionThreshold(0);
+      r.setCcdSweptSphereRadius(0);
+    } else {
+      float h = MinHalfSize(o);
+      r.setCcdMotionThreshold(h);
+      r.setCcdSweptSphereRadius(h * 0.8f);
+    }
+    ap.ccd = b.collisionDetectionMode;
+  }
+}
+
+bool PhysicsSystem::Impl::Ready(PhysicsObject* o) {
+  if (!o) return false;
+  if (o->dirty) Build(*o);
+  if (!o->bt || !o->inWorld) return false;
+  if (o->body) ApplySettings(*o, true);
+  return o->inWorld;
+}
+
+namespace {
+struct WakeCallback : btBroadphaseAabbCallback {
+  const btCollisionObject* self = nullptr;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (co != self && !co->isStaticOrKinematicObject()) co->activate(true);
+    return true;
+  }
+};
+}  // namespace
+
+// Bullet does not wake the bodies that a vanished, moved or flung body was holding up.
+void PhysicsSystem::Impl::WakeAround(PhysicsObject& o) {
+  if (!o.bt || !o.inWorld) return;
+  btVector3 mn, mx;
+  o.bt->getCollisionShape()->getAabb(o.bt->getWorldTransform(), mn, mx);
+  btVector3 m(kWakeMargin, kWakeMargin, kWakeMargin);
+  WakeCallback cb;
+  cb.self = o.bt.get();
+  broadphase.aabbTest(mn - m, mx + m, cb);
+}
+
+void PhysicsSystem::Impl::Teleport(PhysicsObject& o, Vec3 p, Quat q, bool sweep) {
+  WakeAround(o);
+  btTransform pose(ToBt(q.Normalized()), ToBt(p));
+  o.bt->setWorldTransform(pose);
+  // Kept, the old pose lets Bullet give a kinematic body the velocity of the sweep.
+  if (!sweep) o.bt->setInterpolationWorldTransform(pose);
+  if (!o.bt->isStaticObject()) o.bt->activate(true);
+  world.updateSingleAabb(o.bt.get());
+  WakeAround(o);
+}
+
+void PhysicsSystem::Impl::Sync(PhysicsObject& o) {
+  if (o.dirty) Build(o);
+  if (!o.bt || !o.inWorld) return;
+  if (LayerOf(o.go) != o.layer) Readd(o);
+  if (o.body) ApplySettings(o, true);
+  Transform& t = o.go->transform();
+  if (t.Version() != o.version) {
+    if (!(t.LossyScale() == o.scale)) {
+      Build(o);
+      if (!o.bt) return;
+    } else {
+      Teleport(o, t.Position(), t.Rotation(), false);
+    }
+    o.version = t.Version();
+  }
+  if (o.hasMove || o.hasTurn) {
+    const btTransform& cur = o.bt->getWorldTransform();
+    Vec3 p = o.hasMove ? o.movePosition : FromBt(cur.getOrigin());
+    Quat q = o.hasTurn ? o.moveRotation : FromBt(cur.getRotation());
+    Teleport(o, p, q, o.body && o.body->isKinematic);
+    o.hasMove = o.hasTurn = false;
+    o.moved = true;
+  }
+}
+
+void PhysicsSystem::Impl::Flush() {
+  if (filtersDirty) {
+    filtersDirty = false;
+    for (auto& o : objects)
+      if (o->bt && o->inWorld) Readd(*o);
+  }
+  if (!dirty) return;
+  dirty = false;
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (objects[i]->dirty) Build(*objects[i]);
+  for (size_t i = 0; i < joints.size(); ++i)
+    if (joints[i]->dirty) BuildJoint(*joints[i]);
+}
+
+void PhysicsSystem::Impl::SyncAll() {
+  Flush();
+  for (size_t i = 0; i < objects.size(); ++i) Sync(*objects[i]);
+  Flush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Hinges
+
+void PhysicsSystem::Impl::DropConstraint(PhysicsJoint& j) {
+  if (!j.constraint) return;
+  world.removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  for (PhysicsObject* o : {j.a, j.b}) {
+    if (!o) continue;
+    std::erase(o->joints, &j);
+    if (o->joints.empty() && o->bt) o->bt->setSleepingThresholds(kLinearSleepThreshold, kAngularSleepThreshold);
+  }
+  j.a = j.b = nullptr;
+}
+
+PhysicsJoint* PhysicsSystem::Impl::JointFor(HingeJoint* h) {
+  for (auto& j : joints)
+    if (j->comp == h) return j.get();
+  return nullptr;
+}
+
+void PhysicsSystem::Impl::BuildJoint(PhysicsJoint& j) {
+  j.dirty = false;
+  DropConstraint(j);
+  HingeJoint* h = j.comp;
+  if (!h) return;
+  RigidBody* own = h->GetComponent<RigidBody>();
+  PhysicsObject* a = own ? own->object_ : nullptr;
+  if (!Ready(a) || !a->body) return;
+  PhysicsObject* b = nullptr;
+  if (h->hasConnected_) {
+    RigidBody* other = h->connected_.Get();
+    // A destroyed connected body leaves the hinge inert rather than pinned to the world.
+    if (!other) return;
+    b = other->object_;
+    if (!Ready(b) || b == a) return;
+  }
+  Transform& t = h->transform();
+  btVector3 pivotA = ToBt(Vec3::Scale(h->anchor, t.LossyScale()));
+  Vec3 axis = h->axis.Normalized();
+  btVector3 axisA = ToBt(axis == Vec3::Zero() ? Vec3::Right() : axis);
+  if (b) {
+    const btTransform& ta = a->bt->getWorldTransform();
+    const btTransform& tb = b->bt->getWorldTransform();
+    btVector3 worldPivot = ta * pivotA;
+    btVector3 worldAxis = ta.getBasis() * axisA;
+    btVector3 pivotB = tb.inverse() * worldPivot;
+    btVector3 axisB = tb.getBasis().transpose() * worldAxis;
+    j.constraint = std::make_unique<btHingeConstraint>(*a->bt, *b->bt, pivotA, pivotB, axisA, axisB);
+  } else {
+    j.constraint = std::make_unique<btHingeConstraint>(*a->bt, pivotA, axisA);
+  }
+  j.restAngle = j.constraint->getHingeAngle();
+  if (h->useLimits)
+    j.constraint->setLimit(j.restAngle + h->minAngle * Mathf::Deg2Rad, j.restAngle + h->maxAngle * Mathf::Deg2Rad);
+  world.addConstraint(j.constraint.get(), true);
+  j.a = a;
+  j.b = b;
+  for (PhysicsObject* o : {a, b}) {
+    if (!o) continue;
+    o->joints.push_back(&j);
+    o->bt->setSleepingThresholds(kHingedLinearSleepThreshold, kHingedAngularSleepThreshold);
+    if (!o->bt->isStaticOrKinematicObject()) o->bt->activate(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. The step
+
+void PhysicsSystem::Impl::Step(float dt) {
+  Flush();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    PhysicsObject& o = *objects[i];
+    Sync(o);
+    o.wasActive = o.bt && o.inWorld && o.bt->isActive();
+  }
+  Flush();
+  stepping = true;
+  // Zero substeps: exactly one step of dt.
+  world.stepSimulation(dt, 0, dt);
+  GatherContacts();
+  stepping = false;
+  WriteBack();
+  Deliver();
+}
+
+void PhysicsSystem::Impl::WriteBack() {
+  written.clear();
+  for (auto& up : objects) {
+    PhysicsObject& o = *up;
+    if (!o.body || !o.bt || !o.inWorld) continue;
+    bool moving = !o.body->isKinematic && (o.wasActive || o.bt->isActive());
+    if (!moving && !o.moved) continue;
+    o.moved = false;
+    // Queries between steps see where the body is now, not where it was.
+    if (moving) world.updateSingleAabb(o.bt.get());
+    written.push_back(&o);
+  }
+  // A parent written after its child drags the child along; write those again.
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false;
+    for (PhysicsObject* o : written) {
+      Transform& t = o->go->transform();
+      if (pass > 0 && t.Version() == o->version) continue;
+      const btTransform& pose = o->bt->getWorldTransform();
+      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      o->version = t.Version();
+      any = true;
+    }
+    if (!any) break;
+  }
+}
+
+void PhysicsSystem::Impl::GatherContacts() {
+  scratchPairs.clear();
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    bool touching = false;
+    for (int k = 0; k < points && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchDistance;
+    auto id0 = static_cast<std::uint32_t>(m->getBody0()->getUserIndex());
+    auto id1 = static_cast<std::uint32_t>(m->getBody1()->getUserIndex());
+    scratchPairs.push_back({PairKey(id0, id1), touching});
+  }
+  std::sort(scratchPairs.begin(), scratchPairs.end(),
+            [](const PairState& x, const PairState& y) { return x.key < y.key; });
+  nextContact.clear();
+  startKeys.clear();
+  for (size_t i = 0; i < scratchPairs.size();) {
+    const std::uint64_t key = scratchPairs[i].key;
+    bool touching = false;
+    for (; i < scratchPairs.size() && scratchPairs[i].key == key; ++i) touching = touching || scratchPairs[i].touching;
+    const bool was = std::binary_search(inContact.begin(), inContact.end(), key);
+    if (!was && !touching) continue;
+    nextContact.push_back(key);
+    if (!was) startKeys.push_back(key);
+  }
+  inContact.swap(nextContact);
+}
+
+void PhysicsSystem::Impl::Deliver() {
+  if (startKeys.empty()) return;
+  starts.clear();
+  for (std::uint64_t key : startKeys) {
+    PhysicsObject* a = ById(static_cast<std::uint32_t>(key >> 32));
+    PhysicsObject* b = ById(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+    if (a && b) starts.emplace_back(a->go, b->go);
+  }
+  startKeys.clear();
+  // Handlers may destroy either object, or others further down the list.
+  for (auto& [ra, rb] : starts) {
+    CallEnter(ra, rb);
+    CallEnter(rb, ra);
+  }
+  starts.clear();
+}
+
+void PhysicsSystem::Impl::CallEnter(const Ref<GameObject>& self, const Ref<GameObject>& other) {
+  GameObject* g = self.Get();
+  if (!g || !other.Get() || !g->ActiveInHierarchy()) return;
+  receivers.clear();
+  for (auto& c : g->Components()) receivers.emplace_back(c.get());
+  for (auto& r : receivers) {
+    GameObject* o = other.Get();
+    if (!o) break;
+    if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) c->OnCollisionEnter(o);
+  }
+  receivers.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. Queries and world settings
+
+namespace {
+// Broadphase candidates, then an exact test against each collider of the candidate.
+template <class Test>
+struct QueryCallback : btBroadphaseAabbCallback {
+  std::uint32_t mask;
+  std::vector<GameObject*>* out;
+  Test test;
+  QueryCallback(std::uint32_t m, std::vector<GameObject*>* o, Test t) : mask(m), out(o), test(t) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* o = static_cast<PhysicsObject*>(co->getUserPointer());
+    if (!o || !(mask & (1u << o->layer))) return true;
+    const btTransform& pose = co->getWorldTransform();
+    Vec3 pos = FromBt(pose.getOrigin());
+    Quat rot = FromBt(pose.getRotation());
+    for (const ShapePart& p : o->parts) {
+      if (test(pos + rot * p.center, rot, p)) {
+        out->push_back(o->go);
+        break;
+      }
+    }
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsSystem::Impl::OverlapSphere(Vec3 c, float r, std::vector<GameObject*>& out, std::uint32_t mask) {
+  out.clear();
+  Flush();
+  r = std::fabs(r);
+  auto test = [c, r](Vec3 pc, Quat rot, const ShapePart& p) {
+    return p.kind == ShapePart::Sphere ? ShapeOverlap::SphereSphere(c, r, pc, p.radius)
+                                       : ShapeOverlap::SphereBox(c, r, pc, rot, p.half);
+  };
+  QueryCallback<decltype(test)> cb(mask, &out, test);
+  btVector3 e(r, r, r);
+  broadphase.aabbTest(ToBt(c) - e, ToBt(c) + e, cb);
+}
+
+void PhysicsSystem::Impl::OverlapBox(Vec3 c, Vec3 half, Quat q, std::vector<GameObject*>& out, std::uint32_t mask) {
+  out.clear();
+  Flush();
+  half = Abs(half);
+  q = q.Normalized();
+  auto test = [c, half, q](Vec3 pc, Quat rot, const ShapePart& p) {
+    return p.kind == ShapePart::Sphere ? ShapeOverlap::SphereBox(pc, p.radius, c, q, half)
+                                       : ShapeOverlap::BoxBox(c, q, half, pc, rot, p.half);
+  };
+  QueryCallback<decltype(test)> cb(mask, &out, test);
+  // World bounds of the box: each axis reaches the sum of the rotated half extents.
+  Vec3 ext = Abs(q * Vec3(half.x, 0, 0)) + Abs(q * Vec3(0, half.y, 0)) + Abs(q * Vec3(0, 0, half.z));
+  broadphase.aabbTest(ToBt(c - ext), ToBt(c + ext), cb);
+}
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  std::uint32_t mask;
+  int childIndex = -1;
+  RayCallback(const btVector3& from, const btVector3& to, std::uint32_t m)
+      : ClosestRayResultCallback(from, to), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* o = static_cast<PhysicsObject*>(co->getUserPointer());
+    return o && (mask & (1u << o->layer));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    btScalar f = ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    if (r.m_collisionObject == m_collisionObject)
+      childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return f;
+  }
+};
+}  // namespace
+
+bool PhysicsSystem::Impl::Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit, std::uint32_t mask) {
+  Flush();
+  Vec3 d = dir.Normalized();
+  if (d == Vec3::Zero() || !(maxDistance > 0)) return false;
+  maxDistance = std::min(maxDistance, 1e6f);
+  btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
+  RayCallback cb(from, to, mask);
+  world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  auto* o = static_cast<PhysicsObject*>(cb.m_collisionObject->getUserPointer());
+  hit.gameObject = o->go;
+  int part = o->parts.size() == 1 ? 0 : cb.childIndex;
+  hit.collider = part >= 0 && part < static_cast<int>(o->parts.size()) ? o->parts[static_cast<size_t>(part)].collider : nullptr;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+  hit.distance = cb.m_closestHitFraction * maxDistance;
+  return true;
+}
+
+void PhysicsSystem::Impl::SetGravity(Vec3 g) {
+  gravity = g;
+  ++gravityStamp;
+  world.setGravity(ToBt(g));
+  for (auto& o : objects)
+    if (o->body && o->bt && o->inWorld) ApplySettings(*o, true);
+}
+
+void PhysicsSystem::Impl::SetLayerCollision(int a, int b, bool collide) {
+  if (collide) {
+    layerMasks[a] |= 1u << b;
+    layerMasks[b] |= 1u << a;
+  } else {
+    layerMasks[a] &= ~(1u << b);
+    layerMasks[b] &= ~(1u << a);
+  }
+  filtersDirty = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) { gCurrent = this; }
+
+PhysicsSystem::~PhysicsSystem() {
+  if (gCurrent == this) gCurrent = nullptr;
+  impl_.reset();
+}
+
+PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+void PhysicsSystem::FixedStep(float dt) { impl_->Step(dt); }
+bool PhysicsSystem::Stepping() const { return impl_->stepping; }
+
+int PhysicsSystem::ObjectCount() const {
+  impl_->Flush();
+  int n = 0;
+  for (auto& o : impl_->objects) n += o->inWorld ? 1 : 0;
+  return n;
+}
+
+int PhysicsSystem::AwakeCount() const {
+  int n = 0;
+  for (auto& o : impl_->objects) n += o->inWorld && o->body && o->bt->isActive() ? 1 : 0;
+  return n;
+}
+
+}  // namespace velmora
