@@ -82,6 +82,8 @@ class GameObject : public Object {
       if (T* c = t->gameObject()->GetComponent<T>()) return c;
     return nullptr;
   }
+  // Every attached component; destroyed ones stay listed (reading Destroyed()) until the end
+  // of the frame, so the list never shrinks while a caller walks it.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Search the live objects of every loaded scene. Find skips inactive objects.

@@ -41,18 +41,10 @@ size_t World::ObjectCount() const {
 void World::Register(Component* c) {
   GameObject* g = c->owner_;
   if (g->destroyed_) {
-    // Attached to an object that is being destroyed: it never runs, and the caller's
-    // pointer stays valid until the end of the frame.
+    // Attached to an object that is being destroyed: it never runs, and it is freed with
+    // the object at the end of the frame.
     c->destroyed_ = true;
     c->MarkDestroyed();
-    for (auto& up : g->components_) {
-      if (up.get() == c) {
-        deadComponents_.push_back(std::move(up));
-        break;
-      }
-    }
-    std::erase_if(g->components_, [](auto& p) { return !p; });
-    needsCollect_ = true;
     return;
   }
   pendingStart_.push_back(c);
@@ -122,14 +114,9 @@ void World::DestroyNow(Component* c) {
   }
   if (c->awoken_) c->OnDestroy();
   c->MarkDestroyed();
-  GameObject* g = c->owner_;
-  for (auto& up : g->components_) {
-    if (up.get() == c) {
-      deadComponents_.push_back(std::move(up));
-      break;
-    }
-  }
-  std::erase_if(g->components_, [](auto& p) { return !p; });
+  // It leaves its object's list at the end of the frame, so a caller walking Components()
+  // is never pulled out from under.
+  componentsToDrop_.push_back(c->owner_);
   needsCollect_ = true;
 }
 
@@ -159,8 +146,7 @@ void World::DestroyNow(GameObject* obj) {
   for (Component* c : comps)
     if (c->awoken_ && c->Alive()) c->OnDestroy();
   for (Component* c : comps) c->MarkDestroyed();
-  for (auto& up : obj->components_) deadComponents_.push_back(std::move(up));
-  obj->components_.clear();
+  // Components stay in the list (reading destroyed) and are freed with the object.
   obj->MarkDestroyed();
   for (Transform* t : obj->transform_.children_) t->parent_ = nullptr;
   obj->transform_.children_.clear();
@@ -260,6 +246,12 @@ void World::Collect() {
   std::erase_if(updateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoUpdate); });
   std::erase_if(fixedList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoFixed); });
   std::erase_if(lateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoLate); });
+  for (GameObject* g : componentsToDrop_) {
+    for (auto& up : g->components_)
+      if (up->destroyed_) deadComponents_.push_back(std::move(up));
+    std::erase_if(g->components_, [](auto& p) { return !p; });
+  }
+  componentsToDrop_.clear();
   for (auto& o : objects_)
     if (o->destroyed_) deadObjects_.push_back(std::move(o));
   std::erase_if(objects_, [](auto& p) { return !p; });

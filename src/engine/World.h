@@ -99,6 +99,7 @@ class World {
   bool liveDirty_ = true;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<GameObject*> componentsToDrop_;  // objects holding destroyed components
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updateList_, fixedList_, lateList_;
   std::vector<RoutineEntry> routines_;

@@ -190,6 +190,19 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesItsObjectAndSiblings) {
   EXPECT_EQ(gCalls.back(), "B:LateUpdate");
 }
 
+TEST_F(Lifecycle, DestroyingComponentsWhileWalkingTheListIsSafe) {
+  auto* g = GameObject::Create("A");
+  for (const char* id : {"A", "B", "C"}) Add(g, id);
+  Tick();
+  gCalls.clear();
+  for (auto& c : g->Components()) Destroy(c.get());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"A:OnDisable", "A:OnDestroy", "B:OnDisable", "B:OnDestroy",
+                                              "C:OnDisable", "C:OnDestroy"}));
+  EXPECT_EQ(g->GetComponent<Recorder>(), nullptr);
+  Tick();
+  EXPECT_TRUE(g->Components().empty());
+}
+
 TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
   auto* g = GameObject::Create("A");
   Ref<GameObject> ref = g;
