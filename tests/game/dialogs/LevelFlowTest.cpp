@@ -1,0 +1,100 @@
+// The dialogs, the counters and the clock inside the real level scene, driven by the level
+// controller as in play.
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "game/dialogs/ContinueDialog.h"
+#include "game/dialogs/DialogHandler.h"
+#include "game/dialogs/StarsDialog.h"
+#include "game/goals/RequirementCounterChained.h"
+#include "game/goals/Timer.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/LevelSceneFixture.h"
+
+namespace velmora::test {
+namespace {
+
+class LevelFlowTest : public LevelSceneTest {
+ protected:
+  template <class T>
+  static T* Find() {
+    return GameObject::FindObjectOfType<T>();
+  }
+  static Button* ButtonIn(Component* c, const char* path) {
+    Transform* t = c->transform().Find(path);
+    return t ? t->gameObject()->GetComponent<Button>() : nullptr;
+  }
+};
+
+TEST_F(LevelFlowTest, StartPagesPauseTheLevelUntilTheLastOneIsPassed) {
+  Level l = MakeLevel();
+  l.dialogs = {{S("gem-red"), "Welcome"}, {nullptr, "Collect the reds"}};
+  GameManager* gm = Play(l);
+  ASSERT_NE(gm, nullptr);
+  DialogHandler* story = Find<DialogHandler>();
+  ASSERT_NE(story, nullptr);
+  EXPECT_EQ(gm->GameState(), GameManager::State::StartDialog);
+  EXPECT_EQ(Time::timeScale, 0);
+  Timer* t = Find<Timer>();
+  ASSERT_NE(t, nullptr);
+  StepSeconds(2);
+  float left = t->time;
+  EXPECT_GT(left, 0);
+
+  ASSERT_TRUE(ButtonIn(story, "Panel/Buttons/Next")->Press());
+  EXPECT_EQ(gm->GameState(), GameManager::State::StartDialog);
+  ASSERT_TRUE(ButtonIn(story, "Panel/Buttons/Next")->Press());
+  EXPECT_EQ(gm->GameState(), GameManager::State::Playing);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_FLOAT_EQ(t->time, left) << "the clock stood still while the pages showed";
+}
+
+TEST_F(LevelFlowTest, MeetingTheRequirementOpensTheStarsAndClosingThemLeaves) {
+  GameManager* gm = Play(MakeLevel());
+  ASSERT_EQ(gm->requirementCounters.size(), 1u);
+  RequirementCounter* c = gm->requirementCounters[0].Get();
+  ASSERT_NE(dynamic_cast<RequirementCounterChained*>(c), nullptr);
+  EXPECT_EQ(c->remaining(), 5);
+  EXPECT_EQ(c->GetSprite()->name, "gem-red");
+  Timer* t = Find<Timer>();
+  Step(2);  // the controller starts the clock a frame after set-up
+  EXPECT_TRUE(t->running);
+
+  EventDispatcher::EmitTilesCollected("gem-red", 5);
+  EXPECT_EQ(gm->GameState(), GameManager::State::FinishDialog);
+  EXPECT_FALSE(t->running);
+  StarsDialog* stars = Find<StarsDialog>();
+  ASSERT_NE(stars, nullptr);
+  EXPECT_EQ(stars->stars, 3);
+  Step(1);
+  ASSERT_TRUE(ButtonIn(stars, "Panel/Continue")->Press());
+  EXPECT_NE(gm->GameState(), GameManager::State::FinishDialog);
+}
+
+TEST_F(LevelFlowTest, TheFirstTimeOutOffersAContinueAndGivingUpLosesTheLevel) {
+  int lost = 0;
+  EventDispatcher::LoseLife.Subscribe(this, [&lost](int) { ++lost; });
+  Level l = MakeLevel();
+  l.timeSeconds = 3;
+  GameManager* gm = Play(l);
+  StepSeconds(3.2);
+  EXPECT_EQ(gm->GameState(), GameManager::State::ContinueDialog);
+  ContinueDialog* d = Find<ContinueDialog>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Time::timeScale, 0);
+  Step(1);
+  ASSERT_TRUE(ButtonIn(d, "Panel/GiveUp")->Press());
+  EXPECT_EQ(gm->GameState(), GameManager::State::FailedDialog);
+  EXPECT_EQ(lost, 1);
+  DialogHandler* story = Find<DialogHandler>();
+  ASSERT_TRUE(story->IsOpen()) << "the failure pages show";
+  story->ShowNextPage();
+  EXPECT_EQ(gm->GameState(), GameManager::State::Exiting);
+}
+
+}  // namespace
+}  // namespace velmora::test
