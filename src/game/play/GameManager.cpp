@@ -345,7 +345,12 @@ void GameManager::TimeOut() {
   continued = true;
   Log::Info("Showing continue dialog");
   state = State::ContinueDialog;
-  Assets::InstantiateUnder(continueDialogTemplate, canvasOverlay.Get());
+  if (!Assets::InstantiateUnder(continueDialogTemplate, canvasOverlay.Get())) {
+    // Without a dialog nobody could answer: count it as declined rather than hang.
+    Log::Warning("No continue dialog; the level is lost");
+    TimeOut();
+    return;
+  }
   Pause();
 }
 
@@ -411,6 +416,11 @@ void GameManager::ShowDoubleCoinsDialog() {
   state = State::DoubleCoinsDialog;
   Log::Info("Show double dialog to double " + std::to_string(coinsGained) + " coins");
   GameObject* d = Assets::InstantiateUnder(doubleCoinsDialogTemplate, canvasOverlay.Get());
+  if (!d) {
+    Log::Warning("No double-coins dialog; going on");
+    Resume();
+    return;
+  }
   GameHooks::SetDoubleCoinsAmount(d, coinsGained);
 }
 
@@ -418,7 +428,11 @@ void GameManager::ShowDiamondRewardDialog() {
   state = State::DiamondRewardDialog;
   Log::Info("Show diamond reward dialog");
   GameObject* d = Assets::Instantiate(diamondRewardDialogTemplate);
-  if (!d) return;
+  if (!d) {
+    Log::Warning("No diamond reward dialog; going on");
+    Resume();
+    return;
+  }
   if (canvasOverlay) d->transform().SetParent(&canvasOverlay->transform(), true);
   d->transform().SetPosition(Vec3::Zero());
   d->transform().SetLocalPosition(Vec3::Zero());
@@ -439,6 +453,10 @@ void GameManager::RequirementFulfilled(const Sprite*) {
   GameObject* d = Assets::InstantiateUnder(successDialog, canvasOverlay.Get());
   GameHooks::SetStars(d, stars);
   EventDispatcher::EmitStopTimer();
+  if (!d) {
+    Log::Warning("No success dialog; finishing the level");
+    Resume();
+  }
 }
 
 void GameManager::ReceivedCoins(int amount) {

@@ -147,6 +147,9 @@ TEST_F(Controller, FinishPathsWithAndWithoutTheRewardDialogs) {
     SCOPED_TRACE(c.name);
     App::InitForTests(DataDir());
     Prefs::DeleteAll();
+    // The reward dialog's own template comes with the daily reward; a plain panel stands in.
+    if (!Assets::HasTemplate("Dialogs/DiamondReward"))
+      Assets::RegisterTemplate("Dialogs/DiamondReward", [] { return GameObject::Create("DiamondReward"); });
     PlayerData* pd = Profile();
     pd->LevelDataFor(3)->winCount = c.wonBefore;
     pd->LevelDataFor(3)->bestCoins = c.best;
@@ -246,6 +249,27 @@ TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen) {
     EXPECT_LT(s.y, cam->pixelHeight());
   }
   EXPECT_LT(cam->transform().Position().z, -2.5f) << "the zoom moved the camera back from its start point";
+}
+
+TEST_F(Controller, MissingDialogTemplatesNeverLeaveTheLevelHanging) {
+  GameManager* gm = Play(MakeLevel());
+  gm->continueDialogTemplate = "Dialogs/NoSuchContinue";
+  gm->successDialog = "Dialogs/NoSuchStars";
+  int lost = 0, finished = 0;
+  EventDispatcher::LoseLife.Subscribe(&lost, [&](int) { ++lost; });
+  EventDispatcher::LevelFinished.Subscribe(&finished, [&](int, int, int) { ++finished; });
+  EventDispatcher::EmitTimeOut();
+  EXPECT_EQ(gm->GameState(), State::FailedDialog) << "no continue dialog counts as declined";
+  EXPECT_EQ(lost, 1);
+
+  App::InitForTests(DataDir());
+  gm = Play(MakeLevel());
+  gm->successDialog = "Dialogs/NoSuchStars";
+  EventDispatcher::EmitRequirementFulfilled(S("gem-red"));
+  EXPECT_EQ(finished, 1) << "no success dialog finishes at once";
+  EXPECT_EQ(gm->GameState(), State::Exiting);
+  EventDispatcher::LoseLife.Unsubscribe(&lost);
+  EventDispatcher::LevelFinished.Unsubscribe(&finished);
 }
 
 }  // namespace
