@@ -1,4 +1,5 @@
 #include "PhysicsTestSupport.h"
+#include "engine/physics/PhysicsImpl.h"
 
 namespace velmora::test {
 namespace {
@@ -131,6 +132,38 @@ TEST_F(ContactTest, TriggersLetBodiesThroughButReportTheStart) {
   ASSERT_GT(SettleTicks({b}, 300), 0);
   EXPECT_NEAR(b->transform().Position().y, 0.5f, 0.03f);
   EXPECT_EQ(zoneCount->starts, 1);
+}
+
+// Nothing of the game runs inside the Bullet step; a tick callback stands in for code that would.
+TEST_F(ContactTest, WorldChangesDuringTheStepAreRefused) {
+  struct Probe {
+    RigidBody* body;
+    int calls = 0;
+    bool forceAccepted = true, moveAccepted = true;
+  } probe{Box({0, 5, 0}, RigidbodyConstraints::None)};
+  auto& world = PhysicsSystem::Current()->impl().world;
+  world.setInternalTickCallback(
+      [](btDynamicsWorld* w, btScalar) {
+        auto* p = static_cast<Probe*>(w->getWorldUserInfo());
+        ++p->calls;
+        p->forceAccepted = p->body->AddForce({0, 100, 0}, ForceMode::Impulse);
+        p->moveAccepted = p->body->MovePosition({9, 9, 9});
+        Physics::SetGravity({0, 50, 0});
+      },
+      &probe);
+  LogCapture log;
+  Ticks(1);
+  world.setInternalTickCallback(nullptr);
+  EXPECT_EQ(probe.calls, 1);
+  EXPECT_FALSE(probe.forceAccepted);
+  EXPECT_FALSE(probe.moveAccepted);
+  EXPECT_TRUE(log.Contains("Physics: AddForce refused while the physics world steps"));
+  EXPECT_TRUE(log.Contains("Physics: SetGravity refused while the physics world steps"));
+  EXPECT_EQ(Physics::gravity(), Vec3(0, -9.81f, 0));
+  EXPECT_LT(probe.body->velocity().y, 0.0f);
+  // After the step the same calls go through.
+  EXPECT_TRUE(probe.body->AddForce({0, 100, 0}, ForceMode::Impulse));
+  EXPECT_GT(probe.body->velocity().y, 50.0f);
 }
 
 }  // namespace

@@ -101,17 +101,18 @@ TEST_F(HingeJointTest, LosingTheConnectedBodyDropsTheStonesBelowOnly) {
   EXPECT_NEAR(s1->transform().Position().x, 0, 0.05f);
 }
 
-TEST_F(HingeJointTest, DestroyingEitherEndOrTheHingeIsSafe) {
+// However the link is cut, the stone below is let go and nothing dangles.
+TEST_F(HingeJointTest, CuttingTheLinkAnyWayDropsTheStoneBelow) {
   struct Case {
     const char* name;
     void (*cut)(Chain&);
-    bool stoneBelowFalls;
   };
   const Case cases[] = {
-      {"hinge component", [](Chain& c) { Destroy(c.hinges[0]); }, true},
-      {"owner body", [](Chain& c) { Destroy(c.stones[0]->gameObject()); }, true},
-      {"connected body's object deactivated", [](Chain& c) { c.stones[1]->gameObject()->SetActive(false); }, false},
-      {"owner body component", [](Chain& c) { Destroy(c.stones[0]); }, true},
+      {"hinge component destroyed", [](Chain& c) { Destroy(c.hinges[0]); }},
+      {"hinge disabled", [](Chain& c) { c.hinges[0]->SetEnabled(false); }},
+      {"owner object destroyed", [](Chain& c) { Destroy(c.stones[0]->gameObject()); }},
+      {"owner body component destroyed", [](Chain& c) { Destroy(c.stones[0]); }},
+      {"middle stone deactivated", [](Chain& c) { c.stones[1]->gameObject()->SetActive(false); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -122,11 +123,7 @@ TEST_F(HingeJointTest, DestroyingEitherEndOrTheHingeIsSafe) {
     k.cut(c);
     Ticks(40);
     ASSERT_TRUE(last);
-    float y = last->transform().Position().y;
-    if (k.stoneBelowFalls)
-      EXPECT_LT(y, 10 - 2 * kSpacing - 3);
-    else
-      EXPECT_LT(y, 10 - 2 * kSpacing - 3) << "stone 2 hung from the deactivated stone and must fall with it gone";
+    EXPECT_LT(last->transform().Position().y, 10 - 2 * kSpacing - 3);
   }
 }
 
