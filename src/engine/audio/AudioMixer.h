@@ -1,7 +1,8 @@
 #pragma once
 // A named mix that sound sources are routed to ("Music", "Sound"). Its float parameters are
 // volume levels in decibels; the mix's gain is the product of their linear gains, so a mixer
-// with one parameter at 0 dB passes sources unchanged. -80 dB or lower is silence.
+// with one parameter at 0 dB passes sources unchanged. -80 dB or lower is silence; the gain is
+// capped at 1 (no boost above 0 dB, which would clip the 16-bit mix).
 //
 // Mixers live for the whole run (pointers stay valid); each new AudioSystem (every test's
 // fresh engine) puts all parameters back to 0 dB.

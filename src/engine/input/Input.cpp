@@ -60,7 +60,10 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
 }
 
 void Input::Reset() {
-  if (InputSystem* s = Sys()) s->BeforeSceneUnload(), s->Clear();
+  if (InputSystem* s = Sys()) {
+    s->BeforeSceneUnload();
+    s->Clear();
+  }
 }
 
 }  // namespace velmora

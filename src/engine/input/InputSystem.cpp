@@ -108,6 +108,8 @@ void InputSystem::PreUpdate() {
   downThisFrame_ = upThisFrame_ = false;
   for (int i = 0; i < static_cast<int>(Key::Count); ++i) keysDown_[i] = keysUp_[i] = false;
   working_.swap(queue_);
+  // Frames without a physics tick (or a paused game) would otherwise pick against stale shapes.
+  if (held_ || !working_.empty()) Physics::SyncTransforms();
   bool moved = false;
   for (const Pending& p : working_) {
     switch (p.kind) {

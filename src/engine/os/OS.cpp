@@ -1,6 +1,5 @@
 #include "engine/os/OS.h"
 
-#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/os/Sha256.h"
-#include "engine/window/Window.h"
 
 extern char** environ;
 
@@ -188,10 +186,7 @@ void OS::WaitForChildrenForTests() {
 
 void OS::SetUrlOpener(std::string program) { S().opener = program.empty() ? "xdg-open" : std::move(program); }
 
-void OS::MoveTaskToBack() {
-  Log::Info("Moving to the background");
-  if (Window* w = Window::Current(); w && w->sdl()) SDL_MinimizeWindow(w->sdl());
-}
+void OS::MoveTaskToBack() { App::MoveToBackground(); }
 
 void OS::Quit() { App::Quit(); }
 

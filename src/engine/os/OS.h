@@ -21,7 +21,8 @@ class OS {
   // The program OpenURL starts ("xdg-open", looked up in PATH). Tests point it elsewhere.
   static void SetUrlOpener(std::string program);
 
-  // Minimises the game window (headless: only the log line "Moving to the background").
+  // App::MoveToBackground: minimises the game window (headless: only the log line
+  // "Moving to the background").
   static void MoveTaskToBack();
   // Ends the app after the current frame.
   static void Quit();

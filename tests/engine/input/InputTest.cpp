@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -169,6 +170,16 @@ TEST_F(Pointer, AnObjectMovingUnderAHeldPointerIsEntered) {
   b->transform().SetPosition({-1.5f, 3, 0});
   Step(3);
   EXPECT_EQ(Take(), Calls{"B.enter"});
+
+  // Paused: no physics tick moves the shapes, picking still sees where things are now.
+  Input::InjectPointerUp(Empty());
+  Step();
+  Time::timeScale = 0;
+  a->transform().SetPosition({-1.5f, 3, 0});
+  b->transform().SetPosition({0, 0, 0});
+  Input::InjectClick(Empty());
+  Step();
+  EXPECT_EQ(Take(), (Calls{"A.down", "A.up"}));
 }
 
 TEST_F(Pointer, TheButtonTakesThePointerAndTheWorldBehindItGetsNothing) {
