@@ -29,8 +29,6 @@ void MusicManager::Start() {
   Play(mainMenuMusic);
 }
 
-void MusicManager::OnDestroy() {}
-
 AudioSource* MusicManager::MusicSource() const { return source_.Get(); }
 
 void MusicManager::Play(const AudioClip* clip) {

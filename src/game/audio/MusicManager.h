@@ -22,7 +22,6 @@ class MusicManager : public Component {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
  private:
   static Ref<MusicManager> _instance;
