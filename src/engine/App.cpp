@@ -123,6 +123,7 @@ bool App::QuitRequested() { return S().quit; }
 void App::MoveToBackground() {
   // The window backend minimises; headless there is nothing to hide.
   Log::Info("Moving to the background");
+  if (Window* w = Window::Current()) w->Minimise();
 }
 
 std::optional<int> App::ParseOptions(int argc, char** argv) {
@@ -231,6 +232,7 @@ void App::InstallSystems(bool headless) {
   // Each engine backend adds itself here, in frame order.
   World::Get().AddSystem(std::make_unique<PhysicsSystem>());
   if (!headless) Window::Install();
+  else if (!S().options.screenshot.empty()) Log::Warning("No screenshot is written when headless: nothing is drawn");
   World::Get().AddSystem(std::make_unique<InputSystem>());
   World::Get().AddSystem(std::make_unique<AudioSystem>(headless));
   World::Get().AddSystem(std::make_unique<OSSystem>());

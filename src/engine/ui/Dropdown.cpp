@@ -90,7 +90,7 @@ void Dropdown::Show() {
   auto* pimg = panel->AddComponent<Image>();
   pimg->sprite = Assets::GetSprite("panel");
   pimg->type = Image::Type::Sliced;
-  pimg->color = Color{0.95f, 0.95f, 1, 1};
+  pimg->sliceBorder = 56;
 
   for (size_t i = 0; i < options.size(); ++i) {
     GameObject* item = UI::CreateElement("Item " + std::to_string(i), panel);
@@ -101,9 +101,11 @@ void Dropdown::Show() {
     ir->sizeDelta = {-8, itemHeight - 4};
     ir->anchoredPosition = {0, -2 - itemHeight * static_cast<float>(i)};
     auto* img = item->AddComponent<Image>();
-    img->color = static_cast<int>(i) == value_ ? Color{0.55f, 0.75f, 1, 1} : Color{1, 1, 1, 0.0f};
+    img->color = static_cast<int>(i) == value_ ? Color{0.55f, 0.75f, 1, 0.4f} : Color{1, 1, 1, 0.1f};
     auto* btn = item->AddComponent<Button>();
-    btn->highlightedColor = Color{0.7f, 0.85f, 1, 1};
+    // Tints multiply: above one they brighten the faint row (colours clamp when drawn).
+    btn->highlightedColor = Color{1, 1, 1, 3.5f};
+    btn->pressedColor = Color{0.8f, 0.8f, 0.8f, 5};
     int index = static_cast<int>(i);
     btn->onClick.Subscribe(this, [self, index] {
       if (Dropdown* d = self.Get()) {
@@ -116,8 +118,7 @@ void Dropdown::Show() {
     auto* t = label->AddComponent<Text>();
     t->text = options[i];
     t->fontSize = static_cast<int>(itemHeight * 0.55f);
-    t->color = Color{0.15f, 0.15f, 0.25f, 1};
-    t->shadow = false;
+    t->color = Color{0.95f, 0.95f, 1, 1};
   }
 }
 

@@ -88,6 +88,10 @@ void Window::SetFullScreen(bool on) {
   UpdateSize();
 }
 
+void Window::Minimise() {
+  if (window_) SDL_MinimizeWindow(window_);
+}
+
 std::vector<std::pair<int, int>> Window::Resolutions() const {
   std::vector<std::pair<int, int>> out;
   int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;

@@ -40,6 +40,7 @@ class Window : public EngineSystem {
 
   bool FullScreen() const { return fullScreen_; }
   void SetFullScreen(bool on);
+  void Minimise();
   // Display modes the monitor offers, largest first, as (width, height).
   std::vector<std::pair<int, int>> Resolutions() const;
 
