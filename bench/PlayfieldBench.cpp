@@ -184,5 +184,3 @@ BENCHMARK(BM_MatchCheckFullField)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora
-
-BENCHMARK_MAIN();

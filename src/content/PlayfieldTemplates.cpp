@@ -86,7 +86,8 @@ GameObject* TileBody(const char* name) {
   Sprite2D(Child(tile, "OverlayImage", {0, 0, -0.52f}), nullptr, {1, 1}, 2);
   Effect(tile, "SelectionEffect", "spark", true, false);
   Effect(tile, "UnfreezeEffect", "freeze", false, false);
-  ParticleEffect* collect = Effect(tile, "CollectEffect", "spark", false, true);
+  // Plays when the tile releases it on collection.
+  ParticleEffect* collect = Effect(tile, "CollectEffect", "spark", false, false);
   collect->playOnAwake = true;
   return tile;
 }
