@@ -72,6 +72,7 @@ void BM_FieldFrameAtRest(benchmark::State& state) {
   if (tiles.size() != static_cast<size_t>(kW * kH)) state.SkipWithError("field not full");
   for (auto _ : state) World::Get().Frame(kFrame);
   state.counters["tiles"] = static_cast<double>(tiles.size());
+  World::Get().Reset();
 }
 BENCHMARK(BM_FieldFrameAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -111,6 +112,8 @@ void BM_FieldFrameCoinsInFlight(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["coins"] = benchmark::Counter(static_cast<double>(flying), benchmark::Counter::kAvgIterations);
+  coins.clear();
+  World::Get().Reset();
 }
 BENCHMARK(BM_FieldFrameCoinsInFlight)->Unit(benchmark::kMicrosecond);
 
@@ -179,6 +182,7 @@ void BM_MatchCheckFullField(benchmark::State& state) {
     benchmark::DoNotOptimize(any);
   }
   if (any) state.SkipWithError("the field was expected to hold no match");
+  World::Get().Reset();
 }
 BENCHMARK(BM_MatchCheckFullField)->Unit(benchmark::kMicrosecond);
 
