@@ -234,9 +234,10 @@ TEST_F(Pointer, NothingIsDeliveredToDestroyedOrInactiveObjects) {
 }
 
 TEST_F(Pointer, NoCameraNoWorldEvents) {
+  Vec2 onA = At(a);
   Destroy(cam->gameObject());
   Step();
-  Input::InjectClick(At(a));
+  Input::InjectClick(onA);
   Step();
   EXPECT_EQ(Take(), Calls{});
   EXPECT_FALSE(Input::GetPointer());
