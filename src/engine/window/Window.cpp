@@ -53,7 +53,8 @@ Window::Window() {
 Window::~Window() {
   if (gWindow == this) gWindow = nullptr;
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem stays up: quitting it unloads the GL and X libraries, and the few
+  // allocations they keep until exit could then no longer be told apart from our own leaks.
 }
 
 void Window::Install() {

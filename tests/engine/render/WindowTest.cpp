@@ -27,19 +27,22 @@ struct AppEvents : Component {
   void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
 };
 
-// A real window on SDL's offscreen video driver: no display needed.
+// A real window on SDL's dummy video driver: no display and no GL driver needed.
 class WindowEvents : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Software drawing keeps GL drivers, and their exit-time allocations, out of the process.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     Window::Install();
-    if (!Window::Current()) GTEST_SKIP() << "no offscreen video driver";
+    if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
     win = Window::Current();
   }
   void TearDown() override {
     EngineTest::TearDown();
     unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
   }
   void Push(SDL_Event e) {
     if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(win->sdl());
