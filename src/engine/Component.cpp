@@ -15,9 +15,19 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
 
-void Component::Update() { noCalls_ |= kNoUpdate; }
-void Component::FixedUpdate() { noCalls_ |= kNoFixed; }
-void Component::LateUpdate() { noCalls_ |= kNoLate; }
+// The base call runs once, marks the component, and the list drops it at the end of the frame.
+void Component::Update() {
+  noCalls_ |= kNoUpdate;
+  World::Get().needsCollect_ = true;
+}
+void Component::FixedUpdate() {
+  noCalls_ |= kNoFixed;
+  World::Get().needsCollect_ = true;
+}
+void Component::LateUpdate() {
+  noCalls_ |= kNoLate;
+  World::Get().needsCollect_ = true;
+}
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();

@@ -300,8 +300,6 @@ void World::Frame(float unscaledDt) {
   for (auto& s : systems_) s->EndFrame();
   RunDelayedDestroys();
   SceneManager::ProcessPending();
-  // Frame-call lists drop entries that turned out not to override the call.
-  needsCollect_ = true;
   Collect();
 }
 
