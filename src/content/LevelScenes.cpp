@@ -76,6 +76,16 @@ void BuildFloor() {
   sr->size = {40, 1};
 }
 
+// A soft backdrop far behind the field, large enough for any camera fit.
+void BuildBackdrop() {
+  GameObject* back = GameObject::Create("Backdrop");
+  back->transform().SetPosition({4, 6, 30});
+  auto* sr = back->AddComponent<SpriteRenderer>();
+  sr->sprite = Assets::GetSprite("background");
+  sr->size = {128, 72};
+  sr->sortingOrder = -100;
+}
+
 GameObject* BuildOverlay() {
   GameObject* overlay = GameObject::Create("CanvasOverlay");
   Canvas* canvas = overlay->AddComponent<Canvas>();
@@ -121,6 +131,7 @@ void BuildLevelScene(bool chained) {
   // The bomb flash is the one template the controller names that nobody else provides.
   if (!Assets::HasTemplate("ReplaceEffect")) Assets::RegisterTemplate("ReplaceEffect", BuildReplaceEffect);
   BuildCamera();
+  BuildBackdrop();
   if (!chained) BuildFloor();
   GameObject* overlay = BuildOverlay();
 
