@@ -197,9 +197,9 @@ def relief(h, strength=1.0, shininess=40.0):
     return lum, ndh ** shininess
 
 
-def shade(base, lum, spec, spec_k=0.5):
+def shade(base, lum, specular, spec_k=0.5):
     base = np.asarray(base, dtype=np.float64)
-    return np.clip(base * lum[..., None] + spec_k * spec[..., None], 0.0, 1.0)
+    return np.clip(base * lum[..., None] + spec_k * specular[..., None], 0.0, 1.0)
 
 
 def bevel_height(d, width, profile="facet"):
@@ -298,13 +298,13 @@ def gem_tile(name, sdf, color, profile="facet", bevel=26, inner_scale=0.5,
     cv.paint(dark, aa(d - 5))
 
     h = bevel_height(d, bevel, profile)
-    lum, spec = relief(h, strength=0.85)
+    lum, specular = relief(h, strength=0.85)
     base = vgrad(Y, mix(color, WHITE, 0.22), color * 0.72, -110, 110)
     # Light passing through the stone collects at the far side.
     gx, gy = glow
     g = np.exp(-((X - gx) ** 2 + (Y - gy) ** 2) / (2 * 48.0 ** 2))
     base = mix(base, mix(color, WHITE, 0.55), 0.45 * g)
-    cv.paint(shade(base, lum, spec, 0.55), aa(d))
+    cv.paint(shade(base, lum, specular, 0.55), aa(d))
 
     # Bright inner symbol: the same silhouette raised from the table.
     isdf = inner_sdf if inner_sdf is not None else scaled(sdf, inner_scale)
@@ -380,8 +380,8 @@ def make_joker():
     base = hsv(hue, 0.78, 1.0)
     base = mix(base, WHITE, 0.15 * np.clip(-Y / 100, 0, 1))
     h = bevel_height(d, 30, "round")
-    lum, spec = relief(h, strength=0.85)
-    cv.paint(shade(base, lum, spec, 0.5), aa(d))
+    lum, specular = relief(h, strength=0.85)
+    cv.paint(shade(base, lum, specular, 0.5), aa(d))
     # Rainbow rings toward the centre so it reads as "any colour".
     rho = np.hypot(X, Y)
     ring = hsv(rho / 70.0 + th / (2 * math.pi), 0.55, 1.0)
@@ -436,11 +436,11 @@ def make_rock():
     n = value_noise(TILE, TILE, 5, seed=21)
     fine = value_noise(TILE, TILE, 24, seed=22, octaves=2)
     h = bevel_height(d, 70, "dome") + 10 * n + 3 * fine
-    lum, spec = relief(h, strength=0.9, shininess=12)
+    lum, specular = relief(h, strength=0.9, shininess=12)
     base = mix(rgb(112, 100, 90), rgb(160, 148, 132), n)
     base = mix(base, rgb(84, 74, 66), np.clip((fine - 0.6) * 3, 0, 1))
     base = vgrad(Y, mix(base, WHITE, 0.08), base * 0.82, -100, 100)
-    cv.paint(shade(base, lum, spec, 0.15), aa(d))
+    cv.paint(shade(base, lum, specular, 0.15), aa(d))
     # A couple of lighter mineral flecks.
     rng = np.random.default_rng(23)
     for _ in range(14):
@@ -471,9 +471,9 @@ def make_outoforder():
     cv.paint(rgb(52, 52, 56), aa(d - 5))
     n = value_noise(TILE, TILE, 6, seed=31)
     h = bevel_height(d, 22, "round") + 5 * n
-    lum, spec = relief(h, strength=0.8, shininess=10)
+    lum, specular = relief(h, strength=0.8, shininess=10)
     base = mix(rgb(118, 118, 122), rgb(150, 150, 154), n)
-    cv.paint(shade(base, lum, spec, 0.08), aa(d))
+    cv.paint(shade(base, lum, specular, 0.08), aa(d))
     # Recessed face where a gem used to sit.
     di = sd_box(X, Y, 58, 58, 14)
     hi = -bevel_height(di, 8, "round")
@@ -503,9 +503,9 @@ def make_bomb():
     d = sd_circle(X - cx, Y - cy, r)
     cv.paint(rgb(10, 10, 18), aa(d - 4))
     h = tube(np.hypot(X - cx, Y - cy), r)
-    lum, spec = relief(h, strength=1.0, shininess=26)
+    lum, specular = relief(h, strength=1.0, shininess=26)
     base = rgb(52, 54, 76)
-    col = shade(base, lum, spec, 0.85)
+    col = shade(base, lum, specular, 0.85)
     # Cool rim light so the dark ball still separates from dark boards.
     rim = np.clip((np.hypot(X - cx, Y - cy) - r * 0.72) / (r * 0.28), 0, 1) ** 2
     rim *= np.clip(((X - cx) + (Y - cy)) / r, 0, 1)
@@ -720,9 +720,9 @@ def make_coin():
     h = rim - 4 * aa(field, 3)
     st = sd_poly(X, Y - 2, star_pts(5, 28, 12)) - 2
     h = h + bevel_height(st, 6, "round") * aa(st)
-    lum, spec = relief(h, strength=1.2, shininess=24)
+    lum, specular = relief(h, strength=1.2, shininess=24)
     base = vgrad(Y, rgb(255, 226, 110), rgb(226, 150, 20), -r, r)
-    cv.paint(shade(base, lum, spec, 0.7), aa(d))
+    cv.paint(shade(base, lum, specular, 0.7), aa(d))
     cv.paint(rgb(150, 90, 0), aa(np.abs(field) - 0.8), 0.5)
     sparkle(cv, n / 2 - 26, n / 2 - 28, 12)
     cv.save("coin")
@@ -773,9 +773,9 @@ def icon_shape(name, sdf, color, full, n=128, symbol_scale=None):
         drop_shadow(cv, lambda x, y: sdf(x - n / 2, y - n / 2), dx=3, dy=5, blur=10)
         cv.paint(color * 0.3, aa(d - 4))
         h = bevel_height(d, 16, "round")
-        lum, spec = relief(h, strength=0.9)
+        lum, specular = relief(h, strength=0.9)
         base = vgrad(Y, mix(color, WHITE, 0.25), color * 0.78, -50, 50)
-        cv.paint(shade(base, lum, spec, 0.55), aa(d))
+        cv.paint(shade(base, lum, specular, 0.55), aa(d))
         e = sd_ellipse(X + 10, Y + 22, 32, 16)
         cv.paint(WHITE, smooth(e, 10) * aa(d + 6), 0.45)
         sparkle(cv, n / 2 - 22, n / 2 - 24, 10)
@@ -846,14 +846,14 @@ def hourglass(phase, phases=4):
         cap = sd_box(X, Y - sy * 80, 52, 10, 5)
         cv.paint(rgb(60, 30, 10), aa(cap - 2.5))
         hc = bevel_height(cap, 6, "round")
-        lum, spec = relief(hc)
-        cv.paint(shade(vgrad(Y - sy * 80, mix(wood, WHITE, 0.2), wood * 0.7, -10, 10), lum, spec, 0.3), aa(cap))
+        lum, specular = relief(hc)
+        cv.paint(shade(vgrad(Y - sy * 80, mix(wood, WHITE, 0.2), wood * 0.7, -10, 10), lum, specular, 0.3), aa(cap))
     for sx in (-1, 1):
         post = sd_box(X - sx * 43, Y, 4.5, 72, 2)
         cv.paint(rgb(60, 30, 10), aa(post - 2))
         hp = tube(X - sx * 43, 5.0)
-        lum, spec = relief(hp)
-        cv.paint(shade(wood, lum, spec, 0.3), aa(post))
+        lum, specular = relief(hp)
+        cv.paint(shade(wood, lum, specular, 0.3), aa(post))
     cv.save("hourglass-%d" % phase)
 
 
@@ -899,9 +899,9 @@ def draw_link(cv, cx, cy, angle, face_on, length=44.0, width=26.0, thick=6.5):
     d = centre - thick
     cv.paint(rgb(20, 22, 28), aa(d - 2.5))
     h = tube(centre, thick)
-    lum, spec = relief(h, strength=1.0, shininess=28)
+    lum, specular = relief(h, strength=1.0, shininess=28)
     steel = rgb(150, 156, 170) if face_on else rgb(120, 126, 140)
-    cv.paint(shade(steel, lum, spec, 0.75), aa(d))
+    cv.paint(shade(steel, lum, specular, 0.75), aa(d))
 
 
 def chain_band(cv, x0, y0, x1, y1, pitch=34.0):
@@ -944,8 +944,8 @@ def make_lock():
     ds = shackle_c - 7
     cv.paint(rgb(30, 30, 40), aa(ds - 3) * (Y < 10))
     hs = tube(shackle_c, 7.0)
-    lum, spec = relief(hs, shininess=30)
-    cv.paint(shade(rgb(175, 180, 196), lum, spec, 0.8), aa(ds) * (Y < 10))
+    lum, specular = relief(hs, shininess=30)
+    cv.paint(shade(rgb(175, 180, 196), lum, specular, 0.8), aa(ds) * (Y < 10))
     d = body(X, Y)
     cv.paint(rgb(90, 50, 0), aa(d - 3.5))
     hb = bevel_height(d, 10, "round")
@@ -976,9 +976,9 @@ def make_panel():
     cv.paint(rgb(18, 16, 40), aa(d))
     dr = d + 5
     hr = bevel_height(dr, 10, "round")
-    lum, spec = relief(hr)
+    lum, specular = relief(hr)
     body = rgb(52, 48, 104)
-    cv.paint(shade(body, lum, spec, 0.35), aa(dr))
+    cv.paint(shade(body, lum, specular, 0.35), aa(dr))
     # Sheen confined to the top border slice so stretching leaves it intact.
     sheen = np.clip(1.0 - (cv.Y - 17) / 40.0, 0, 1) * (cv.Y < PANEL_INSET)
     cv.paint(WHITE, sheen * aa(dr + 6), 0.12)
@@ -1000,9 +1000,9 @@ def make_button(name, color):
     cv.paint(color * 0.25, aa(face(X, Y) - 1.5), 0.6)
     d = face(X, Y)
     hf = bevel_height(d, 10, "round")
-    lum, spec = relief(hf)
+    lum, specular = relief(hf)
     base = vgrad(Y, mix(color, WHITE, 0.3), color * 0.85, -36, 36)
-    cv.paint(shade(base, lum, spec, 0.4), aa(d))
+    cv.paint(shade(base, lum, specular, 0.4), aa(d))
     gloss = sd_box(X, Y + 20, 104, 12, 12)
     cv.paint(WHITE, smooth(gloss, 6) * np.clip(1 - (Y + 28) / 22, 0, 1), 0.35)
     cv.save(name)
@@ -1015,9 +1015,9 @@ def glyph(cv, sdf, fill=WHITE, outline=rgb(28, 26, 52), width=4.0):
     d = sdf(X, Y)
     cv.paint(outline, aa(d - width))
     h = bevel_height(d, 6, "round")
-    lum, spec = relief(h)
+    lum, specular = relief(h)
     base = vgrad(Y, np.asarray(fill), np.asarray(fill) * 0.84, Y.min(), Y.max())
-    cv.paint(shade(base, lum, spec, 0.3), aa(d))
+    cv.paint(shade(base, lum, specular, 0.3), aa(d))
 
 
 def arc_sdf(X, Y, r, thick, half_angle):
@@ -1110,8 +1110,8 @@ def make_floor():
     wood = mix(wood, rgb(80, 44, 20), np.clip(knots, 0, 1) * 0.8)
     plank = sd_box(X - w / 2, Y - 28, w, 24, 0)
     hp = bevel_height(plank, 6, "round")
-    lum, spec = relief(hp, shininess=16)
-    cv.paint(shade(wood, lum, spec, 0.2), aa(plank))
+    lum, specular = relief(hp, shininess=16)
+    cv.paint(shade(wood, lum, specular, 0.2), aa(plank))
     # Seams at the tile edge and in the middle.
     for sx in (0.0, w / 2, float(w)):
         cv.paint(rgb(50, 26, 10), aa(np.abs(X - sx) - 1.2) * aa(plank))
@@ -1187,8 +1187,8 @@ def badge(cv, color):
     d = sd_circle(X, Y, 108)
     cv.paint(rgb(60, 40, 0), aa(d - 4))
     hr = bevel_height(d, 14, "round")
-    lum, spec = relief(hr, shininess=24)
-    cv.paint(shade(vgrad(Y, rgb(255, 228, 120), rgb(200, 130, 20), -108, 108), lum, spec, 0.6), aa(d))
+    lum, specular = relief(hr, shininess=24)
+    cv.paint(shade(vgrad(Y, rgb(255, 228, 120), rgb(200, 130, 20), -108, 108), lum, specular, 0.6), aa(d))
     di = sd_circle(X, Y, 90)
     cv.paint(color * 0.3, aa(di - 2))
     hi = tube(np.hypot(X, Y), 90.0) * 0.5
@@ -1277,8 +1277,8 @@ def make_powerups():
         d = sd_circle(X - bx, Y - by, br)
         cv.paint(BLACK, smooth(sd_circle(X - bx - 3, Y - by - 5, br), 10), 0.35)
         cv.paint(rgb(14, 14, 22), aa(d - 3.5))
-        lum, spec = relief(tube(np.hypot(X - bx, Y - by), br), shininess=26)
-        cv.paint(shade(rgb(54, 56, 80), lum, spec, 0.85), aa(d))
+        lum, specular = relief(tube(np.hypot(X - bx, Y - by), br), shininess=26)
+        cv.paint(shade(rgb(54, 56, 80), lum, specular, 0.85), aa(d))
         kx, ky = bx + br * 0.62, by - br * 0.62
         cap = sd_box(*rotate(X - kx, Y - ky, math.radians(45)), 9, 7, 2)
         cv.paint(rgb(20, 20, 26), aa(cap - 2))
@@ -1366,9 +1366,9 @@ def spectral(x, gain_fn, circular=False):
     """Filter in the frequency domain. Circular keeps loops seamless; otherwise pad."""
     n = len(x)
     m = n if circular else 2 * n
-    spec = np.fft.rfft(x, m)
+    specular = np.fft.rfft(x, m)
     f = np.fft.rfftfreq(m, 1.0 / SR)
-    return np.fft.irfft(spec * gain_fn(f), m)[:n]
+    return np.fft.irfft(specular * gain_fn(f), m)[:n]
 
 
 def lowpass(x, cutoff, order=2, circular=False):
