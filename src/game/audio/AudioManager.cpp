@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/SingleInstance.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -38,15 +39,10 @@ void AudioManager::SetSoundVolume(float v) {
 }
 
 void AudioManager::Awake() {
-  if (AudioManager* other = Instance(); other && other != this) {
+  if (!ClaimSingleInstance(_instance, this)) {
     duplicate_ = true;
     Destroy(this);
-    return;
   }
-  _instance = this;
-  Transform* root = &transform();
-  while (root->Parent()) root = root->Parent();
-  GameObject::DontDestroyOnLoad(root->gameObject());
 }
 
 void AudioManager::LoadDefaultClips() {

@@ -1,5 +1,6 @@
 #include "game/audio/MusicManager.h"
 
+#include "engine/SingleInstance.h"
 #include "engine/GameObject.h"
 #include "game/audio/AudioAccess.h"
 
@@ -12,15 +13,10 @@ Ref<MusicManager> MusicManager::_instance;
 MusicManager* MusicManager::Instance() { return _instance.Get(); }
 
 void MusicManager::Awake() {
-  if (MusicManager* other = Instance(); other && other != this) {
+  if (!ClaimSingleInstance(_instance, this)) {
     duplicate_ = true;
     Destroy(this);
-    return;
   }
-  _instance = this;
-  Transform* root = &transform();
-  while (root->Parent()) root = root->Parent();
-  GameObject::DontDestroyOnLoad(root->gameObject());
 }
 
 void MusicManager::Start() {

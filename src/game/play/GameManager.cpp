@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -28,11 +29,6 @@ namespace {
 
 Ref<GameManager> gInstance;
 
-std::string Str(Vec3 v) {
-  std::ostringstream s;
-  s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-  return s.str();
-}
 
 std::string Num(float f) {
   std::ostringstream s;
@@ -265,7 +261,7 @@ Routine GameManager::DiamondFall(float delay) {
 // ---------------------------------------------------------------- 3 camera
 
 void GameManager::SetCamera(Vec3 point) {
-  Log::Info("Cam needs to include: " + Str(point));
+  Log::Info("Cam needs to include: " + ToString(point));
   Transform* ct = GameHooks::MainCameraTransform();
   if (!ct) return;
   // A point behind the camera never comes on screen; the cap keeps a bad fit from hanging.
@@ -274,7 +270,7 @@ void GameManager::SetCamera(Vec3 point) {
     ct->SetPosition(ct->Position() + ct->Rotation() * Vec3::Back() * 0.1f);
     if (visible) return;
   }
-  Log::Warning("Cam could not include " + Str(point));
+  Log::Warning("Cam could not include " + ToString(point));
 }
 
 void GameManager::FitCamera() {
@@ -287,7 +283,7 @@ void GameManager::FitCamera() {
   const float F = sp ? sp->FieldHeight() : H;
   const Vec3 S{(W - 1) * 1.05f * 0.5f, (F + 3) * 0.5f + 2, -2};
   ct->SetPosition(S);
-  Log::Info("CAM setup position: " + Str(S));
+  Log::Info("CAM setup position: " + ToString(S));
   const Vec3 top = requirementStartPos + Vec3{0, 2, 0};
   SetCamera(top);
   SetCamera(top + requirementSpacing * static_cast<float>(level->requirementList.size()));
@@ -295,7 +291,7 @@ void GameManager::FitCamera() {
   SetCamera({W * 1.05f + 0.5f, 0, 0});
   SetCamera({W * 1.05f + 0.5f, H + 0.5f, 0});
   const Vec3 E = ct->Position();
-  Log::Info("Cam final position: " + Str(E));
+  Log::Info("Cam final position: " + ToString(E));
   ct->SetPosition(S);
   StartRoutine(ZoomOutCamera(S, E, 0.5f));
 }
@@ -562,7 +558,7 @@ void GameManager::SelectIfNextToLastSelected(GameObject* tile) {
   if (!tile || Contains(selectedTiles, tile)) return;
   const std::string name = TypeName(tile);
   Log::Info("Sliding, selectcount: " + std::to_string(selectedTiles.size()) + " tile: " + name +
-            " pos: " + Str(tile->transform().Position()));
+            " pos: " + ToString(tile->transform().Position()));
   if (!selectedTiles.empty()) {
     if (!MatchesSelected(name)) {
       Log::Info("Different type than selection, skipping");
@@ -589,7 +585,7 @@ void GameManager::AddIfNeighbourOrReselect(GameObject* tile) {
 
 void GameManager::CollectIfReleasedOnLast(GameObject* tile) {
   if (!tile) return;
-  Log::Info("Released on tile " + TypeName(tile) + " on pos " + Str(tile->transform().Position()));
+  Log::Info("Released on tile " + TypeName(tile) + " on pos " + ToString(tile->transform().Position()));
   if (selectedTiles.empty()) {
     Log::Info("No selected tile so far, selecting current");
     AddToSelected(tile);

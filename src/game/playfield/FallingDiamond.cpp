@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -16,14 +17,6 @@
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(FallingDiamond);
-
-namespace {
-std::string PointText(Vec3 p) {
-  std::ostringstream s;
-  s << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-  return s.str();
-}
-}  // namespace
 
 void FallingDiamond::Start() {
   originalRotation = transform().Rotation();
@@ -40,7 +33,7 @@ void FallingDiamond::Start() {
     spotlight = light->gameObject();
     light->gameObject()->SetActive(false);
   }
-  Log::Info("diamond spawn at " + PointText(transform().Position()));
+  Log::Info("diamond spawn at " + ToString(transform().Position()));
 }
 
 void FallingDiamond::OnDestroy() {
@@ -95,7 +88,7 @@ void FallingDiamond::Dock() {
   if (f) f->freeze = true;
   if (body) body->isKinematic = true;
   if (GameObject* light = spotlight.Get()) Destroy(light);
-  Log::Info("Docking diamond to: " + PointText(transform().Position()));
+  Log::Info("Docking diamond to: " + ToString(transform().Position()));
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -15,14 +16,6 @@
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(TileSpawner);
-
-namespace {
-std::string PointText(Vec3 p) {
-  std::ostringstream s;
-  s << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-  return s.str();
-}
-}  // namespace
 
 void TileSpawner::Start() {
   Spawner::Start();
@@ -160,7 +153,7 @@ GameObject* TileSpawner::SpawnTile(int x, int y) {
     if (hits_.empty()) break;
     point.y += 0.1f;
   }
-  Log::Info("Spawn pos: " + PointText(point) + " index: " + std::to_string(x) + ":" + std::to_string(y));
+  Log::Info("Spawn pos: " + ToString(point) + " index: " + std::to_string(x) + ":" + std::to_string(y));
   GameObject* tile = Assets::Instantiate(tmpl);
   if (!tile) return nullptr;
   tile->transform().SetPosition(point);
