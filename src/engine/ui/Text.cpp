@@ -41,7 +41,10 @@ void Text::Draw(RenderSystem& rs) {
   bool glow = fontMaterial && fontMaterial->glowPower > 0;
   if (shadow || glow) {
     int outline = std::max(1, px / (glow ? 10 : 18));
-    if (glowCache_.Update(rs, text, px, bold, wrapPx, col, outline)) {
+    // The outline widens every glyph; wrap it wider by the same amount or it breaks lines
+    // where the text itself does not.
+    int outlineWrap = wrapPx > 0 ? wrapPx + 2 * outline : 0;
+    if (glowCache_.Update(rs, text, px, bold, outlineWrap, col, outline)) {
       float o = static_cast<float>(outline) / s;
       if (shadow) quad(glowCache_, -o + 1.5f / s, -o - 1.5f / s, Color{0, 0, 0, 0.55f * c.a});
       if (glow) {
