@@ -1,6 +1,8 @@
 // The level scenes: "GamePlay" (the grid spawner) and "GamePlayChained" (hanging chains), each
 // with the camera, the floor, the overlay the controller finds by name and the controller with
 // its spawner. Also the small templates the controller names when nobody else provides them.
+#include "content/LevelScenes.h"
+
 #include "content/GameOptions.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -61,10 +63,13 @@ void BuildCamera() {
   cam->transform().SetPosition({3, 5, -12});
 }
 
-void BuildFloor() {
+}  // namespace
+
+GameObject* LevelScenes::BuildFloor() {
+  constexpr float thickness = 1;
   GameObject* floor = GameObject::Create("Floor");
-  floor->transform().SetPosition({4, -1, 0});
-  floor->AddComponent<BoxCollider>()->size = {40, 1, 4};
+  floor->transform().SetPosition({4, -thickness * 0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {40, thickness, 4};
   RigidBody* rb = floor->AddComponent<RigidBody>();
   rb->isKinematic = true;
   rb->useGravity = false;
@@ -73,8 +78,11 @@ void BuildFloor() {
   look->transform().SetLocalPosition({0, 0, -0.6f});
   auto* sr = look->AddComponent<SpriteRenderer>();
   sr->sprite = Assets::GetSprite("floor");
-  sr->size = {40, 1};
+  sr->size = {40, thickness};
+  return floor;
 }
+
+namespace {
 
 // A soft backdrop far behind the field, large enough for any camera fit.
 void BuildBackdrop() {
@@ -132,7 +140,7 @@ void BuildLevelScene(bool chained) {
   if (!Assets::HasTemplate("ReplaceEffect")) Assets::RegisterTemplate("ReplaceEffect", BuildReplaceEffect);
   BuildCamera();
   BuildBackdrop();
-  if (!chained) BuildFloor();
+  if (!chained) LevelScenes::BuildFloor();
   GameObject* overlay = BuildOverlay();
 
   GameObject* root = GameObject::Create("GameManager");

@@ -39,6 +39,17 @@ class EngineTest : public ::testing::Test {
     double end = Time::unscaledTime + s - 1e-9;
     while (Time::unscaledTime < end) World::Get().Frame(dt);
   }
+  // Runs frames until cond() holds or `seconds` of unscaled time have passed; answers cond().
+  // The deadline is generous: it only ends a test whose condition never comes.
+  template <class F>
+  static bool StepUntil(F cond, double seconds = 60, float dt = 1.0f / 60.0f) {
+    const double end = Time::unscaledTime + seconds;
+    while (!cond()) {
+      if (Time::unscaledTime >= end) return false;
+      World::Get().Frame(dt);
+    }
+    return true;
+  }
   const std::string& DataDir() const { return dataDir_; }
 
  private:

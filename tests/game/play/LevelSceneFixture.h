@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "content/LevelScenes.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/GameManager.h"
 #include "game/play/Level.h"
@@ -56,9 +56,7 @@ class LevelSceneTest : public EngineTest {
 
   // A controller with no spawner: tiles are placed by the test.
   static GameManager* Bare(const Level& l) {
-    GameObject* floor = GameObject::Create("Floor");
-    floor->transform().SetPosition({5, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {40, 1, 4};
+    LevelScenes::BuildFloor();
     GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->level = std::make_shared<Level>(l);
     Step(1);

@@ -1,4 +1,5 @@
 #include "engine/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEffect.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Headless playfield scenes on real physics: a floor at y = 0, tiles from the real templates,
+// Headless playfield scenes on real physics: the level scenes' floor, tiles from the real templates,
 // a spawner on a level-controller object, and counters for the playfield's events.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "content/LevelScenes.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/Level.h"
@@ -40,13 +40,8 @@ class PlayfieldTest : public EngineTest {
     return level;
   }
 
-  // The floor of the field: its top face at y = 0.
-  static GameObject* MakeFloor(float width = 40) {
-    GameObject* floor = GameObject::Create("Floor");
-    floor->transform().SetPosition({width * 0.5f - 5, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {width, 1, 4};
-    return floor;
-  }
+  // The level scenes' own floor.
+  static GameObject* MakeFloor() { return LevelScenes::BuildFloor(); }
 
   // A tile from the real template at a position, showing a type; its start runs in the next
   // frame, as it does for the spawners' tiles.

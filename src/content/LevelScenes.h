@@ -1,0 +1,15 @@
+#pragma once
+// Pieces of the level scenes that tests build as well, so that a test field stands exactly
+// where the game's does.
+namespace velmora {
+
+class GameObject;
+
+namespace LevelScenes {
+
+// The field's floor: its top face at y = 0, where the spawner and the fixed-tile correction
+// count rows from, so resting tiles have their centres at 0.5, 1.5, …
+GameObject* BuildFloor();
+
+}  // namespace LevelScenes
+}  // namespace velmora

@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/physics/RigidBody.h"
+#include "game/play/LevelSceneFixture.h"
+#include "game/playfield/FieldQuery.h"
+#include "game/playfield/Fireworks.h"
+#include "game/playfield/TileSpawner.h"
+
+namespace velmora::test {
+namespace {
+
+// The real "GamePlay" scene with its own floor and spawner, filled until it rests.
+class LevelField : public LevelSceneTest {
+ protected:
+  static Level FieldLevel(int w, int h) {
+    Level l = MakeLevel();
+    l.fieldSize = {w, h};
+    l.enabledTiles = {S("gem-red")};
+    l.requirementList.clear();
+    return l;
+  }
+  TileSpawner* PlayAndSettle(const Level& l) {
+    GameManager* gm = Play(l);
+    if (!gm) return nullptr;
+    auto* s = gm->GetComponent<TileSpawner>();
+    const size_t full = static_cast<size_t>(s ? s->totalTileCount : 0);
+    EXPECT_TRUE(StepUntil([&] { return s->spawnCount > 0 && Tiles().size() == full && !s->moving; }))
+        << "the field never filled and came to rest";
+    return s;
+  }
+  static std::vector<GameObject*> Tiles() {
+    std::vector<GameObject*> out;
+    FieldQuery::TaggedTiles(out);
+    return out;
+  }
+  static int Column(GameObject* g) { return static_cast<int>(g->transform().Position().x); }
+  // The tile in a column's row, counted from the bottom.
+  static GameObject* At(int column, int row) {
+    std::vector<GameObject*> in;
+    for (GameObject* t : Tiles())
+      if (Column(t) == column) in.push_back(t);
+    std::sort(in.begin(), in.end(),
+              [](GameObject* a, GameObject* b) { return a->transform().Position().y < b->transform().Position().y; });
+    return row < static_cast<int>(in.size()) ? in[static_cast<size_t>(row)] : nullptr;
+  }
+};
+
+TEST_F(LevelField, TilesRestInRowsFromTheFloorAndTheBottomRowIsInsideTheField) {
+  TileSpawner* s = PlayAndSettle(FieldLevel(4, 5));
+  ASSERT_NE(s, nullptr);
+  std::map<int, std::vector<float>> columns;
+  for (GameObject* t : Tiles()) {
+    EXPECT_FALSE(s->OutOfPlayfield(t->transform().Position())) << t->transform().Position().y;
+    columns[Column(t)].push_back(t->transform().Position().y);
+  }
+  ASSERT_EQ(columns.size(), 4u);
+  for (auto& [c, ys] : columns) {
+    std::sort(ys.begin(), ys.end());
+    ASSERT_EQ(ys.size(), 5u) << "column " << c;
+    for (size_t r = 0; r < ys.size(); ++r) EXPECT_NEAR(ys[r], 0.5f + static_cast<float>(r), 0.05f) << "column " << c;
+  }
+}
+
+TEST_F(LevelField, RefillNextToAFixedTileBringsEveryColumnBackToItsHeight) {
+  Level l = FieldLevel(3, 6);
+  l.fixedTileIndices = {9};  // column 1, row 2
+  TileSpawner* s = PlayAndSettle(l);
+  ASSERT_NE(s, nullptr);
+  GameObject* fixed = At(1, 2);
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_TRUE(fixed->GetComponent<ClickHandler>()->isFixed);
+  ASSERT_TRUE(StepUntil([&] { return fixed->GetComponent<RigidBody>()->isKinematic; })) << "the fixed tile never locked";
+
+  // One from above the fixed tile, one from the column beside it.
+  for (GameObject* t : {At(1, 4), At(2, 1)}) {
+    ASSERT_NE(t, nullptr);
+    t->GetComponent<ClickHandler>()->Pull();
+  }
+  const int before = s->spawnCount;
+  ASSERT_TRUE(StepUntil([&] { return s->spawnCount >= before + 2 && !s->moving; })) << "no refill came to rest";
+  // A few more cycles: a miscounted column would keep taking tiles.
+  const double settled = Time::unscaledTime;
+  StepUntil([&] { return Time::unscaledTime > settled + 3 * TileSpawner::fillInterval; });
+
+  std::map<int, int> counts;
+  for (GameObject* t : Tiles()) ++counts[Column(t)];
+  EXPECT_EQ(counts, (std::map<int, int>{{0, 6}, {1, 6}, {2, 6}}));
+  EXPECT_EQ(s->spawnCount, before + 2);
+  EXPECT_NEAR(fixed->transform().Position().y, 2.5f, 0.05f);
+}
+
+TEST_F(LevelField, RocketAlongTheBottomRowHoldsBackTheRefill) {
+  TileSpawner* s = PlayAndSettle(FieldLevel(6, 4));
+  ASSERT_NE(s, nullptr);
+  GameObject* tile = At(0, 0);
+  ASSERT_NE(tile, nullptr);
+  auto* rocket = tile->AddComponent<Fireworks>();
+  Step();
+  tile->transform().SetLocalEulerAngles({0, 0, 270});  // to the right, along its row
+  rocket->Launch();
+  ASSERT_EQ(s->spawnBlockers.size(), 1u);
+  LogCapture log;
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("spawnblocker not null, returning") || log.Contains("Spawn pos: "); }));
+  EXPECT_TRUE(log.Contains("spawnblocker not null, returning"));
+  EXPECT_FALSE(log.Contains("Spawn pos: ")) << "the field refilled under a flying rocket";
+}
+
+}  // namespace
+}  // namespace velmora::test
