@@ -515,9 +515,9 @@ void GameManager::AddToSelected(GameObject* tile) {
 }
 
 void GameManager::RemoveFromSelected(GameObject* tile) {
+  // A tile still reads as alive in its own OnDestroy, so its entry is found by the tile itself.
   for (auto it = selectedTiles.begin(); it != selectedTiles.end(); ++it) {
-    // A tile that is being destroyed already reads as absent, so drop the dead entry too.
-    if (it->Get() == tile || !it->Get()) {
+    if (it->Get() == tile) {
       selectedTiles.erase(it);
       return;
     }
@@ -587,6 +587,8 @@ void GameManager::CollectIfReleasedOnLast(GameObject* tile) {
   if (!tile) return;
   Log::Info("Released on tile " + TypeName(tile) + " on pos " + ToString(tile->transform().Position()));
   if (selectedTiles.empty()) {
+    // A bomb or rocket already went off on the press; a second touch here would fire it twice.
+    if (ClickHandler* click = Tile(tile); !click || !click->isSelectable()) return;
     Log::Info("No selected tile so far, selecting current");
     AddToSelected(tile);
   }
@@ -674,6 +676,11 @@ void GameManager::CollectTiles(const std::vector<GameObject*>& tiles) {
     else
       StartRoutine(CollectTileDelayed(Ref<GameObject>(tile), delay, target));
   }
+  // Tiles on their way out leave the selection now, so a quick next gesture cannot count them again.
+  std::erase_if(selectedTiles, [](const Ref<GameObject>& r) {
+    ClickHandler* c = Tile(r.Get());
+    return !c || c->beingCollected;
+  });
 }
 
 Routine GameManager::CollectTileDelayed(Ref<GameObject> tile, float delaySec, Vec3 target) {

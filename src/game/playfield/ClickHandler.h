@@ -41,7 +41,8 @@ class ClickHandler : public Component {
   const Material* originalMaterial = nullptr;
   bool _isSelectable = true;
 
-  bool isSelectable() const { return chains <= 0 && !isFrozen && _isSelectable; }
+  // A tile on its way out (waiting for its pull, flung, turning into a bomb) is never selectable.
+  bool isSelectable() const { return chains <= 0 && !isFrozen && _isSelectable && !beingCollected; }
   void SetSelectable(bool on) { _isSelectable = on; }
   const Sprite* type() const { return sprite; }
   void SetType(const Sprite* s) { sprite = s; }

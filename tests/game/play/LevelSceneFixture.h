@@ -63,12 +63,25 @@ class LevelSceneTest : public EngineTest {
     return gm;
   }
 
+  // A clean engine and a bare controller: one case of a table of cases.
+  GameManager* BareAfresh(const Level& l) {
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    return Bare(l);
+  }
+
   static GameObject* MakeTile(Vec3 pos, const char* type) {
     GameObject* tile = Assets::Instantiate("Tile");
     tile->transform().SetPosition(pos);
     tile->transform().Find("Image")->gameObject()->GetComponent<SpriteRenderer>()->sprite = S(type);
     tile->GetComponent<ClickHandler>()->SetType(S(type));
     return tile;
+  }
+  // n tiles of one type 1.05 apart along a row from x = 0, as the spawner places columns.
+  static std::vector<GameObject*> Row(int n, const char* type, float y = 0.5f) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < n; ++i) out.push_back(MakeTile({1.05f * static_cast<float>(i), y, 0}, type));
+    return out;
   }
   static ClickHandler* Click(GameObject* g) { return g->GetComponent<ClickHandler>(); }
 

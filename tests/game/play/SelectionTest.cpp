@@ -6,6 +6,7 @@
 #include "game/goals/RequirementCounter.h"
 #include "game/goals/Timer.h"
 #include "game/playfield/Bomb.h"
+#include "game/playfield/Fireworks.h"
 #include "game/playfield/FlyToUI.h"
 #include "engine/ui/Canvas.h"
 #include "game/play/LevelSceneFixture.h"
@@ -34,10 +35,7 @@ TEST_F(Selection, NeighbourSlideJoinsOnlyNearTheSelection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    World::Get().Reset();
-    App::InitForTests(DataDir());
-    Level l = MakeLevel();
-    GameManager* gm = Bare(l);
+    GameManager* gm = BareAfresh(MakeLevel());
     std::vector<GameObject*> sel;
     for (Vec3 p : c.selected) sel.push_back(MakeTile(p, "gem-red"));
     GameObject* cand = MakeTile(c.candidate, c.candidateType);
@@ -69,9 +67,7 @@ TEST_F(Selection, JokersCountAsTheGemTypeOfTheOtherTiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    World::Get().Reset();
-    App::InitForTests(DataDir());
-    GameManager* gm = Bare(MakeLevel());
+    GameManager* gm = BareAfresh(MakeLevel());
     std::vector<GameObject*> tiles;
     float x = 0;
     for (const char* t : c.types) tiles.push_back(MakeTile({x += 1.05f, 0.5f, 0}, t));
@@ -128,6 +124,83 @@ TEST_F(Selection, UnselectableTilesNeverJoin_BombExplodesOnTouch) {
   EXPECT_TRUE(Selected(gm).empty());
   EXPECT_TRUE(b->isExploding);
   EXPECT_FALSE(cb->isExploding);
+}
+
+struct GestureCase {
+  const char* name;
+  int press;
+  std::vector<int> slides;
+  std::vector<int> collected;  // amounts raised by the second gesture
+};
+
+// Tiles 0, 1 and 2 of a row are collected and wait for their pulls (0, 0.2 and 0.4 s) while a
+// second gesture runs over them and the fresh tiles 3 and 4.
+TEST_F(Selection, TilesWaitingForTheirPullAreNeitherSelectableNorCollectedAgain) {
+  const GestureCase cases[] = {
+      {"tap on a waiting tile", 2, {}, {}},
+      {"from a waiting tile onto a fresh one", 2, {3}, {}},
+      {"from a fresh tile over waiting ones", 3, {2, 1}, {}},
+      {"a fresh pair beside the waiting tiles", 3, {4}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameManager* gm = BareAfresh(MakeLevel());
+    std::vector<GameObject*> row = Row(5, "gem-red");
+    Step(1);
+    gm->TileSelectionClick(row[0]);
+    gm->TileSelectionSlide(row[1]);
+    gm->TileSelectionSlide(row[2]);
+    gm->TileSelectionRelease(row[0]);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(Click(row[static_cast<size_t>(i)])->beingCollected);
+      EXPECT_FALSE(Click(row[static_cast<size_t>(i)])->isSelectable()) << i;
+    }
+
+    std::vector<int> raised;
+    EventDispatcher::TilesCollected.Subscribe(&raised, [&](const std::string&, int n) { raised.push_back(n); });
+    GameObject* pressed = row[static_cast<size_t>(c.press)];
+    gm->TileSelectionClick(pressed);
+    for (int i : c.slides) gm->TileSelectionSlide(row[static_cast<size_t>(i)]);
+    gm->TileSelectionRelease(pressed);
+    EXPECT_EQ(raised, c.collected);
+    EventDispatcher::TilesCollected.Unsubscribe(&raised);
+  }
+}
+
+TEST_F(Selection, OneTapOnARocketLaunchesItOnce) {
+  for (bool withSelection : {false, true}) {
+    SCOPED_TRACE(withSelection ? "with a selection" : "alone");
+    GameManager* gm = BareAfresh(MakeLevel());
+    GameObject* red = MakeTile({0, 0.5f, 0}, "gem-red");
+    GameObject* rocket = MakeTile({1.05f, 0.5f, 0}, "fireworks-up");
+    Click(rocket)->SetSelectable(false);
+    rocket->AddComponent<Fireworks>();
+    Step(1);
+    int launches = 0;
+    EventDispatcher::FireworksLaunched.Subscribe(&launches, [&](GameObject*) { ++launches; });
+    if (withSelection) gm->TileSelectionClick(red);
+    Click(rocket)->OnPointerDown();
+    Click(rocket)->OnPointerUp();
+    EXPECT_EQ(launches, 1);
+    EventDispatcher::FireworksLaunched.Unsubscribe(&launches);
+  }
+}
+
+TEST_F(Selection, ATileLeavingTheSelectionTakesOnlyItsOwnEntry) {
+  GameManager* gm = Bare(MakeLevel());
+  std::vector<GameObject*> row = Row(3, "gem-red");
+  GameObject *a = row[0], *b = row[1], *c = row[2];
+  GameObject* gone = MakeTile({0, 1.5f, 0}, "gem-red");
+  Step(1);
+  gm->TileSelectionClick(a);
+  gm->TileSelectionSlide(b);
+  gm->TileSelectionSlide(c);
+  // An entry whose tile has gone, ahead of the one that leaves.
+  Ref<GameObject> stale(gone);
+  Destroy(gone);
+  gm->selectedTiles.insert(gm->selectedTiles.begin(), stale);
+  Click(b)->Deselect();
+  EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, c}));
 }
 
 TEST_F(Selection, AnyModelPressingASelectedTileCollects) {
