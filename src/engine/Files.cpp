@@ -1,6 +1,7 @@
 #include "engine/Files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,11 +99,31 @@ bool Files::WriteAtomic(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-bool Files::MoveAside(const std::string& path, const std::string& suffix) {
-  std::error_code ec;
-  fs::rename(path, path + suffix, ec);
-  if (ec) Log::Warning("Cannot move " + path + " aside: " + ec.message());
-  return !ec;
+std::string Files::FreeAsideName(const std::string& path, const std::string& suffix) {
+  std::string name = path + suffix;
+  for (int n = 1; Exists(name); ++n) name = path + suffix + "." + std::to_string(n);
+  return name;
+}
+
+std::optional<std::string> Files::MoveAside(const std::string& path, const std::string& suffix) {
+  // Never replaces: a name taken between the look and the rename is tried again further on.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string target = FreeAsideName(path, suffix);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without the no-replace rename: the look above has to do.
+      std::error_code ec;
+      fs::rename(path, target, ec);
+      if (!ec) return target;
+      Log::Warning("Cannot move " + path + " aside: " + ec.message());
+      return std::nullopt;
+    }
+    Log::Warning("Cannot move " + path + " aside: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  Log::Warning("Cannot move " + path + " aside: no free name");
+  return std::nullopt;
 }
 
 }  // namespace velmora

@@ -17,8 +17,11 @@ class Files {
   // target and flushes the folder. Answers false (and logs) on any failure, leaving the
   // old file as it was.
   static bool WriteAtomic(const std::string& path, const std::string& bytes);
-  // Renames a damaged file to path + suffix, replacing an older one of that name.
-  static bool MoveAside(const std::string& path, const std::string& suffix);
+  // The first of path + suffix, path + suffix + ".1", ".2", ... that does not exist yet.
+  static std::string FreeAsideName(const std::string& path, const std::string& suffix);
+  // Renames a damaged file to FreeAsideName(path, suffix), so that copies set aside earlier are
+  // kept. Answers the new name, or nothing (logged) when the file could not be moved.
+  static std::optional<std::string> MoveAside(const std::string& path, const std::string& suffix);
   static bool Exists(const std::string& path);
   static bool MakeDirs(const std::string& dir);
 };

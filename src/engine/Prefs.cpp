@@ -1,5 +1,6 @@
 #include "engine/Prefs.h"
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -52,8 +53,11 @@ void Prefs::Load() {
       return;
     }
   }
-  Log::Warning("Preferences file " + path + " " + reason + "; moved aside as prefs.json.damaged, starting empty");
-  Files::MoveAside(path, ".damaged");
+  if (auto aside = Files::MoveAside(path, ".damaged"))
+    Log::Warning("Preferences file " + path + " " + reason + "; moved aside as " +
+                 std::filesystem::path(*aside).filename().string() + ", starting empty");
+  else
+    Log::Warning("Preferences file " + path + " " + reason + " and cannot be set aside; starting empty");
 }
 
 void Prefs::Unload() {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,7 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideWithAWarningAndStartsEmpty) {
   const std::string damaged[] = {"{\"a\": {\"t\": \"i\", \"v\": 1", "[1, 2, 3]", std::string("\0\1\2garbage", 10), ""};
   for (const std::string& text : damaged) {
     SCOPED_TRACE(testing::PrintToString(text));
+    std::filesystem::remove(Prefs::FilePath() + ".damaged");
     std::ofstream(Prefs::FilePath(), std::ios::binary) << text;
     Prefs::Unload();
     LogCapture log;
@@ -88,6 +90,20 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideWithAWarningAndStartsEmpty) {
     Prefs::Unload();
     EXPECT_EQ(Prefs::GetInt("a"), 2);
   }
+}
+
+TEST_F(PrefsTest, EachDamagedStoreIsKeptBesideTheEarlierOnes) {
+  const std::string texts[] = {"{first", "{second", "{third"};
+  const std::string names[] = {"prefs.json.damaged", "prefs.json.damaged.1", "prefs.json.damaged.2"};
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(Prefs::FilePath(), std::ios::binary) << texts[i];
+    Prefs::Unload();
+    LogCapture log;
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_TRUE(log.Lines().size() == 1 && log.Lines()[0].text.find(names[i] + ",") != std::string::npos)
+        << testing::PrintToString(log.Texts());
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Slurp(DataDir() + "/" + names[i]), texts[i]);
 }
 
 // One consistent generation of the store: every key derived from n.

@@ -301,8 +301,9 @@ void PlayerData::Load() {
     reason = "it cannot be read";
   }
   // Never let the next save overwrite the player's only copy: set it aside first.
-  std::string aside = saveFilePath + ".damaged";
-  bool kept = Files::MoveAside(saveFilePath, ".damaged");
+  std::optional<std::string> moved = Files::MoveAside(saveFilePath, ".damaged");
+  std::string aside = moved ? *moved : Files::FreeAsideName(saveFilePath, ".damaged");
+  bool kept = moved.has_value();
   if (!kept) {
     auto bytes = Files::ReadAll(saveFilePath);
     kept = bytes && Files::WriteAtomic(aside, *bytes);

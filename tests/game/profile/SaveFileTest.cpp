@@ -126,6 +126,22 @@ TEST_F(ProfileTest, DamagedFileIsSetAsideAndDefaultsLoad) {
   }
 }
 
+TEST_F(ProfileTest, ASecondDamagedFileKeepsTheFirstCopy) {
+  const std::string first = "first damaged profile", second = "second damaged profile";
+  ASSERT_TRUE(Files::WriteAtomic(SavePath(), first));
+  DestroyProfile(MakeProfile());
+  ASSERT_TRUE(Files::WriteAtomic(SavePath(), second));
+  LogCapture log;
+  PlayerData* pd = MakeProfile();
+  EXPECT_TRUE(log.ContainsPrefix("Save file " + SavePath() + " cannot be loaded"));
+  bool named = false;
+  for (auto& line : log.Lines()) named |= line.text.find("moved aside as " + SavePath() + ".damaged.1,") != std::string::npos;
+  EXPECT_TRUE(named) << testing::PrintToString(log.Texts());
+  EXPECT_EQ(Files::ReadAll(SavePath() + ".damaged"), first);
+  EXPECT_EQ(Files::ReadAll(SavePath() + ".damaged.1"), second);
+  EXPECT_EQ(pd->coins(), 0);
+}
+
 TEST_F(ProfileTest, DecodeRejectsCountsLongerThanTheFile) {
   PlayerData::Data d;
   d.deviceId = "abc";
