@@ -223,6 +223,7 @@ static std::optional<int> Configure() {
     Log::Warning("Cannot open log file " + log);
   }
   Random::Seed(o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+  Files::RemoveStaleTemporaries(Files::DataDir());
   Prefs::Load();
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "engine/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -97,6 +98,42 @@ bool Files::WriteAtomic(const std::string& path, const std::string& bytes) {
     ::close(dfd);
   }
   return true;
+}
+
+namespace {
+// The writer's process id of a name WriteAtomic makes, or 0 for any other name.
+pid_t TemporaryOwner(const std::string& name) {
+  if (name.size() < 7 || name[0] != '.' || !name.ends_with(".tmp")) return 0;
+  size_t end = name.size() - 4;
+  size_t dot = name.rfind('.', end - 1);
+  if (dot == std::string::npos || dot == 0 || dot + 1 == end || end - dot - 1 > 9) return 0;
+  long pid = 0;
+  for (size_t i = dot + 1; i < end; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+}  // namespace
+
+int Files::RemoveStaleTemporaries(const std::string& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    pid_t owner = TemporaryOwner(name);
+    if (owner <= 0) continue;
+    // Another running copy of the game may be writing this one; only an orphan goes. Our own
+    // id can only be a leftover of an earlier process that had it.
+    if (owner != ::getpid() && (::kill(owner, 0) == 0 || errno == EPERM)) continue;
+    std::error_code rec;
+    if (!it->is_regular_file(rec)) continue;
+    if (fs::remove(it->path(), rec)) {
+      Log::Info("Removed the temporary file of an interrupted save: " + it->path().string());
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 std::string Files::FreeAsideName(const std::string& path, const std::string& suffix) {

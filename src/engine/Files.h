@@ -22,6 +22,9 @@ class Files {
   // Renames a damaged file to FreeAsideName(path, suffix), so that copies set aside earlier are
   // kept. Answers the new name, or nothing (logged) when the file could not be moved.
   static std::optional<std::string> MoveAside(const std::string& path, const std::string& suffix);
+  // Removes the temporary files that WriteAtomic left in a folder when its process died
+  // mid-write (".NAME.PID.tmp" whose process is gone). Answers how many went.
+  static int RemoveStaleTemporaries(const std::string& dir);
   static bool Exists(const std::string& path);
   static bool MakeDirs(const std::string& dir);
 };

@@ -1,5 +1,7 @@
 // The velmora binary: options, exit codes, log files, and a clean quit that saves.
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,30 @@ TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
   EXPECT_NE(logText.find(banner), std::string::npos) << logText;
   EXPECT_NE(r.err.find(banner), std::string::npos) << "the log also goes to stderr";
   EXPECT_FALSE(std::filesystem::exists(DataDir() + "/xdg-state/velmora/velmora.log")) << "--log replaces the default";
+}
+
+TEST_F(AppProcess, StartRemovesTemporaryFilesOfInterruptedSavesOnly) {
+  const std::string dir = DataDir() + "/data";
+  std::filesystem::create_directories(dir);
+  // A process that has ended: its id names the leftovers of a save it never finished.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  const std::vector<std::string> stale = {".prefs.json." + dead + ".tmp", ".playerdata.bin." + dead + ".tmp"};
+  // A writer still running, and names the game never makes.
+  const std::vector<std::string> kept = {".prefs.json." + alive + ".tmp", "prefs.json." + dead + ".tmp",
+                                         ".notes." + dead + "x.tmp", ".prefs.json.tmp"};
+  for (auto& n : stale) std::ofstream(dir + "/" + n) << "half a save";
+  for (auto& n : kept) std::ofstream(dir + "/" + n) << "keep";
+  auto r = Run({"--headless", "--frames", "2", "--data-dir", dir});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (auto& n : stale) {
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + n)) << n;
+    EXPECT_NE(r.err.find("Removed the temporary file of an interrupted save: " + dir + "/" + n), std::string::npos);
+  }
+  for (auto& n : kept) EXPECT_TRUE(std::filesystem::exists(dir + "/" + n)) << n;
 }
 
 TEST_F(AppProcess, DefaultLogFileIsReplacedEachStartAndDataFolderDefaultsToXdg) {
