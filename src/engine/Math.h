@@ -2,6 +2,7 @@
 // Small value types for positions, rotations and colours. Rotations are unit quaternions;
 // Euler helpers use degrees, applied Z, then X, then Y (roll, pitch, yaw) and read back in 0..360.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -32,6 +33,13 @@ inline float WrapDegrees(float deg) {
   return r;
 }
 }  // namespace Mathf
+
+// a + b held to the int range: counts and currencies stop at the ends instead of wrapping.
+inline int AddSaturating(int a, long long b) {
+  // b itself may be any long long; clamp it first so the sum cannot overflow either.
+  b = std::clamp<long long>(b, -(1LL << 40), 1LL << 40);
+  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
+}
 
 struct Vec2 {
   float x = 0, y = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
 
@@ -30,7 +31,7 @@ void Coins::Set(int amount) {
 }
 
 void Coins::Add(int amount) {
-  coins += amount;
+  coins = AddSaturating(coins, amount);
   Log::Info("Got coins: " + std::to_string(amount) + " total: " + std::to_string(coins));
 #ifdef VELMORA_HAS_AUDIO
   if (AudioManager* am = AudioManager::Instance()) am->CoinCollected();

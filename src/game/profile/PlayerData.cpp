@@ -12,6 +12,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Prefs.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
@@ -28,12 +29,6 @@ std::function<std::string()> PlayerData::deviceIdSource = [] { return OS::Device
 Ref<PlayerData> PlayerData::_instance;
 
 namespace {
-// Saturating, so that an odd clock cannot overflow a stored total.
-int AddClamped(int a, long long b) {
-  long long s = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
-}
-
 // Nearest whole number, halves to the even neighbour, whatever the FPU rounding mode is.
 int RoundHalfEven(double x) {
   double f = std::floor(x);
@@ -357,8 +352,8 @@ void PlayerData::Reset() {
 
 void PlayerData::Cheat() {
   Log::Info("CHEAT");
-  SetCoins(data.coins + 10000);
-  SetDiamonds(data.diamonds + 1);
+  SetCoins(AddSaturating(data.coins, 10000));
+  SetDiamonds(AddSaturating(data.diamonds, 1));
   if (data.maxLifes >= 1 && data.lifes < data.maxLifes) data.lifes += 1;
 }
 
@@ -381,8 +376,8 @@ void PlayerData::SetLifes(int value) {
 void PlayerData::Update() {
   if (data.lastLiveEvent == 0) return;
   if (static_cast<long long>(CurrentTime()) - data.lastLiveEvent >= recoverLifeTimeSec) {
-    data.lastLiveEvent += recoverLifeTimeSec;
-    SetLifes(data.lifes + 1);
+    data.lastLiveEvent = AddSaturating(data.lastLiveEvent, recoverLifeTimeSec);
+    SetLifes(AddSaturating(data.lifes, 1));
   }
 }
 
@@ -405,10 +400,10 @@ void PlayerData::SetDiamonds(int value) {
   Save();
 }
 
-void PlayerData::ReceivedExtraCoins(int amount) { SetCoins(data.coins + amount); }
+void PlayerData::ReceivedExtraCoins(int amount) { SetCoins(AddSaturating(data.coins, amount)); }
 
 void PlayerData::ReceivedDiamonds(int amount) {
-  data.diamonds += amount;
+  data.diamonds = AddSaturating(data.diamonds, amount);
   Log::Info("Received " + std::to_string(amount) + " diamond(s), current level index: " +
             std::to_string(currentLevelIndex));
   if (LevelData* l = LevelDataFor(currentLevelIndex)) l->diamondCaught = true;
@@ -448,12 +443,12 @@ bool PlayerData::BuyPowerup(const Powerup* item) {
   switch (item->currency) {
     case Powerup::Currency::Coin:
       if (data.coins < item->price) return refuse();
-      SetCoins(data.coins - item->price);
+      SetCoins(AddSaturating(data.coins, -static_cast<long long>(item->price)));
       Reward();
       return true;
     case Powerup::Currency::Diamond:
       if (data.diamonds < item->price) return refuse();
-      SetDiamonds(data.diamonds - item->price);
+      SetDiamonds(AddSaturating(data.diamonds, -static_cast<long long>(item->price)));
       Reward();
       return true;
     case Powerup::Currency::Ad:
@@ -474,7 +469,8 @@ void PlayerData::Reward() {
   }
   Log::Info("PLAYERDATA: Reward OK! saved key: " + key);
   Prefs::SetString(prefsRewardKey, "");
-  BuyCountRef(key) += 1;
+  int& count = BuyCountRef(key);
+  count = AddSaturating(count, 1);
   ApplyReward(key, *it->second);
   Prefs::SetInt(key, GetPowerupBuyCount(key));
   Save();
@@ -485,15 +481,15 @@ void PlayerData::Reward() {
 void PlayerData::ApplyReward(const std::string& key, const Powerup& item) {
   if (key == "shop_coins_500" || key == "shop_coins_10k" || key == "shop_coins_100k") {
     Log::Info("COINS PURCHASED: " + key);
-    SetCoins(data.coins + RoundHalfEven(item.data));
+    SetCoins(AddSaturating(data.coins, RoundHalfEven(item.data)));
   } else if (key == "shop_10_diamonds" || key == "shop_25_diamonds" || key == "shop_50_diamonds" ||
              key == "shop_100_diamonds") {
     Log::Info("DIAMONDS PURCHASED: " + key);
-    SetDiamonds(data.diamonds + RoundHalfEven(item.data));
+    SetDiamonds(AddSaturating(data.diamonds, RoundHalfEven(item.data)));
   } else if (key == "shop_4_lifes") {
     Log::Info("Max life increase PURCHASED: " + key);
-    data.maxLifes = 3 + GetPowerupBuyCount(key);
-    SetLifes(data.lifes + 1);
+    data.maxLifes = AddSaturating(3, GetPowerupBuyCount(key));
+    SetLifes(AddSaturating(data.lifes, 1));
   } else if (key == "shop_infinite_hearts") {
     Log::Info("Infinite lifes PURCHASED: " + key);
     data.lifes = -1;
@@ -503,7 +499,7 @@ void PlayerData::ApplyReward(const std::string& key, const Powerup& item) {
     LifesChanged.Raise(-1);
   } else if (key == "shop_one_life_recharge") {
     Log::Info("Recover 1 life PURCHASED: " + key);
-    if (data.lifes >= 0) SetLifes(data.lifes + 1);
+    if (data.lifes >= 0) SetLifes(AddSaturating(data.lifes, 1));
   } else if (key == "shop_all_life_recharge") {
     if (data.lifes >= 0) SetLifes(data.maxLifes);
   } else if (key == "powerup_skip_level") {
@@ -556,7 +552,7 @@ int PlayerData::CurrentLevel() const {
 
 int PlayerData::TotalStars() const {
   int total = 0;
-  for (const LevelData& l : data.levels) total = AddClamped(total, l.stars);
+  for (const LevelData& l : data.levels) total = AddSaturating(total, l.stars);
   return total;
 }
 
@@ -580,19 +576,19 @@ void PlayerData::StoreCoins(int index, int coins, int stars) {
   Log::Info("PlayerData StoreCoins: levelindex: " + std::to_string(index) + " levelcoins: " + std::to_string(coins) +
             " levelstars: " + std::to_string(stars));
   if (index < 0) return;
-  if (data.lifes >= 0) SetLifes(data.lifes + 1);
+  if (data.lifes >= 0) SetLifes(AddSaturating(data.lifes, 1));
   LevelData* l = LevelDataFor(index);
   lastStored_ = {index, l->bestCoins, Time::frameCount};
-  l->winCount += 1;
+  l->winCount = AddSaturating(l->winCount, 1);
   long long t = static_cast<long long>(CurrentTime()) - l->lastStartedTime;
   // A clock set back must not take play time away.
-  if (t >= 0 && t < 600) l->totalPlayTime = AddClamped(l->totalPlayTime, t);
+  if (t >= 0 && t < 600) l->totalPlayTime = AddSaturating(l->totalPlayTime, t);
   if (stars > l->stars) l->stars = stars;
   if (coins > l->bestCoins) {
     Log::Info("Update coins for level " + std::to_string(index) + ": " + std::to_string(coins));
-    int gain = coins - l->bestCoins;
+    long long gain = static_cast<long long>(coins) - l->bestCoins;
     l->bestCoins = coins;
-    SetCoins(AddClamped(data.coins, gain));
+    SetCoins(AddSaturating(data.coins, gain));
   }
   currentLevelIndex = -1;
   Save();
@@ -601,10 +597,10 @@ void PlayerData::StoreCoins(int index, int coins, int stars) {
 void PlayerData::LoseLife(int index) {
   if (index < 0) return;
   LevelData* l = LevelDataFor(index);
-  l->failedCount += 1;
+  l->failedCount = AddSaturating(l->failedCount, 1);
   // A level never started has no start time to count from.
   long long t = static_cast<long long>(CurrentTime()) - l->lastStartedTime;
-  if (l->lastStartedTime != 0 && t > 0) l->totalPlayTime = AddClamped(l->totalPlayTime, t);
+  if (l->lastStartedTime != 0 && t > 0) l->totalPlayTime = AddSaturating(l->totalPlayTime, t);
   currentLevelIndex = -1;
 }
 

@@ -95,7 +95,8 @@ class PlayerData : public Component {
   int maxLifes() const { return data.maxLifes; }
   float NextLifeIn() const;
 
-  // Currencies: each write raises its event and saves; neither clamps.
+  // Currencies: each write raises its event and saves. The setters store what they are given;
+  // every addition to a count saturates at the ends of the int range.
   int coins() const { return data.coins; }
   void SetCoins(int value);
   int diamonds() const { return data.diamonds; }

@@ -1,3 +1,5 @@
+#include <functional>
+#include <limits>
 #include <map>
 
 #include "game/play/EventDispatcher.h"
@@ -182,6 +184,42 @@ TEST_F(PurchaseTest, BusHandlersAddCurrency) {
   EXPECT_EQ(diamondEvents, 0);
   EXPECT_TRUE(pd->LevelDataFor(2)->diamondCaught);
   EXPECT_FALSE(pd->LevelDataFor(1)->diamondCaught);
+}
+
+TEST_F(PurchaseTest, CurrencyAdditionsStopAtTheEndsOfTheRange) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  Item("shop_coins_100k", Powerup::Currency::Coin, 0, 100000);
+  Item("shop_100_diamonds", Powerup::Currency::Coin, 0, 100);
+  Item("powerup_free_money", Powerup::Currency::Coin, -1000);  // a damaged asset's price
+  struct Case {
+    const char* name;
+    int coins, diamonds;
+    std::function<void()> act;
+    int wantCoins, wantDiamonds;
+  } cases[] = {
+      {"cheat", kMax - 5, kMax, [&] { pd->Cheat(); }, kMax, kMax},
+      {"extra coins", kMax - 5, 0, [] { EventDispatcher::EmitReceivedExtraCoins(100); }, kMax, 0},
+      {"diamond reward", 0, kMax - 1, [] { EventDispatcher::EmitReceivedDiamonds(5); }, 0, kMax},
+      {"negative diamonds", 0, kMin + 2, [] { EventDispatcher::EmitReceivedDiamonds(-5); }, 0, kMin},
+      {"coin pack", kMax - 10, 0, [&] { pd->BuyPowerup(&items["shop_coins_100k"]); }, kMax, 0},
+      {"diamond pack", 0, kMax - 10, [&] { pd->BuyPowerup(&items["shop_100_diamonds"]); }, 0, kMax},
+      {"negative price", kMax - 10, 0, [&] { pd->BuyPowerup(&items["powerup_free_money"]); }, kMax, 0},
+      {"level win", kMax - 10, 0, [&] { pd->StoreCoins(0, kMax, 3); }, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pd->data.levels.clear();
+    pd->SetCoins(c.coins);
+    pd->SetDiamonds(c.diamonds);
+    c.act();
+    EXPECT_EQ(pd->coins(), c.wantCoins);
+    EXPECT_EQ(pd->diamonds(), c.wantDiamonds);
+  }
+  // A level's previous best from a damaged file cannot push the gain past the range either.
+  pd->SetCoins(0);
+  pd->LevelDataFor(1)->bestCoins = kMin;
+  pd->StoreCoins(1, kMax, 1);
+  EXPECT_EQ(pd->coins(), kMax);
 }
 
 TEST_F(PurchaseTest, AuthoredItemsLoad) {
