@@ -105,6 +105,9 @@ const bool registered = [] {
 
 // ---------------------------------------------------------------- interim level list
 
+#include <algorithm>
+
+#include "engine/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -114,7 +117,29 @@ const bool registered = [] {
 
 namespace velmora {
 
-// Chapter one's levels as a grid of buttons; a press starts the level as the map would.
+namespace {
+// The chapter the list shows; it opens on the chapter of the level played last.
+int gInterimChapter = -1;
+
+GameObject* InterimButton(GameObject* root, const std::string& name, const std::string& text, Vec2 pos, Vec2 size) {
+  GameObject* b = GameObject::Create(name, root);
+  UIRect* r = b->AddComponent<UIRect>();
+  r->anchorMin = r->anchorMax = {0.5f, 1};
+  r->sizeDelta = size;
+  r->anchoredPosition = pos;
+  b->AddComponent<Image>()->sprite = Assets::GetSprite("button");
+  b->AddComponent<Button>();
+  GameObject* label = GameObject::Create("Label", b);
+  label->AddComponent<UIRect>()->Stretch();
+  Text* t = label->AddComponent<Text>();
+  t->fontSize = 26;
+  t->text = text;
+  return b;
+}
+}  // namespace
+
+// One chapter's levels as a grid of buttons, with arrows to the other chapters; a press starts
+// the level as the map would.
 void BuildInterimLevelSelect() {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = "MainCamera";
@@ -122,32 +147,47 @@ void BuildInterimLevelSelect() {
   GameObject* root = GameObject::Create("CanvasOverlay");
   root->AddComponent<Canvas>()->referenceResolution = {1280, 720};
 
+  const auto chapters = LevelHandOff::Chapters();
+  if (chapters.empty()) return;
+  const int count = static_cast<int>(chapters.size());
+  if (gInterimChapter < 0) {
+    const int last = Prefs::GetInt("currentlevelindex", 0);
+    gInterimChapter = 0;
+    for (int c = 0; c < count; ++c)
+      if (chapters[static_cast<size_t>(c)].startIndex <= last) gInterimChapter = c;
+  }
+  gInterimChapter = std::clamp(gInterimChapter, 0, count - 1);
+  const LevelHandOff::Chapter& chapter = chapters[static_cast<size_t>(gInterimChapter)];
+
   GameObject* title = GameObject::Create("Title", root);
   UIRect* tr = title->AddComponent<UIRect>();
   tr->anchorMin = tr->anchorMax = tr->pivot = {0.5f, 1};
   tr->anchoredPosition = {0, -30};
   tr->sizeDelta = {800, 70};
   Text* tt = title->AddComponent<Text>();
-  tt->text = "Chapter One";
+  tt->text = chapter.name;
   tt->fontSize = 56;
 
-  const auto levels = LevelHandOff::ChapterOneLevels();
-  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+  for (int step : {-1, 1}) {
+    const int to = gInterimChapter + step;
+    if (to < 0 || to >= count) continue;
+    GameObject* arrow = InterimButton(root, step < 0 ? "PreviousChapter" : "NextChapter", step < 0 ? "<" : ">",
+                                      {step * 520.0f, -40}, {80, 64});
+    arrow->GetComponent<Button>()->onClick.Subscribe(arrow, [to] {
+      gInterimChapter = to;
+      SceneManager::LoadScene("LevelSelect");
+    });
+  }
+
+  for (int i = 0; i < static_cast<int>(chapter.levels.size()); ++i) {
+    const int index = chapter.startIndex + i;
     Level level;
-    const bool ok = Level::Load(levels[static_cast<size_t>(i)], level);
-    GameObject* b = GameObject::Create("Level" + std::to_string(i), root);
-    UIRect* r = b->AddComponent<UIRect>();
-    r->anchorMin = r->anchorMax = {0.5f, 1};
-    r->sizeDelta = {260, 64};
-    r->anchoredPosition = {-420.0f + 280.0f * static_cast<float>(i % 4), -140.0f - 76.0f * static_cast<float>(i / 4)};
-    b->AddComponent<Image>()->sprite = Assets::GetSprite("button");
-    Button* button = b->AddComponent<Button>();
-    GameObject* label = GameObject::Create("Label", b);
-    label->AddComponent<UIRect>()->Stretch();
-    Text* t = label->AddComponent<Text>();
-    t->fontSize = 26;
-    t->text = std::to_string(i + 1) + ". " + (ok ? level.levelName : std::string("?"));
-    button->onClick.Subscribe(b, [i] { LevelHandOff::StartLevel(i); });
+    const bool ok = Level::Load(chapter.levels[static_cast<size_t>(i)], level);
+    GameObject* b = InterimButton(root, "Level" + std::to_string(index),
+                                  std::to_string(index + 1) + ". " + (ok ? level.levelName : std::string("?")),
+                                  {-420.0f + 280.0f * static_cast<float>(i % 4), -140.0f - 76.0f * static_cast<float>(i / 4)},
+                                  {260, 64});
+    b->GetComponent<Button>()->onClick.Subscribe(b, [index] { LevelHandOff::StartLevel(index); });
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const bool registered = [] {
   App::AddOption({"--level", "N",
-                  "play level N of chapter one (through the first scene) and quit when it is left",
+                  "play level N of the chapters (through the first scene) and quit when it is left",
                   [](const std::string& v) {
                     int n = -1;
                     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);

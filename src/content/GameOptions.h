@@ -1,5 +1,5 @@
 #pragma once
-// The developer options: --level N plays one level of chapter one and quits when its scene is
+// The developer options: --level N plays one level of the chapters and quits when its scene is
 // left; --autoplay lets the automatic player play every level scene and answers its dialogs.
 #include <optional>
 

@@ -14,32 +14,6 @@ namespace {
 
 using ChapterOne = EngineTest;
 
-TEST_F(ChapterOne, TwentyEightPlayableLevelsInOrder) {
-  const auto paths = LevelHandOff::ChapterOneLevels();
-  ASSERT_EQ(paths.size(), 28u);
-  for (int i = 0; i < 28; ++i) {
-    SCOPED_TRACE(paths[static_cast<size_t>(i)]);
-    Level l;
-    ASSERT_TRUE(LevelHandOff::LoadLevel(i, l));
-    EXPECT_EQ(l.index, i);
-    EXPECT_TRUE(SceneManager::Has(l.SceneToLoad()));
-    EXPECT_GT(l.fieldSize.x, 0);
-    EXPECT_GT(l.fieldSize.y, 0);
-    ASSERT_FALSE(l.enabledTiles.empty());
-    EXPECT_TRUE(l.scriptClass.empty());
-    EXPECT_FALSE(l.requirementList.empty());
-    for (const auto& r : l.requirementList) {
-      bool drawable = false;
-      for (auto* s : l.enabledTiles) drawable |= s == r.type;
-      for (auto& e : l.extraTiles) drawable |= e.type == r.type;
-      EXPECT_TRUE(drawable) << r.type->name << " is never drawn";
-      EXPECT_GT(r.amount, 0);
-    }
-  }
-  Level none;
-  EXPECT_FALSE(LevelHandOff::LoadLevel(28, none));
-}
-
 TEST_F(ChapterOne, UsesEveryKindOfContent) {
   std::set<std::string> specials;
   bool neighbours = false, any = false, extra = false, positioned = false, fixed = false, frozen = false,

@@ -1,44 +1,62 @@
 #!/usr/bin/env bash
-# Plays every level of chapter one with the automatic player for five seeds, in parallel, and
-# prints a table of results (W won, L lost, - unfinished or failed run). Exits non-zero when a
-# run fails or a level is won by none of its seeds.
-#   tests/content/autoplay_chapter.sh [path/to/velmora] [jobs]
+# Plays levels with the automatic player and prints a table of results. Each level tries seeds
+# 1 to 5 in turn until one wins (W won, L lost, - unfinished or failed run); levels run in
+# parallel. Exits non-zero when a run fails, a level is won by none of its seeds, or a log
+# warns of a missing component class, object template or data asset.
+#   tests/content/autoplay_chapter.sh [path/to/velmora] [jobs, 0 for every core] [first level] [last level]
 set -u
 bin="${1:-build/velmora}"
-jobs="${2:-$(nproc)}"
+jobs="${2:-0}"
+[ "$jobs" -gt 0 ] 2>/dev/null || jobs="$(nproc)"
+first="${3:-0}"
+last="${4:-83}"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-run() {
-  local level="$1" seed="$2" bin="$3" out="$4"
-  local dir="$out/l${level}s${seed}"
-  mkdir -p "$dir"
-  # Bounded: a level ends within minutes of game time; headless frames run faster than real time.
-  timeout 900 "$bin" --headless --level "$level" --autoplay --seed "$seed" --data-dir "$dir" \
-    --log "$dir/log" --seconds 1500 >/dev/null 2>&1
-  local rc=$?
-  local r="-"
-  if [ "$rc" -eq 0 ]; then
-    if grep -q "Level $level won" "$dir/log"; then r="W"; elif grep -q "Level $level lost" "$dir/log"; then r="L"; fi
-  fi
-  echo "$level $seed $r $rc" >"$dir/result"
+play() {
+  local level="$1" bin="$2" out="$3"
+  local row="" status=0 won=0
+  for seed in 1 2 3 4 5; do
+    local dir="$out/l${level}s${seed}"
+    mkdir -p "$dir"
+    # Bounded: a level ends within minutes of game time; headless frames run faster than real time.
+    timeout 900 "$bin" --headless --level "$level" --autoplay --seed "$seed" --data-dir "$dir" \
+      --log "$dir/log" --seconds 1500 >/dev/null 2>&1
+    local rc=$? r="-"
+    if [ "$rc" -eq 0 ]; then
+      if grep -q "Level $level won" "$dir/log"; then r="W"; elif grep -q "Level $level lost" "$dir/log"; then r="L"; fi
+    fi
+    [ "$r" = - ] && status=1
+    local missing
+    # The diamond reward dialog comes with the daily-reward work; until it exists the level
+    # controller warns and goes on, which is not this content's fault.
+    missing="$(grep -E '^\[warn\] (No component class named|No object template|No data asset)' "$dir/log" |
+      grep -v -x '\[warn\] No object template Dialogs/DiamondReward' | head -1)"
+    if [ -n "$missing" ]; then
+      r="${r}!"
+      status=1
+      echo "$missing" >"$out/missing$level"
+    fi
+    row+="$r "
+    if [ "${r:0:1}" = W ]; then won=1; break; fi
+  done
+  echo "$level $won $status $row" >"$out/result$level"
 }
-export -f run
+export -f play
 
-for l in $(seq 0 27); do for s in 1 2 3 4 5; do echo "$l $s"; done; done |
-  xargs -P "$jobs" -n 2 bash -c 'run "$0" "$1" "'"$bin"'" "'"$out"'"'
+seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play {} "'"$bin"'" "'"$out"'"'
 
 status=0
-printf "level  seeds 1-5  wins\n"
-for l in $(seq 0 27); do
-  row="" wins=0
-  for s in 1 2 3 4 5; do
-    read -r _ _ r rc <"$out/l${l}s${s}/result"
-    row+="$r "
-    [ "$r" = W ] && wins=$((wins + 1))
-    [ "$r" = - ] && status=1
-  done
-  printf "%5d  %s  %d\n" "$l" "$row" "$wins"
-  [ "$wins" -eq 0 ] && status=1
+printf "level  won  seeds played (! a missing class, template or asset)\n"
+for l in $(seq "$first" "$last"); do
+  if ! read -r _ won st row <"$out/result$l"; then
+    printf "%5d  no result\n" "$l"
+    status=1
+    continue
+  fi
+  printf "%5d  %3s  %s\n" "$l" "$([ "$won" = 1 ] && echo yes || echo NO)" "$row"
+  [ -f "$out/missing$l" ] && sed 's/^/       /' "$out/missing$l"
+  [ "$won" = 1 ] || status=1
+  [ "$st" = 0 ] || status=1
 done
 exit $status

@@ -1,7 +1,8 @@
 #pragma once
 // The start of a level as the map does it: the chosen level's JSON under "currentlevel", its
-// global index under "currentlevelindex", then its scene. Chapter one's levels are listed in
-// the data asset "Chapters/ChapterOne".
+// global index under "currentlevelindex", then its scene. The chapters are the data assets
+// under "Chapters" ("Chapters/ChapterOne", ...), each listing its levels from its first
+// global index on.
 #include <string>
 #include <vector>
 
@@ -11,11 +12,19 @@ namespace velmora {
 
 class LevelHandOff {
  public:
-  static constexpr const char* chapterOnePath = "Chapters/ChapterOne";
+  static constexpr const char* chapterFolder = "Chapters";
 
-  // Level asset paths of chapter one, in order; empty (logged) when the asset is unreadable.
-  static std::vector<std::string> ChapterOneLevels();
-  // Level N of chapter one with its global index set; false (logged) when there is none.
+  struct Chapter {
+    std::string path;  // "Chapters/ChapterTwo"
+    std::string name;
+    int startIndex = 0;
+    std::vector<std::string> levels;  // level asset paths, in order
+  };
+
+  // Every readable chapter asset, ordered by first global index. A chapter that overlaps the
+  // one before it or leaves a gap is logged; its levels keep the indices it names.
+  static std::vector<Chapter> Chapters();
+  // The level at a global index with that index set; false (logged) when no chapter has it.
   static bool LoadLevel(int globalIndex, Level& out);
   // Writes the hand-off keys and loads the level's scene; answers the scene's name, or an
   // empty string when the level or its scene is unknown.
