@@ -1,6 +1,7 @@
 #include "game/dialogs/DialogHandler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
@@ -16,6 +17,19 @@ namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(DialogHandler);
 
+namespace {
+std::vector<DialogHandler*>& Live() {
+  static std::vector<DialogHandler*> all;
+  return all;
+}
+}  // namespace
+
+bool DialogHandler::AnyOpen() {
+  for (DialogHandler* h : Live())
+    if (h->IsOpen()) return true;
+  return false;
+}
+
 Curve DialogHandler::DefaultCurve() { return Curve({{0, 0, 0, 0}, {1, 1, 2, 2}}); }
 
 void DialogHandler::Awake() {
@@ -29,6 +43,7 @@ void DialogHandler::Awake() {
 
   defaultCharacter = character ? character->sprite : nullptr;
   EventDispatcher::ShowDialog.Subscribe(this, &DialogHandler::ShowDialog);
+  Live().push_back(this);
 
   UIRect* charRect = character ? character->rectTransform() : nullptr;
   UIRect* panel = dialogPanel.Get();
@@ -40,16 +55,21 @@ void DialogHandler::Awake() {
   if (panel) panel->anchoredPosition = hidePosDialog;
 }
 
-void DialogHandler::OnDestroy() { EventDispatcher::ShowDialog.Unsubscribe(this, &DialogHandler::ShowDialog); }
+void DialogHandler::OnDestroy() {
+  EventDispatcher::ShowDialog.Unsubscribe(this, &DialogHandler::ShowDialog);
+  std::erase(Live(), this);
+}
 
 void DialogHandler::ShowDialog(const std::vector<Level::Dialog>& pages) {
   Log::Info("SHOWDIALOG, pages: " + std::to_string(pages.size()));
   if (character) character->sprite = defaultCharacter;
   // Copy first: the caller's list may be the one this replaces.
   std::vector<Level::Dialog> copy = pages;
-  EventDispatcher::EmitGamePaused();
+  // Open before the pause goes out, so its handlers see the pages coming (the pause panel
+  // stays away from them).
   dialogArray = std::move(copy);
   index = 0;
+  EventDispatcher::EmitGamePaused();
   Show();
   ShowNextPage();
 }

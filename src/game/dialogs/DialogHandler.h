@@ -38,6 +38,8 @@ class DialogHandler : public Component {
   void ShowNextPage();
   void HideDialog();
   bool IsOpen() const { return dialogArray.has_value(); }
+  // Some story dialog shows pages right now.
+  static bool AnyOpen();
 
   Routine AnimateAnchoredPosition(Ref<UIRect> element, Vec2 target, bool invert);
 

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "game/dialogs/ConfirmDialog.h"
+#include "game/dialogs/DialogHandler.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -41,6 +42,11 @@ void Pause::Exit() {
 }
 
 void Pause::Show() {
+  // Story pages pause the game too; the panel under them would answer through their gaps.
+  if (DialogHandler::AnyOpen()) {
+    Hide();
+    return;
+  }
   if (GameObject* p = pauseDialog.Get()) p->SetActive(true);
 }
 

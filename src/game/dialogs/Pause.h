@@ -1,6 +1,6 @@
 #pragma once
-// The in-level pause dialog: shown on every GamePaused and hidden on every GameResumed; resume,
-// settings and exit (exit asks first).
+// The in-level pause dialog: shown on every GamePaused (never under story pages) and hidden on
+// every GameResumed; resume, settings and exit (exit asks first).
 #include "engine/Component.h"
 #include "engine/Ref.h"
 

@@ -223,7 +223,11 @@ void GameManager::SetupLevel(std::shared_ptr<Level> lvl) {
   if (!record.tutorialShown && !level->dialogs.empty()) {
     Log::Info("Show start dialog");
     state = State::StartDialog;
-    if (!GameHooks::ShowPages(dialog.Get(), level->dialogs)) EventDispatcher::EmitGamePaused();
+    if (!GameHooks::ShowPages(dialog.Get(), level->dialogs)) {
+      // Nobody could turn the pages: play on, and leave them unseen for a start that can show them.
+      Log::Warning("No story dialog to show the start pages; playing on");
+      state = State::Playing;
+    }
   } else {
     Log::Info("Skipping start dialog");
     state = State::Playing;
@@ -351,6 +355,24 @@ void GameManager::TimeOut() {
 }
 
 void GameManager::Resume() {
+  // A step whose dialog cannot open resumes from inside this call; the loop below takes that
+  // next step instead, so the machine moves on once and the map is asked for once.
+  if (resuming_) {
+    resumeAgain_ = true;
+    return;
+  }
+  resuming_ = true;
+  do {
+    resumeAgain_ = false;
+    ResumeStep();
+  } while (resumeAgain_);
+  resuming_ = false;
+  Log::Info(std::string("new state: ") + StateName(state));
+  if (state == State::Exiting) LoadLevelSelect();
+  if (state == State::Playing) ResumedPlaying.Raise();
+}
+
+void GameManager::ResumeStep() {
   Log::Info(std::string("RESUME, state: ") + StateName(state));
   Time::timeScale = 1;
   switch (state) {
@@ -403,9 +425,6 @@ void GameManager::Resume() {
       state = State::Exiting;
       break;
   }
-  Log::Info(std::string("new state: ") + StateName(state));
-  if (state == State::Exiting) LoadLevelSelect();
-  if (state == State::Playing) ResumedPlaying.Raise();
 }
 
 void GameManager::ShowDoubleCoinsDialog() {

@@ -144,9 +144,12 @@ class GameManager : public Component {
 
  private:
   void LoadLevelSelect();
+  void ResumeStep();
   bool ReadCurrentLevel();
   void FitCamera();
   bool setUp_ = false;
+  bool resuming_ = false;
+  bool resumeAgain_ = false;
   std::vector<GameObject*> collectScratch_;
 };
 

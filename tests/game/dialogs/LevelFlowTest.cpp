@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "game/dialogs/ContinueDialog.h"
 #include "game/dialogs/DialogHandler.h"
+#include "game/dialogs/Pause.h"
 #include "game/dialogs/StarsDialog.h"
 #include "game/goals/RequirementCounterChained.h"
 #include "game/goals/Timer.h"
@@ -94,6 +96,48 @@ TEST_F(LevelFlowTest, TheFirstTimeOutOffersAContinueAndGivingUpLosesTheLevel) {
   ASSERT_TRUE(story->IsOpen()) << "the failure pages show";
   story->ShowNextPage();
   EXPECT_EQ(gm->GameState(), GameManager::State::Exiting);
+}
+
+TEST_F(LevelFlowTest, ThePauseStaysHiddenUnderStoryPagesAndShowsForABackKeyInPlay) {
+  Level l = MakeLevel();
+  l.dialogs = {{nullptr, "Welcome"}};
+  l.timeSeconds = 2;
+  GameManager* gm = Play(l);
+  Pause* pause = Find<Pause>();
+  ASSERT_NE(pause, nullptr);
+  Button* resume = ButtonIn(pause, "PauseDialog/Panel/Resume");
+  ASSERT_NE(resume, nullptr);
+  DialogHandler* story = Find<DialogHandler>();
+  ASSERT_TRUE(story->IsOpen());
+  auto pauseShown = [&] { return pause->pauseDialog->ActiveInHierarchy(); };
+
+  EXPECT_FALSE(pauseShown()) << "under the start pages";
+  Input::InjectKeyDown(Key::Escape);
+  Step(1);
+  EXPECT_FALSE(pauseShown()) << "a back key under the start pages";
+  EXPECT_FALSE(resume->Press());
+  EXPECT_EQ(gm->GameState(), GameManager::State::StartDialog);
+
+  story->ShowNextPage();
+  ASSERT_EQ(gm->GameState(), GameManager::State::Playing);
+  Input::InjectKeyUp(Key::Escape);
+  Input::InjectKeyDown(Key::Escape);
+  Step(1);
+  EXPECT_TRUE(pauseShown()) << "a back key during play";
+  ASSERT_TRUE(resume->Press());
+  EXPECT_FALSE(pauseShown());
+  World::Get().BroadcastFocus(false);
+  EXPECT_TRUE(pauseShown()) << "a focus loss during play";
+  World::Get().BroadcastFocus(true);
+  EXPECT_FALSE(pauseShown());
+
+  // Out of time twice: the failure pages show, and the pause stays away from them too.
+  EventDispatcher::EmitTimeOut();
+  EventDispatcher::EmitTimeOut();
+  ASSERT_EQ(gm->GameState(), GameManager::State::FailedDialog);
+  ASSERT_TRUE(story->IsOpen());
+  EXPECT_FALSE(pauseShown()) << "under the failure pages";
+  EXPECT_FALSE(resume->Press());
 }
 
 }  // namespace

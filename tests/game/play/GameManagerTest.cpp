@@ -183,6 +183,63 @@ TEST_F(Controller, FinishPathsWithAndWithoutTheRewardDialogs) {
   }
 }
 
+TEST_F(Controller, StartPagesWithNoStoryDialogWarnAndPlayOnWithoutBeingMarkedSeen) {
+  PlayerData* pd = Profile();
+  Level l = MakeLevel();
+  l.dialogs = {{nullptr, "Hello"}};
+  Prefs::SetString("currentlevel", l.ToJsonString());
+  SceneManager::LoadSceneImmediate(l.SceneToLoad());
+  GameManager* gm = GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  gm->dialogTemplate = "Dialogs/NoSuchStory";
+  LogCapture log;
+  Step(1);
+  EXPECT_EQ(gm->GameState(), State::Playing);
+  EXPECT_EQ(Time::timeScale, 1.0f);
+  bool warned = false;
+  for (auto& line : log.Lines()) warned |= line.level == LogLevel::Warning && line.text.find("start pages") != std::string::npos;
+  EXPECT_TRUE(warned);
+  const double t = Time::time;
+  StepSeconds(0.5);
+  EXPECT_GT(Time::time, t) << "game time runs";
+  EXPECT_FALSE(pd->LevelDataFor(3)->seenWelcome) << "pages nobody saw are not recorded as seen";
+}
+
+TEST_F(Controller, SkippedRewardDialogsMoveTheStateMachineOnOnce) {
+  struct Case {
+    const char* name;
+    bool diamondReward;
+    int earned;
+  } cases[] = {
+      {"no diamond reward dialog", true, 0},
+      {"no diamond reward and no double-coins dialog", true, 40},
+      {"no double-coins dialog", false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    PlayerData* pd = Profile();
+    pd->LevelDataFor(3)->winCount = 0;
+    pd->LevelDataFor(3)->bestCoins = 0;
+    Level l = MakeLevel();
+    l.diamondReward = c.diamondReward;
+    GameManager* gm = Play(l);
+    gm->diamondRewardDialogTemplate = "Dialogs/NoSuchDiamondReward";
+    gm->doubleCoinsDialogTemplate = "Dialogs/NoSuchDoubleCoins";
+    EventDispatcher::EmitReceivedCoins(c.earned);
+    MeetAll(gm);
+    ASSERT_EQ(gm->GameState(), State::FinishDialog);
+    LogCapture log;
+    EventDispatcher::EmitGameResumed();
+    EXPECT_EQ(gm->GameState(), State::Exiting);
+    EXPECT_EQ(log.Count("new state: Exiting"), 1) << "the map is asked for once";
+    EXPECT_EQ(log.Count("RESUME, state: FinishDialog"), 1);
+    Step(1);
+    EXPECT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+  }
+}
+
 TEST_F(Controller, UnreadableCurrentLevelGoesBackToTheMap) {
   struct Case {
     const char* name;
