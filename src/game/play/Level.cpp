@@ -1,5 +1,6 @@
 #include "game/play/Level.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -210,14 +211,53 @@ bool Level::FromJson(const json& j, Level& out, std::string* error) {
   return done(ok);
 }
 
+std::string Level::ShapeProblem() const {
+  const int W = fieldSize.x, H = fieldSize.y;
+  if (W <= 0 || H <= 0) return {};
+  const int listedColumns = std::min(W, static_cast<int>(columnHeights.size()));
+  const int listedRows = std::min(H, static_cast<int>(rowWidths.size()));
+  int lowestShort = H;
+  for (int c = 0; c < listedColumns; ++c) {
+    const int h = columnHeights[static_cast<size_t>(c)];
+    if (h < 0 || h > H)
+      return "column " + std::to_string(c) + " holds " + std::to_string(h) + " tiles in a field " + std::to_string(H) + " high";
+    lowestShort = std::min(lowestShort, h);
+  }
+  auto reaching = [&](int r) {
+    int n = W - listedColumns;
+    for (int c = 0; c < listedColumns; ++c) n += columnHeights[static_cast<size_t>(c)] > r;
+    return n;
+  };
+  auto mismatch = [&](int r, int width) {
+    return "row " + std::to_string(r) + " holds " + std::to_string(width) + " tiles but the column heights leave " +
+           std::to_string(reaching(r));
+  };
+  for (int r = 0; r < listedRows; ++r) {
+    const int w = rowWidths[static_cast<size_t>(r)];
+    if (w < 0 || w > W)
+      return "row " + std::to_string(r) + " holds " + std::to_string(w) + " tiles in a field " + std::to_string(W) + " wide";
+    if (w != reaching(r)) return mismatch(r, w);
+  }
+  // Unlisted rows are full, which only holds if every column reaches the top.
+  if (listedRows < H && lowestShort < H) return mismatch(std::max(listedRows, lowestShort), W);
+  return {};
+}
+
 bool Level::Load(const std::string& path, Level& out) {
   auto j = Assets::LoadJson(path);
   if (!j) return false;
   std::string err;
-  if (!FromJson(*j, out, &err)) {
+  Level l;
+  if (!FromJson(*j, l, &err)) {
     Log::Warning("Level asset " + path + ": " + err);
     return false;
   }
+  // A field whose full count disagrees with what its columns hold never refills, or overfills.
+  if (std::string why = l.ShapeProblem(); !why.empty()) {
+    Log::Warning("Level asset " + path + " (\"" + l.levelName + "\"): " + why);
+    return false;
+  }
+  out = std::move(l);
   return true;
 }
 

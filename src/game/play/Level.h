@@ -85,7 +85,11 @@ class Level {
     return FromJson(std::string(text ? text : ""), out, error);
   }
   static bool FromJson(const nlohmann::json& j, Level& out, std::string* error = nullptr);
-  // A level data asset by path ("Levels/Level00").
+  // Why columnHeights and rowWidths do not describe one field, or empty when they do. Tiles
+  // stack from the bottom, so row r must hold exactly the columns that reach above it; a cell
+  // left out is then counted once in each array, as the full-field count expects.
+  std::string ShapeProblem() const;
+  // A level data asset by path ("Levels/Level00"); one whose shape disagrees is refused.
   static bool Load(const std::string& path, Level& out);
 };
 

@@ -2,6 +2,12 @@
 #include "game/play/Level.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
 
 namespace velmora {
 namespace {
@@ -107,6 +113,72 @@ TEST(LevelJson, RefusedInputAnswersFalseWithAReasonAndLeavesTheTarget) {
     EXPECT_FALSE(Level::FromJson(c.text, target, &err)) << c.text;
     EXPECT_NE(err.find(c.reasonPart), std::string::npos) << c.text << " -> " << err;
     EXPECT_TRUE(target == FullLevel()) << c.text;
+  }
+}
+
+// Level assets read from a folder of their own, with the real assets folder put back after.
+class LevelAssetShape : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    realRoot_ = Assets::Root();
+    dir_ = std::filesystem::temp_directory_path() / ("velmora-levels-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "Levels");
+    Assets::RegisterSprite("test-gem-red");
+    Assets::SetRoot(dir_.string());
+  }
+  void TearDown() override {
+    Assets::SetRoot(realRoot_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, Vec2Int size, std::vector<int> columns, std::vector<int> rows) {
+    Level l;
+    l.levelName = name;
+    l.fieldSize = size;
+    l.columnHeights = std::move(columns);
+    l.rowWidths = std::move(rows);
+    l.enabledTiles = {Assets::GetSprite("test-gem-red")};
+    std::ofstream(dir_ / "Levels" / (name + ".json")) << l.ToJsonString();
+  }
+  std::string realRoot_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(LevelAssetShape, RowWidthsThatDisagreeWithTheColumnHeightsAreRefusedNamingTheLevel) {
+  struct Case {
+    const char* name;
+    Vec2Int size;
+    std::vector<int> columns, rows;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"Plain", {4, 3}, {}, {}, true},
+      {"Agreeing", {4, 3}, {3, 2, 1, 3}, {4, 3, 2}, true},
+      {"TrailingRowsOmitted", {4, 3}, {3, 3, 2, 3}, {4, 4, 3}, true},
+      {"RowTooNarrow", {4, 3}, {3, 2, 1, 3}, {4, 3, 1}, false},
+      {"ColumnsOnly", {4, 3}, {3, 2, 3, 3}, {}, false},
+      {"RowsOnly", {4, 3}, {}, {4, 4, 3}, false},
+      {"ColumnTallerThanTheField", {2, 3}, {4, 3}, {2, 2, 2}, false},
+      {"RowWiderThanTheField", {2, 3}, {}, {3, 2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.size, c.columns, c.rows);
+    LogCapture log;
+    Level l;
+    EXPECT_EQ(Level::Load(std::string("Levels/") + c.name, l), c.loads);
+    bool named = false;
+    for (auto& line : log.Lines()) named |= line.level == LogLevel::Warning && line.text.find(c.name) != std::string::npos;
+    EXPECT_EQ(named, !c.loads);
+  }
+}
+
+TEST(LevelAssets, EveryLevelOfTheGameLoads) {
+  const auto all = Assets::LoadAllJson("Levels");
+  ASSERT_FALSE(all.empty());
+  for (const auto& [path, json] : all) {
+    Level l;
+    EXPECT_TRUE(Level::Load(path, l)) << path;
   }
 }
 
