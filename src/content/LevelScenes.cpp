@@ -25,6 +25,7 @@
 #include "game/playfield/ChainedSpawner.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Coins.h"
+#include "game/profile/Diamonds.h"
 
 namespace velmora {
 
@@ -104,6 +105,13 @@ GameObject* BuildOverlay() {
   coinsText->GetComponent<UIRect>()->pivot = {0, 0.5f};
   coinsText->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
   coins->AddComponent<Coins>()->text = coinsText->GetComponent<Text>();
+
+  // Under the coins: where a caught falling diamond flies and docks.
+  GameObject* diamonds = UiImage("Diamonds", overlay, "diamond", {0, 1}, {20, -96}, {64, 64});
+  GameObject* diamondsText = UiText("DiamondsText", diamonds, "0", {1, 0.5f}, {10, 0}, {220, 64});
+  diamondsText->GetComponent<UIRect>()->pivot = {0, 0.5f};
+  diamondsText->GetComponent<Text>()->alignment = TextAnchor::MiddleLeft;
+  diamonds->AddComponent<Diamonds>()->text = diamondsText->GetComponent<Text>();
 
   if (Assets::HasTemplate("StopWatch")) {
     Assets::InstantiateUnder("StopWatch", overlay);

@@ -6,10 +6,15 @@
 
 #include "engine/Log.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UIRect.h"
 #include "game/play/LevelSceneFixture.h"
+#include "game/playfield/FallingDiamond.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/Fireworks.h"
+#include "game/playfield/FlyToUI.h"
 #include "game/playfield/TileSpawner.h"
+#include "game/profile/Diamonds.h"
 
 namespace velmora::test {
 namespace {
@@ -108,6 +113,32 @@ TEST_F(LevelField, RocketAlongTheBottomRowHoldsBackTheRefill) {
   ASSERT_TRUE(StepUntil([&] { return log.Contains("spawnblocker not null, returning") || log.Contains("Spawn pos: "); }));
   EXPECT_TRUE(log.Contains("spawnblocker not null, returning"));
   EXPECT_FALSE(log.Contains("Spawn pos: ")) << "the field refilled under a flying rocket";
+}
+
+TEST_F(LevelField, ACaughtDiamondDocksBesideTheOverlaysDiamondsDisplay) {
+  ASSERT_NE(PlayAndSettle(FieldLevel(6, 6)), nullptr);
+  GameObject* display = GameObject::Find("Diamonds");
+  ASSERT_NE(display, nullptr) << "the level overlay shows the diamonds";
+  ASSERT_NE(display->GetComponent<Diamonds>(), nullptr);
+  UIRect* rect = display->GetComponent<UIRect>();
+  ASSERT_NE(rect, nullptr);
+
+  GameObject* d = Assets::Instantiate("FallingDiamond");
+  auto* diamond = d->GetComponent<FallingDiamond>();
+  diamond->maxxcoord = 6;
+  Step();
+  diamond->Release();
+  StepSeconds(0.2);
+  diamond->OnPointerEnter();
+  FlyToUI* fly = d->GetComponent<FlyToUI>();
+  ASSERT_TRUE(StepUntil([&] { return fly->freeze; }, 5)) << "the diamond never docked";
+  Camera* cam = Camera::Main();
+  const Vec3 at = cam->WorldToScreenPoint(d->transform().Position());
+  const Rect r = rect->ScreenRect();
+  EXPECT_NEAR(at.x, rect->position().x + 1.5f * r.width, 1);
+  EXPECT_NEAR(at.y, rect->position().y - r.height, 1);
+  EXPECT_GT(at.y, 0);
+  EXPECT_LT(at.x, static_cast<float>(Screen::width));
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ void FlyToUI::SetPosition() {
   GameObject* display = GameObject::Find(targetObjectName);
   UIRect* rect = display ? display->GetComponent<UIRect>() : nullptr;
   if (!rect) {
+    // Ending where it is beats flying to the world origin, off in a corner of the field.
     Log::Warning("FlyTo target not found: " + targetObjectName);
+    target = origin;
     return;
   }
   // Recomputed at every start, so a display that has moved is followed.

@@ -96,6 +96,22 @@ TEST_F(FlightTest, NamedTargetIsTakenFromTheDisplayAtEachStart) {
   EXPECT_GT(Vec3::Distance(fly->target, expected), 0.5f);
 }
 
+TEST_F(FlightTest, FlightWhoseTargetIsMissingWarnsAndEndsWhereItIs) {
+  GameObject* coin = GameObject::Create("Coin");
+  coin->transform().SetPosition({2, 3, 0});
+  auto* fly = coin->AddComponent<FlyToUI>();
+  fly->targetObjectName = "NoSuchDisplay";
+  fly->destroyOnArrive = false;
+  int arrived = 0;
+  fly->ReachedTarget.Subscribe(&arrived, [&] { ++arrived; });
+  LogCapture log;
+  ASSERT_TRUE(StepUntil([&] { return arrived > 0; }, 5));
+  bool warned = false;
+  for (auto& line : log.Lines()) warned |= line.level == LogLevel::Warning && line.text.find("NoSuchDisplay") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_NEAR(Vec3::Distance(coin->transform().Position(), {2, 3, 0}), 0, 1e-4f);
+}
+
 TEST_F(FlightTest, DiamondIsCaughtOnceAndDocksBesideTheDisplay) {
   GameObject* d = Assets::Instantiate("FallingDiamond");
   auto* diamond = d->GetComponent<FallingDiamond>();
