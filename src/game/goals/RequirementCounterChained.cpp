@@ -64,17 +64,15 @@ void RequirementCounterChained::Update() {
 void RequirementCounterChained::TilesCollected(const std::string& name, int amount) {
   if (!partType || name != partType->name || remainingAmount <= 0) return;
   SpawnCoins(CoinsFor(amount, remainingAmount), true);
-  remainingAmount -= amount;
+  remaining -= amount;
   if (remainingAmount > 0) {
-    ShowRemaining();
     if (ParticleEffect* e = effect.Get()) e->Play();
     return;
   }
   EventDispatcher::TilesCollected.Unsubscribe(this, &RequirementCounterChained::TilesCollected);
   subscribed_ = false;
   EventDispatcher::EmitRequirementFulfilled(partType);
-  remainingAmount = 0;
-  ShowRemaining();
+  remaining = 0;
   ReleasePart();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
@@ -55,9 +56,11 @@ TEST_F(CounterTest, ChainedPaysOneCoinPerArrivalAndIsMetOnce) {
   ASSERT_TRUE(c->text);
   EXPECT_EQ(c->text->text, "10");
 
+  LogCapture log;
   EventDispatcher::EmitTilesCollected("gem-red", 3);
   EXPECT_EQ(c->remaining(), 7);
   EXPECT_EQ(c->text->text, "7");
+  EXPECT_EQ(log.Count("RCC: set remaining: 7"), 1) << "a collection writes the count through remaining";
   EXPECT_TRUE(coinRaises.empty()) << "coins pay when they arrive, not at once";
   StepSeconds(1.5);
   EXPECT_EQ(CoinsPaid(), 18);
@@ -68,6 +71,11 @@ TEST_F(CounterTest, ChainedPaysOneCoinPerArrivalAndIsMetOnce) {
   EventDispatcher::EmitTilesCollected("gem-red", 12);
   StepSeconds(1.5);
   EXPECT_EQ(CoinsPaid(), 98) << "only the 7 still required are paid: 2 x 7 x 7";
+  std::vector<std::string> counts;
+  for (const std::string& t : log.Texts())
+    if (t.starts_with("RCC: set remaining: ")) counts.push_back(t);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back(), "RCC: set remaining: 0");
   ASSERT_EQ(fulfilled.size(), 1u);
   EXPECT_EQ(fulfilled[0]->name, "gem-red");
   EXPECT_EQ(c->remaining(), 0);
