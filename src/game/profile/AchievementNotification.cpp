@@ -1,5 +1,7 @@
 #include "game/profile/AchievementNotification.h"
 
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -9,6 +11,14 @@
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(AchievementNotification);
+
+namespace {
+// Banners in the order they were raised; the first live one shows.
+std::vector<Ref<AchievementNotification>>& Queue() {
+  static std::vector<Ref<AchievementNotification>> q;
+  return q;
+}
+}  // namespace
 
 void AchievementNotification::SetText(const std::string& value) {
   pending_ = value;
@@ -27,9 +37,22 @@ void AchievementNotification::Start() {
   if (!group_) group_ = gameObject()->AddComponent<CanvasGroup>();
   group_->alpha = 0;
   Log::Info("AchievementNotification: " + (text ? text->text : pending_));
+  std::erase_if(Queue(), [](const Ref<AchievementNotification>& n) { return !n; });
+  Queue().emplace_back(this);
+}
+
+bool AchievementNotification::TakeTurn() {
+  if (showing_) return true;
+  auto& q = Queue();
+  std::erase_if(q, [](const Ref<AchievementNotification>& n) { return !n; });
+  if (q.empty() || q.front().Get() != this) return false;
+  showing_ = true;
+  startedTime = static_cast<float>(Time::time);
+  return true;
 }
 
 void AchievementNotification::Update() {
+  if (!TakeTurn()) return;
   float t = static_cast<float>(Time::time) - startedTime;
   if (t > 2 * fadeTime + showTime) {
     Destroy(gameObject());

@@ -1,6 +1,7 @@
 #pragma once
 // The short "Achieved: …" banner: fades in, stays, fades out over game time, then removes
-// its scene object.
+// its scene object. Banners raised together wait their turn, each starting when the one before
+// it has gone.
 #include <string>
 
 #include "engine/Component.h"
@@ -26,8 +27,11 @@ class AchievementNotification : public Component {
   void Update() override;
 
  private:
+  // Answers whether this banner's turn has come, starting its clock when it does.
+  bool TakeTurn();
   Ref<CanvasGroup> group_;
   std::string pending_;
+  bool showing_ = false;
 };
 
 }  // namespace velmora

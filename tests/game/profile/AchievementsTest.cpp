@@ -217,6 +217,24 @@ TEST_F(AchievementsTest, NotificationFadesInStaysAndGoes) {
   EXPECT_FALSE(ref);
 }
 
+TEST_F(AchievementsTest, BannersThatFireTogetherShowOneAfterTheOther) {
+  Attach();
+  EventDispatcher::EmitTilesCollected("gem-red", 7);
+  auto banners = overlay->GetComponentsInChildren<AchievementNotification>();
+  ASSERT_EQ(banners.size(), 2u);
+  Ref<GameObject> first(banners[0]->gameObject()), second(banners[1]->gameObject());
+  auto alpha = [](const Ref<GameObject>& b) { return b->GetComponent<CanvasGroup>()->alpha; };
+  bool overlapped = false;
+  ASSERT_TRUE(StepUntil([&] {
+    overlapped |= first && alpha(first) > 0 && alpha(second) > 0;
+    return !first;
+  }, 10));
+  EXPECT_FALSE(overlapped) << "the second banner showed while the first still did";
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(StepUntil([&] { return alpha(second) == 1; }, 2)) << "the second follows once the first is gone";
+  EXPECT_TRUE(StepUntil([&] { return !second; }, 4));
+}
+
 TEST_F(AchievementsTest, DialogListsEveryRowWithItsState) {
   Prefs::SetInt("Fireworks", 1);
   GameObject* holder = GameObject::Create("AchievementsDialog");
