@@ -46,13 +46,31 @@ void DialogHandler::Awake() {
   Live().push_back(this);
 
   UIRect* charRect = character ? character->rectTransform() : nullptr;
-  UIRect* panel = dialogPanel.Get();
   if (charRect) showPosCharacter = charRect->anchoredPosition;
-  if (panel) showPosDialog = panel->anchoredPosition;
+  if (dialogPanel) showPosDialog = dialogPanel->anchoredPosition;
+  StayHidden();
+}
+
+void DialogHandler::Start() {
+  // Now under its overlay: the hidden places in that overlay's units.
+  if (!IsOpen()) StayHidden();
+}
+
+void DialogHandler::ComputeHidePositions() {
+  UIRect* charRect = character ? character->rectTransform() : nullptr;
+  UIRect* panel = dialogPanel.Get();
   hidePosCharacter = {charRect ? -charRect->rect().width : 0, 0};
-  hidePosDialog = {0, static_cast<float>(Screen::height) + 0.75f * (panel ? panel->rect().height : 0)};
-  if (charRect) charRect->anchoredPosition = hidePosCharacter;
-  if (panel) panel->anchoredPosition = hidePosDialog;
+  // The panel is laid out in its overlay's units, which are screen pixels only at the overlay's
+  // reference size; above the overlay's top edge it is hidden at any window size.
+  UIRect* area = panel ? panel->parentRect() : nullptr;
+  const float top = area ? area->rect().height : static_cast<float>(Screen::height);
+  hidePosDialog = {0, top + 0.75f * (panel ? panel->rect().height : 0)};
+}
+
+void DialogHandler::StayHidden() {
+  ComputeHidePositions();
+  if (UIRect* charRect = character ? character->rectTransform() : nullptr) charRect->anchoredPosition = hidePosCharacter;
+  if (dialogPanel) dialogPanel->anchoredPosition = hidePosDialog;
 }
 
 void DialogHandler::OnDestroy() {
@@ -82,6 +100,7 @@ void DialogHandler::Show() {
 
 void DialogHandler::Hide() {
   Log::Info("DIALOGHIDE CALLED");
+  ComputeHidePositions();
   if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), hidePosCharacter, false));
   if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, hidePosDialog, false));
 }
@@ -113,22 +132,26 @@ void DialogHandler::HideDialog() {
 
 void DialogHandler::Update() {
   if (AutoAnswer::enabled && dialogArray && Time::unscaledTime - pageShownAt_ >= AutoAnswer::delay) ShowNextPage();
+  // A closed dialog follows window resizes, which move the overlay's top edge.
+  if (!IsOpen() && slides_ == 0) StayHidden();
 }
 
 Routine DialogHandler::AnimateAnchoredPosition(Ref<UIRect> element, Vec2 target, bool invert) {
   if (!element) co_return;
+  // Counted here, not in a destructor: a routine frame can outlive its stopped owner.
+  ++slides_;
   float elapsed = 0;
   Vec2 start = element->anchoredPosition;
-  while (elapsed < animationDuration) {
+  while (elapsed < animationDuration && element) {
     float t = elapsed / animationDuration;
     float v = invert ? 1 - animationCurve.Evaluate(1 - t) : animationCurve.Evaluate(t);
     v = std::clamp(v, 0.0f, 1.0f);
-    if (!element) co_return;
     element->anchoredPosition = start + (target - start) * v;
     elapsed += Time::unscaledDeltaTime;
     co_await NextFrame();
   }
   if (element) element->anchoredPosition = target;
+  --slides_;
 }
 
 }  // namespace velmora

@@ -44,13 +44,18 @@ class DialogHandler : public Component {
   Routine AnimateAnchoredPosition(Ref<UIRect> element, Vec2 target, bool invert);
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
   void Show();
   void Hide();
+  void ComputeHidePositions();
+  // Puts the picture and the panel at their hidden places at once.
+  void StayHidden();
   double pageShownAt_ = 0;
+  int slides_ = 0;  // slide routines running
 };
 
 }  // namespace velmora

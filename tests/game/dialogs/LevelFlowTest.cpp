@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIRect.h"
 #include "game/dialogs/ContinueDialog.h"
 #include "game/dialogs/DialogHandler.h"
 #include "game/dialogs/Pause.h"
@@ -96,6 +99,45 @@ TEST_F(LevelFlowTest, TheFirstTimeOutOffersAContinueAndGivingUpLosesTheLevel) {
   ASSERT_TRUE(story->IsOpen()) << "the failure pages show";
   story->ShowNextPage();
   EXPECT_EQ(gm->GameState(), GameManager::State::Exiting);
+}
+
+TEST_F(LevelFlowTest, TheClosedStoryDialogIsOffScreenAtAnyWindowSize) {
+  struct Case {
+    const char* name;
+    int w, h;
+    int resizedW = 0, resizedH = 0;
+  } cases[] = {
+      {"reference size", 1280, 720},
+      {"small", 640, 360},
+      {"tall", 720, 1280},
+      {"large", 2560, 1440},
+      {"made tall after the start", 1280, 720, 720, 1280},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    Screen::width = c.w;
+    Screen::height = c.h;
+    Level l = MakeLevel();
+    l.dialogs = {{nullptr, "Hello"}};
+    Play(l);
+    DialogHandler* story = Find<DialogHandler>();
+    ASSERT_NE(story, nullptr);
+    ASSERT_TRUE(story->IsOpen());
+    story->ShowNextPage();
+    ASSERT_FALSE(story->IsOpen());
+    if (c.resizedW) {
+      StepSeconds(1.5);
+      Screen::width = c.resizedW;
+      Screen::height = c.resizedH;
+    }
+    UIRect* panel = story->dialogPanel.Get();
+    UIRect* picture = story->character->rectTransform();
+    ASSERT_TRUE(StepUntil([&] {
+      return panel->ScreenRect().y >= static_cast<float>(Screen::height) && picture->ScreenRect().x + picture->ScreenRect().width <= 0;
+    }, 3)) << "panel bottom at " << panel->ScreenRect().y << " of " << Screen::height << ", picture right edge at "
+           << picture->ScreenRect().x + picture->ScreenRect().width;
+  }
 }
 
 TEST_F(LevelFlowTest, ThePauseStaysHiddenUnderStoryPagesAndShowsForABackKeyInPlay) {
