@@ -108,6 +108,15 @@ void AudioSource::Stop() {
 
 bool AudioSource::isPlaying() const { return !voices_.empty(); }
 
+std::vector<const AudioClip*> AudioSource::PlayingClips() const {
+  std::vector<const Voice*> order;
+  for (auto& v : voices_) order.push_back(&v);
+  std::sort(order.begin(), order.end(), [](const Voice* a, const Voice* b) { return a->serial < b->serial; });
+  std::vector<const AudioClip*> out;
+  for (const Voice* v : order) out.push_back(v->clip);
+  return out;
+}
+
 float AudioSource::time() const {
   const Voice* newest = nullptr;
   for (auto& v : voices_) {

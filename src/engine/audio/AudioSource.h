@@ -43,6 +43,9 @@ class AudioSource : public Component {
   void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
 
   bool isPlaying() const;
+  // The clips playing now, the main clip and each one-shot, in the order they started
+  // (tests, diagnostics).
+  std::vector<const AudioClip*> PlayingClips() const;
   float time() const;
   // Seeks the clip (clamped to its length); ignored when the clip does not play.
   void SetTime(float seconds);

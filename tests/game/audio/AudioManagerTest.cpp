@@ -134,21 +134,37 @@ TEST_F(AudioTest, StoneCollisionWaitsForTheLatestSoundToGetGoing) {
 TEST_F(AudioTest, EveryEffectPlaysItsOwnClipOnce) {
   AudioManager* a = Manager();
   using Op = void (AudioManager::*)();
-  const Op ops[] = {&AudioManager::StartGame, &AudioManager::TimeOut, &AudioManager::ButtonClick,
-                    &AudioManager::GreenButtonClick, &AudioManager::LevelSelected, &AudioManager::CoinCollected,
-                    &AudioManager::TilePulled, &AudioManager::RequirementCollected, &AudioManager::Explosion,
-                    &AudioManager::Wrong, &AudioManager::BombPowerup, &AudioManager::StoneCollision};
-  int n = 0;
-  for (Op op : ops) {
-    (a->*op)();
-    EXPECT_EQ(Voices(), ++n) << "effect " << n;
+  const struct {
+    Op op;
+    const char* clip;  // the sound file the effect is named after
+  } effects[] = {
+      {&AudioManager::StartGame, "startGame"},
+      {&AudioManager::TimeOut, "timeOut"},
+      {&AudioManager::ButtonClick, "buttonClick"},
+      {&AudioManager::GreenButtonClick, "greenButtonClick"},
+      {&AudioManager::LevelSelected, "levelSelected"},
+      {&AudioManager::CoinCollected, "coinCollect"},
+      {&AudioManager::TilePulled, "tilePulled"},
+      {&AudioManager::RequirementCollected, "requirementCollected"},
+      {&AudioManager::Explosion, "explosion"},
+      {&AudioManager::Wrong, "wrong"},
+      {&AudioManager::BombPowerup, "bombPowerup"},
+      {&AudioManager::StoneCollision, "stoneCollision"},
+  };
+  for (const auto& e : effects) {
+    SCOPED_TRACE(e.clip);
+    const AudioClip* own = Assets::GetClip(e.clip);
+    ASSERT_NE(own, nullptr);
+    (a->*e.op)();
+    EXPECT_EQ(a->source()->PlayingClips(), std::vector<const AudioClip*>{own});
+    EXPECT_EQ(Voices(), 1);
     a->source()->Stop();
-    n = 0;
   }
   SoundHandler* h = a->gameObject()->AddComponent<SoundHandler>();
   h->NormalButtonClick();
   h->GreenButtonClick();
-  EXPECT_EQ(Voices(), 2);
+  EXPECT_EQ(a->source()->PlayingClips(),
+            (std::vector<const AudioClip*>{Assets::GetClip("buttonClick"), Assets::GetClip("greenButtonClick")}));
 }
 
 TEST_F(AudioTest, MusicPlaysWhatItIsGivenFromTheStart) {
