@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -16,13 +17,43 @@ LogState& State() {
   static LogState s;
   return s;
 }
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// A path or value carrying a newline must not split its line, nor a stray escape code reach
+// a terminal: control characters are written as C escapes.
+void AppendEscaped(std::string& out, std::string_view text) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (char c : text) {
+    if (!IsControl(c)) {
+      out += c;
+      continue;
+    }
+    out += '\\';
+    switch (c) {
+      case '\n': out += 'n'; break;
+      case '\r': out += 'r'; break;
+      case '\t': out += 't'; break;
+      default:
+        out += 'x';
+        out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        out += hex[static_cast<unsigned char>(c) & 0xF];
+    }
+  }
+}
 }  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view raw) {
   auto& s = State();
+  std::string escaped;
+  std::string_view text = raw;
+  if (std::any_of(raw.begin(), raw.end(), IsControl)) {
+    AppendEscaped(escaped, raw);
+    text = escaped;
+  }
   std::vector<std::pair<int, Sink>> sinks;
   {
     std::lock_guard lock(s.mutex);

@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -184,18 +185,29 @@ void World::RunRoutines() {
     if (!h) continue;
     Component* owner = routines_[i].owner.Get();
     if (routines_[i].stopped || !owner || !owner->gameObject()->ActiveInHierarchy()) {
-      Routine::DestroyChain(h);
       routines_[i].handle = {};
+      Routine::DestroyChain(h);
       continue;
     }
     bool done = Routine::Step(h);
     // The step may have stopped this routine (StopAllRoutines, destroy) or grown the list.
     if (done || routines_[i].stopped) {
-      Routine::DestroyChain(h);
       routines_[i].handle = {};
+      Routine::DestroyChain(h);
     }
   }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+}
+
+// A frame's teardown may start routines, which grows the list under the loop: walk it by index,
+// take the handle out before destroying the frame, and pick up what was added on the way.
+template <class P>
+void World::DropRoutines(P drop) {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (!routines_[i].handle || !drop(routines_[i])) continue;
+    Routine::DestroyChain(std::exchange(routines_[i].handle, {}));
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
 }
 
 void World::RunInvokes() {
@@ -234,13 +246,7 @@ void World::Collect() {
   if (!needsCollect_) return;
   needsCollect_ = false;
   // Routine frames of dead components go before the components themselves.
-  for (auto& r : routines_) {
-    if (r.handle && (r.stopped || !r.owner)) {
-      Routine::DestroyChain(r.handle);
-      r.handle = {};
-    }
-  }
-  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+  DropRoutines([](const RoutineEntry& r) { return r.stopped || !r.owner; });
   auto dead = [](Component* c) { return c == nullptr || !c->Alive(); };
   std::erase_if(pendingStart_, dead);
   std::erase_if(updateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoUpdate); });
@@ -319,28 +325,24 @@ void World::DestroySceneObjects() {
 }
 
 void World::DestroyAll() {
-  // An OnDestroy may create objects; a few rounds catch those too.
+  // An OnDestroy or a routine frame's teardown may create objects; a few rounds catch those too.
   for (int round = 0; round < 8; ++round) {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
       if (!o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
-    if (roots.empty()) break;
+    if (roots.empty() && routines_.empty()) break;
     for (GameObject* g : roots) DestroyNow(g);
+    DropRoutines([](const RoutineEntry&) { return true; });
   }
   delayed_.clear();
   invokes_.clear();
-  for (auto& r : routines_)
-    if (r.handle) Routine::DestroyChain(r.handle);
-  routines_.clear();
   needsCollect_ = true;
   Collect();
 }
 
 void World::Reset() {
   DestroyAll();
-  for (auto& r : routines_)
-    if (r.handle) Routine::DestroyChain(r.handle);
-  routines_.clear();
+  DropRoutines([](const RoutineEntry&) { return true; });
   pendingStart_.clear();
   updateList_.clear();
   fixedList_.clear();

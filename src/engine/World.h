@@ -90,6 +90,8 @@ class World {
   void RunInvokes();
   void RunDelayedDestroys();
   void Collect();
+  template <class P>
+  void DropRoutines(P drop);
   template <class F>
   static void RunList(std::vector<Component*>& list, unsigned char bit, F call);
   const std::vector<GameObject*>& Live();

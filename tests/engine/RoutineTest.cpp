@@ -166,6 +166,48 @@ TEST_F(Routines, WaitUntilChecksItsConditionEachFrame) {
   EXPECT_EQ(r->log, (std::vector<std::string>{"went"}));
 }
 
+// A routine frame whose local starts routines when it is destroyed, as a scene switch can do:
+// the list of routines grows while the frames are being torn down.
+struct StartsRoutinesWhenDropped {
+  ~StartsRoutinesWhenDropped() {
+    auto* late = GameObject::Create("Late")->AddComponent<Runner>();
+    // Enough to outgrow any capacity the list kept from earlier tests.
+    for (int i = 0; i < 300; ++i) late->StartRoutine(late->Counting("late"));
+  }
+};
+
+Routine HoldsAGuard() {
+  StartsRoutinesWhenDropped guard;
+  co_await WaitForSeconds(1000);
+}
+
+TEST_F(Routines, FramesThatStartRoutinesWhileTornDownAreSafeInEveryTeardown) {
+  struct Case {
+    const char* name;
+    void (*teardown)(Runner* holder);
+    size_t routinesAfter;
+  };
+  const Case cases[] = {
+      // Destroyed after the routine pass, so the frames go in the tidy-up at the end of the frame.
+      {"end of frame", [](Runner* h) { Destroy(h->gameObject(), 0.001f); Step(); }, 300},
+      {"DestroyAll", [](Runner*) { World::Get().DestroyAll(); }, 0},
+      {"Reset", [](Runner*) { World::Get().Reset(); }, 0},
+  };
+  for (const Case& c : cases) {
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    auto* holder = GameObject::Create("Holder")->AddComponent<Runner>();
+    holder->StartRoutine(HoldsAGuard());
+    holder->StartRoutine(holder->GameWait(1000));  // the entry read after the list has moved
+    ASSERT_EQ(World::Get().RoutineCount(), 2u) << c.name;
+    c.teardown(holder);
+    EXPECT_EQ(World::Get().RoutineCount(), c.routinesAfter) << c.name;
+    if (c.routinesAfter == 0) {
+      EXPECT_EQ(World::Get().ObjectCount(), 0u) << c.name << ": objects made in the teardown go too";
+    }
+  }
+}
+
 struct Invoker : Component {
   int closes = 0, beats = 0;
   void Awake() override {
