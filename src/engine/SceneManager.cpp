@@ -20,6 +20,16 @@ SceneState& S() {
   return s;
 }
 
+// Whoever holds a dropped load sees it end, so nothing waits on it for ever.
+void CancelAsync() {
+  if (auto op = std::move(S().async)) {
+    S().async.reset();
+    op->cancelled = true;
+    op->isDone = true;
+    Log::Info("Background load of " + op->sceneName + " cancelled");
+  }
+}
+
 void Switch(const std::string& name) {
   auto it = S().builders.find(name);
   if (it == S().builders.end()) return;
@@ -50,6 +60,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     Log::Warning("Scene '" + std::string(name) + "' is not registered; staying in the current scene");
     return nullptr;
   }
+  CancelAsync();
   auto op = std::make_shared<AsyncLoad>();
   op->sceneName = std::string(name);
   S().async = op;
@@ -62,6 +73,7 @@ bool SceneManager::LoadSceneImmediate(std::string_view name) {
     Log::Warning("Scene '" + std::string(name) + "' is not registered; staying in the current scene");
     return false;
   }
+  CancelAsync();
   Switch(std::string(name));
   return true;
 }
@@ -74,7 +86,7 @@ void SceneManager::ProcessPending() {
   if (!s.pending.empty()) {
     std::string name = std::move(s.pending);
     s.pending.clear();
-    s.async.reset();
+    CancelAsync();
     Switch(name);
     return;
   }
@@ -99,7 +111,7 @@ void SceneManager::Reset() {
   auto& s = S();
   s.active.clear();
   s.pending.clear();
-  s.async.reset();
+  CancelAsync();
 }
 
 }  // namespace velmora

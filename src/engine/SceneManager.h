@@ -13,6 +13,8 @@ class AsyncLoad {
   // 0.9 once the scene's data is ready, 1 when it is active.
   float progress = 0;
   bool isDone = false;
+  // Set with isDone when a later load took this one's place: its scene is never switched to.
+  bool cancelled = false;
   std::string sceneName;
 };
 

@@ -1,6 +1,8 @@
 // Scene loads: what goes, what stays, progress of a background load, unknown names.
 #include "engine/SceneManager.h"
 
+#include <functional>
+
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -114,6 +116,39 @@ TEST_F(Scenes, BackgroundLoadReportsProgressThenSwitches) {
   EXPECT_FLOAT_EQ(op->progress, 1);
   EXPECT_FALSE(fromA);
   EXPECT_EQ(SceneManager::ActiveScene(), "CoreTestB");
+  EXPECT_FALSE(op->cancelled);
+}
+
+// A loading screen waits while its load is not done: a load that another one replaced must
+// still end, flagged cancelled, without ever switching to its scene.
+TEST_F(Scenes, SupersededBackgroundLoadEndsCancelled) {
+  struct Case {
+    const char* how;
+    std::function<void()> supersede;
+  } cases[] = {
+      {"a second background load", [] { ASSERT_NE(SceneManager::LoadSceneAsync("CoreTestC"), nullptr); }},
+      {"a direct load", [] { ASSERT_TRUE(SceneManager::LoadScene("CoreTestC")); }},
+      {"an immediate load", [] { ASSERT_TRUE(SceneManager::LoadSceneImmediate("CoreTestC")); }},
+  };
+  int builtB = 0;
+  SceneManager::Register("CoreTestB", [&builtB] { ++builtB; });
+  SceneManager::Register("CoreTestC", [] { GameObject::Create("FromC"); });
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(SceneManager::LoadSceneImmediate("CoreTestA"));
+    auto op = SceneManager::LoadSceneAsync("CoreTestB");
+    ASSERT_NE(op, nullptr);
+    Step();
+    ASSERT_GT(op->progress, 0) << "the first load is under way";
+    c.supersede();
+    for (int i = 0; i < 600 && (!op->isDone || SceneManager::ActiveScene() != "CoreTestC"); ++i) Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(op->cancelled);
+    EXPECT_EQ(SceneManager::ActiveScene(), "CoreTestC");
+    Step(5);
+    EXPECT_EQ(SceneManager::ActiveScene(), "CoreTestC") << "the cancelled load must not switch later";
+    EXPECT_EQ(builtB, 0);
+  }
 }
 
 }  // namespace
