@@ -69,27 +69,52 @@ void Assets::RegisterTemplate(std::string path, TemplateBuilder builder) { S().t
 bool Assets::HasTemplate(std::string_view path) { return S().templates.count(path) > 0; }
 void Assets::ClearTemplates() { S().templates.clear(); }
 
-GameObject* Assets::Instantiate(std::string_view path) {
+// Builds a template under an inactive holder, so no component wakes (Awake, OnEnable) on a
+// half-built object, nor on one the builder hides at the end. place() puts the result where it
+// belongs while it is still asleep; then whatever is left in the holder moves to the scene and
+// wakes. A template built by another template's builder waits in the outer build's holder.
+GameObject* Assets::Build(std::string_view path, const std::function<void(GameObject*)>& place) {
   auto it = S().templates.find(path);
   if (it == S().templates.end()) {
     Log::Warning("No object template " + std::string(path));
     return nullptr;
   }
-  return it->second();
+  // A copy: the builder may register templates while it runs.
+  auto builder = it->second;
+  if (GameObject::templateHolder_) {
+    GameObject* root = builder();
+    if (root && !root->Destroyed()) place(root);
+    return root;
+  }
+  GameObject* holder = GameObject::Create("Template holder");
+  holder->SetActive(false);
+  GameObject::templateHolder_ = holder;
+  GameObject* root = builder();
+  GameObject::templateHolder_ = nullptr;
+  if (root && !root->Destroyed()) place(root);
+  std::vector<Ref<GameObject>> built;
+  for (Transform* t : holder->transform().Children()) built.emplace_back(t->gameObject());
+  for (auto& r : built)
+    if (GameObject* g = r.Get()) g->transform().SetParent(nullptr, true);
+  Destroy(holder);
+  return root;
+}
+
+GameObject* Assets::Instantiate(std::string_view path) {
+  return Build(path, [](GameObject*) {});
 }
 
 GameObject* Assets::Instantiate(std::string_view path, Vec3 position, Quat rotation, GameObject* parent) {
-  GameObject* g = Instantiate(path);
-  if (!g) return nullptr;
-  if (parent) g->transform().SetParent(&parent->transform(), true);
-  g->transform().SetPositionAndRotation(position, rotation);
-  return g;
+  return Build(path, [&](GameObject* root) {
+    root->transform().SetPositionAndRotation(position, rotation);
+    if (parent) root->transform().SetParent(&parent->transform(), true);
+  });
 }
 
 GameObject* Assets::InstantiateUnder(std::string_view path, GameObject* parent) {
-  GameObject* g = Instantiate(path);
-  if (g && parent) g->transform().SetParent(&parent->transform(), false);
-  return g;
+  return Build(path, [&](GameObject* root) {
+    if (parent) root->transform().SetParent(&parent->transform(), false);
+  });
 }
 
 std::vector<std::string> Assets::TemplatesUnder(std::string_view folder) {

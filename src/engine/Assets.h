@@ -63,6 +63,9 @@ class Assets {
 
   // Forgets registered templates (tests).
   static void ClearTemplates();
+
+ private:
+  static GameObject* Build(std::string_view path, const std::function<void(GameObject*)>& place);
 };
 
 }  // namespace velmora

@@ -6,10 +6,13 @@
 
 namespace velmora {
 
+GameObject* GameObject::templateHolder_ = nullptr;
+
 GameObject::GameObject() : transform_(this) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string_view name, GameObject* parent) {
+  if (!parent) parent = templateHolder_;
   GameObject* g = World::Get().NewObject();
   g->name = std::string(name);
   if (parent && parent->destroyed_) {

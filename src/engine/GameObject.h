@@ -23,7 +23,9 @@ class GameObject : public Object {
   int layer = 0;
 
   // Creates an empty, active object in the current scene. Under a destroyed parent the new
-  // object is destroyed at once (the pointer stays valid until the end of the frame).
+  // object is destroyed at once (the pointer stays valid until the end of the frame). While a
+  // template is being built, an object without a parent goes under the build's inactive
+  // holder instead, and wakes when the template is complete.
   static GameObject* Create(std::string_view name = "GameObject", GameObject* parent = nullptr);
 
   Transform& transform() { return transform_; }
@@ -110,6 +112,7 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Assets;
   GameObject();
   void Attach(std::unique_ptr<Component> c);
   void OnHierarchyChanged(bool wasActive);
@@ -120,6 +123,8 @@ class GameObject : public Object {
       if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) out.push_back(t);
     for (Transform* c : transform_.Children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
+
+  static GameObject* templateHolder_;
 
   Transform transform_;
   bool activeSelf_ = true;

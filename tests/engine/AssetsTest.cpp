@@ -2,6 +2,9 @@
 #include "engine/Assets.h"
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "support/EngineFixture.h"
 
@@ -62,6 +65,80 @@ TEST_F(AssetsTest, TemplatesBuildNewObjectsAtAPlacement) {
   LogCapture log;
   EXPECT_EQ(Assets::Instantiate("Meteors/Huge"), nullptr);
   EXPECT_TRUE(log.Contains("No object template Meteors/Huge"));
+}
+
+// Notes each wake-up call with what it could see of its template at that moment.
+struct Announcer : Component {
+  static inline std::vector<std::string> calls;
+  void Awake() override { calls.push_back("Awake " + Seen()); }
+  void OnEnable() override { calls.push_back("OnEnable " + Seen()); }
+  void OnDisable() override { calls.push_back("OnDisable"); }
+  std::string Seen() const {
+    Vec3 p = transform().Position();
+    return gameObject()->name + " children " + std::to_string(transform().ChildCount()) + " at " +
+           std::to_string(static_cast<int>(p.x));
+  }
+};
+
+TEST_F(AssetsTest, TemplatesWakeOnlyOnceBuiltAndNotWhenBuiltHidden) {
+  // Announces itself first, then gets its content: it must wake seeing the content.
+  Assets::RegisterTemplate("Dialog", [] {
+    GameObject* root = GameObject::Create("Dialog");
+    root->AddComponent<Announcer>();
+    GameObject::Create("Panel", root);
+    return root;
+  });
+  Assets::RegisterTemplate("HiddenDialog", [] {
+    GameObject* root = GameObject::Create("HiddenDialog");
+    root->AddComponent<Announcer>();
+    root->SetActive(false);
+    return root;
+  });
+  // A template built by another template's builder and hidden there.
+  Assets::RegisterTemplate("Menu", [] {
+    GameObject* root = GameObject::Create("Menu");
+    GameObject* inner = Assets::InstantiateUnder("Dialog", root);
+    inner->SetActive(false);
+    Assets::Instantiate("Dialog")->name = "Loose";
+    return root;
+  });
+  auto* inactive = GameObject::Create("Closed");
+  inactive->SetActive(false);
+  auto* at5 = GameObject::Create("At5");
+  at5->transform().SetPosition({5, 0, 0});
+
+  struct Case {
+    const char* what;
+    std::function<GameObject*()> make;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"plain", [] { return Assets::Instantiate("Dialog"); }, {"Awake Dialog children 1 at 0", "OnEnable Dialog children 1 at 0"}},
+      {"at a placement", [] { return Assets::Instantiate("Dialog", {3, 0, 0}, Quat{}); },
+       {"Awake Dialog children 1 at 3", "OnEnable Dialog children 1 at 3"}},
+      {"under a parent", [at5] { return Assets::InstantiateUnder("Dialog", at5); },
+       {"Awake Dialog children 1 at 5", "OnEnable Dialog children 1 at 5"}},
+      {"under an inactive parent", [inactive] { return Assets::InstantiateUnder("Dialog", inactive); }, {}},
+      {"hidden by its builder", [] { return Assets::Instantiate("HiddenDialog"); }, {}},
+      {"nested and hidden", [] { return Assets::Instantiate("Menu"); },
+       {"Awake Loose children 1 at 0", "OnEnable Loose children 1 at 0"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Announcer::calls.clear();
+    GameObject* g = c.make();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Announcer::calls, c.calls);
+    EXPECT_EQ(g->transform().Parent() == nullptr, std::string(c.what).find("parent") == std::string::npos);
+  }
+  for (auto* o : GameObject::AllObjects())
+    EXPECT_NE(o->name, "Template holder") << "nothing stays behind in the holder";
+
+  // Shown later: one wake-up, as for any object first activated.
+  Announcer::calls.clear();
+  GameObject* hidden = Assets::Instantiate("HiddenDialog");
+  hidden->SetActive(true);
+  EXPECT_EQ(Announcer::calls, (std::vector<std::string>{"Awake HiddenDialog children 0 at 0", "OnEnable HiddenDialog children 0 at 0"}));
+  EXPECT_EQ(GameObject::Find("HiddenDialog"), hidden);
 }
 
 TEST_F(AssetsTest, SpritesByFileNameOrRegistration) {

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -59,6 +61,22 @@ TEST_F(DialogZoomTest, GrowsInOnUnscaledTimeAndShrinksAwayAfterClose) {
 
   root->SetActive(true);
   EXPECT_EQ(shown, 2) << "reopening zooms in again";
+}
+
+// A panel the template leaves hidden must not have announced itself: the map's selection lock
+// waits for a "hidden" to match every "shown".
+TEST_F(DialogZoomTest, EveryDialogTemplateAnnouncesOnlyThePanelsItShows) {
+  std::vector<std::string> paths = Assets::TemplatesUnder("Dialogs");
+  ASSERT_FALSE(paths.empty());
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    shown = hidden = 0;
+    GameObject* root = Assets::InstantiateUnder(path, overlay);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(shown, static_cast<int>(root->GetComponentsInChildren<DialogZoom>().size()));
+    EXPECT_EQ(hidden, 0);
+    Destroy(root);
+  }
 }
 
 TEST_F(DialogZoomTest, CloseOnAnInactivePanelOnlyAnnounces) {
