@@ -2,11 +2,12 @@
 // and the pause dialog with its confirmation. Each pop-up is a full-screen root that dims and
 // blocks the field, holding a "Panel" that zooms in and out.
 //
-// Index: layout helpers · story dialog · stars · double coins · continue · pause and confirm ·
+// Index: story dialog · stars · double coins · continue · pause and confirm ·
 // registration.
 #include <functional>
 #include <string>
 
+#include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
@@ -28,83 +29,7 @@ namespace velmora {
 
 namespace {
 
-// ---- layout helpers ----
-
-const Color kDim{0, 0, 0, 0.55f};
-const Color kTitle{1.0f, 0.86f, 0.35f, 1};
-
-GameObject* Element(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* g = UI::CreateElement(name, parent);
-  UIRect* r = g->GetComponent<UIRect>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return g;
-}
-
-Image* AddImage(GameObject* g, const char* sprite, bool sliced = false) {
-  Image* img = g->AddComponent<Image>();
-  img->sprite = sprite ? Assets::GetSprite(sprite) : nullptr;
-  if (sliced) img->type = Image::Type::Sliced;
-  return img;
-}
-
-Text* AddText(GameObject* g, const std::string& s, int size, Color c = Color::White()) {
-  Text* t = g->AddComponent<Text>();
-  t->text = s;
-  t->fontSize = size;
-  t->color = c;
-  return t;
-}
-
-// A full-screen root that dims the field and catches the pointer, so nothing under it reacts.
-GameObject* DialogRoot(const char* name) {
-  GameObject* root = UI::CreateElement(name, nullptr);
-  root->GetComponent<UIRect>()->Stretch();
-  AddImage(root, nullptr)->color = kDim;
-  return root;
-}
-
-// The zooming panel with a title.
-GameObject* Panel(GameObject* root, Vec2 size, const std::string& title) {
-  GameObject* panel = Element("Panel", root, {0.5f, 0.5f}, {0, 0}, size);
-  AddImage(panel, "panel", true);
-  GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 80, 80});
-  AddText(t, title, 52, kTitle);
-  panel->AddComponent<DialogEvents>();
-  panel->AddComponent<DialogZoom>();
-  return panel;
-}
-
-enum class Look { Normal, Green, Red };
-
-// A sprite button with a label (and an optional icon) that clicks audibly and then runs onClick.
-Button* MakeButton(const char* name, GameObject* parent, Vec2 pos, Vec2 size, const std::string& label, Look look,
-                   Component* owner, std::function<void()> onClick, const char* icon = nullptr,
-                   bool once = false) {
-  const char* sprite = look == Look::Green ? "button-green" : look == Look::Red ? "button-red" : "button";
-  GameObject* g = Element(name, parent, {0.5f, 0.5f}, pos, size);
-  AddImage(g, sprite, true);
-  Button* b = g->AddComponent<Button>();
-  float textLeft = 0;
-  if (icon) {
-    GameObject* i = Element("Icon", g, {0, 0.5f}, {size.y * 0.5f + 8, 0}, {size.y * 0.62f, size.y * 0.62f});
-    AddImage(i, icon)->preserveAspect = true;
-    i->GetComponent<Image>()->raycastTarget = false;
-    textLeft = size.y * 0.5f;
-  }
-  GameObject* t = Element("Label", g, {0.5f, 0.5f}, {textLeft * 0.5f, 0}, {size.x - 24 - textLeft, size.y});
-  AddText(t, label, 34);
-  bool green = look == Look::Green;
-  Ref<Button> self = b;
-  b->onClick.Subscribe(owner, [green, once, self, fn = std::move(onClick)] {
-    // A second press while the dialog shrinks away would answer it twice.
-    if (once && self) self->interactable = false;
-    if (AudioManager* a = AudioManager::Instance()) green ? a->GreenButtonClick() : a->ButtonClick();
-    fn();
-  });
-  return b;
-}
+using namespace dialogkit;
 
 // ---- story dialog ----
 

@@ -9,6 +9,7 @@
 #include "game/dialogs/StarsDialog.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
+#include "game/profile/DiamondReward.h"
 
 namespace velmora {
 
@@ -62,6 +63,11 @@ bool DialogAutoAnswer::AnswerNow() {
       EventDispatcher::EmitGameResumed();
       return true;
     case S::DiamondRewardDialog:
+      if (auto* r = Live<DiamondReward>()) {
+        Log::Info("Auto answer: take the diamond reward");
+        r->TakeReward();
+        return true;
+      }
       Log::Info("Auto answer: diamond reward taken");
       EventDispatcher::EmitGameResumed();
       return true;

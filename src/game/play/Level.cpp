@@ -325,4 +325,19 @@ bool Reward::FromJson(const json& j, Reward& out, std::string* error) {
   return true;
 }
 
+const Reward* Reward::Load(const std::string& path) {
+  static std::map<std::string, std::unique_ptr<Reward>> cache;
+  if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+  auto j = Assets::LoadJson(path);
+  if (!j) return nullptr;
+  auto r = std::make_unique<Reward>();
+  std::string err;
+  if (!FromJson(*j, *r, &err)) {
+    Log::Warning("Reward asset " + path + ": " + err);
+    return nullptr;
+  }
+  r->name = path.substr(path.find_last_of('/') + 1);
+  return (cache[path] = std::move(r)).get();
+}
+
 }  // namespace velmora

@@ -116,7 +116,10 @@ class Reward {
   enum class Type { Coin = 0, Diamond = 1 };
   int amount = 0;
   Type type = Type::Coin;
+  std::string name;  // the asset's file name ("Day1"); not part of the JSON
   static bool FromJson(const nlohmann::json& j, Reward& out, std::string* error = nullptr);
+  // "Rewards/Day1" and friends; null when missing or unreadable (logged).
+  static const Reward* Load(const std::string& path);
 };
 
 }  // namespace velmora

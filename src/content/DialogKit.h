@@ -1,0 +1,38 @@
+#pragma once
+// The building blocks the dialogs are made of: anchored elements, images, labels, the dimmed
+// full-screen root with its zooming panel, and sprite buttons that click audibly.
+#include <functional>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace velmora {
+
+class Button;
+class Component;
+class GameObject;
+class Image;
+class Text;
+
+namespace dialogkit {
+
+inline const Color kDim{0, 0, 0, 0.55f};
+inline const Color kTitle{1.0f, 0.86f, 0.35f, 1};
+
+GameObject* Element(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size);
+Image* AddImage(GameObject* g, const char* sprite, bool sliced = false);
+Text* AddText(GameObject* g, const std::string& s, int size, Color c = Color::White());
+// A full-screen root that dims the field and catches the pointer, so nothing under it reacts.
+GameObject* DialogRoot(const char* name);
+// The zooming panel with a title.
+GameObject* Panel(GameObject* root, Vec2 size, const std::string& title);
+
+enum class Look { Normal, Green, Red };
+
+// A sprite button with a label (and an optional icon) that clicks audibly and then runs
+// onClick; with once set, a press makes it non-interactable first.
+Button* MakeButton(const char* name, GameObject* parent, Vec2 pos, Vec2 size, const std::string& label, Look look,
+                   Component* owner, std::function<void()> onClick, const char* icon = nullptr, bool once = false);
+
+}  // namespace dialogkit
+}  // namespace velmora

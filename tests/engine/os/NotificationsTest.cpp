@@ -1,0 +1,144 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/DateTime.h"
+#include "engine/Log.h"
+#include "engine/os/Notifications.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+using Argv = std::vector<std::string>;
+
+// Records every command instead of starting it; "systemctl is-active" answers `activeAnswer`.
+class SchedulerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    now = DateTime{2024, 3, 10, 14, 35, 20};
+    const Clock::TimePoint at = now.ToTimePoint();
+    Clock::Set([at] { return at; });
+  }
+  void TearDown() override {
+    Clock::Set(nullptr);
+    NotificationScheduler::Reset();
+    EngineTest::TearDown();
+  }
+  void Record(bool available) {
+    NotificationScheduler::SetRunnerForTests(
+        [this](const Argv& argv) {
+          commands.push_back(argv);
+          NotificationScheduler::CommandResult r;
+          r.started = true;
+          r.exitCode = 0;
+          if (argv.size() > 2 && argv[2] == "is-active") r.output = activeAnswer;
+          return r;
+        },
+        available);
+  }
+  static Notification Reminder(DateTime at, std::chrono::seconds repeat) {
+    Notification n;
+    n.title = "Daily reward";
+    n.text = "Free gift for today; $(rm -rf ~)";
+    n.fireTime = at.ToTimePoint();
+    n.repeatInterval = repeat;
+    return n;
+  }
+  DateTime now;
+  std::vector<Argv> commands;
+  std::string activeAnswer = "active\n";
+};
+
+TEST_F(SchedulerTest, ADailyReminderReplacesThePreviousOneWithATransientUserTimer) {
+  Record(true);
+  NotificationScheduler::RegisterChannel({"Velmora_Notifications", "Velmora Notifications", "Notifications from Velmora", 3});
+  const int id = NotificationScheduler::Schedule("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-14), std::chrono::hours(24)));
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0], (Argv{"systemctl", "--user", "stop", "velmora-reminder-*.timer"}));
+  const std::string unit = "--unit=velmora-reminder-" + std::to_string(id);
+  EXPECT_EQ(commands[1], (Argv{"systemd-run", "--user", "--quiet", "--collect", unit, "--description=Velmora reminder",
+                               "--timer-property=AccuracySec=1s", "--on-calendar=*-*-* 00:35:20", "--", "notify-send",
+                               "--app-name=Velmora", "--urgency=normal", "--", "Daily reward",
+                               "Free gift for today; $(rm -rf ~)"}));
+
+  // The next opening's reminder stops every earlier one first.
+  const int next = NotificationScheduler::Schedule("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-13), std::chrono::hours(24)));
+  EXPECT_NE(next, id);
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[2], commands[0]);
+  EXPECT_EQ(commands[3][4], "--unit=velmora-reminder-" + std::to_string(next));
+
+  EXPECT_EQ(NotificationScheduler::CheckStatus(next), NotificationScheduler::Status::Scheduled);
+  EXPECT_EQ(commands.back(), (Argv{"systemctl", "--user", "is-active", "velmora-reminder-" + std::to_string(next) + ".timer"}));
+  activeAnswer = "inactive\n";
+  EXPECT_EQ(NotificationScheduler::CheckStatus(id), NotificationScheduler::Status::Unknown);
+}
+
+TEST_F(SchedulerTest, OtherTimingsUseADateOrAMonotonicRepeat) {
+  Record(true);
+  struct Case {
+    DateTime at;
+    std::chrono::seconds repeat;
+    Argv timing;
+  } cases[] = {
+      {{2024, 3, 12, 9, 0, 0}, std::chrono::seconds(0), {"--on-calendar=2024-03-12 09:00:00"}},
+      // Two days away: a daily calendar time would fire tomorrow already.
+      {now.AddDays(2), std::chrono::hours(24), {"--on-active=172800s", "--timer-property=OnUnitActiveSec=86400s"}},
+      {now.AddSeconds(600), std::chrono::hours(1), {"--on-active=600s", "--timer-property=OnUnitActiveSec=3600s"}},
+  };
+  for (const Case& c : cases) {
+    commands.clear();
+    NotificationScheduler::Schedule("none", Reminder(c.at, c.repeat));
+    ASSERT_EQ(commands.size(), 2u);
+    const Argv& run = commands[1];
+    Argv timing(run.begin() + 7, run.begin() + 7 + static_cast<long>(c.timing.size()));
+    EXPECT_EQ(timing, c.timing) << c.at.ToString();
+    EXPECT_EQ(run[7 + c.timing.size()], "--");
+  }
+}
+
+TEST_F(SchedulerTest, WithoutAUserSessionEveryCallAnswersAndNothingRuns) {
+  Record(false);
+  LogCapture log;
+  NotificationScheduler::Initialize();
+  NotificationScheduler::RegisterChannel({"c", "C", "", 3});
+  const int id = NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(NotificationScheduler::CheckStatus(id), NotificationScheduler::Status::Unavailable);
+  EXPECT_TRUE(commands.empty());
+  for (const auto& l : log.Lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
+}
+
+TEST_F(SchedulerTest, NoSessionIsSaidOnceInTheLog) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string keep = saved ? saved : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  NotificationScheduler::Reset();
+  LogCapture log;
+  NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  EXPECT_EQ(NotificationScheduler::CheckStatus(1), NotificationScheduler::Status::Unavailable);
+  NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  EXPECT_EQ(log.Count("Reminders are unavailable: XDG_RUNTIME_DIR is not set"), 1);
+  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+}
+
+// Only where a desktop session with a systemd user instance exists; skipped in CI.
+TEST_F(SchedulerTest, ARealUserTimerIsScheduledAndReplaced) {
+  NotificationScheduler::Reset();
+  Clock::Set(nullptr);
+  if (!NotificationScheduler::Available()) GTEST_SKIP() << "no user session here";
+  const DateTime soon = DateTime::Now().AddDays(1).AddHours(-DateTime::Now().hour);
+  const int first = NotificationScheduler::Schedule("c", Reminder(soon, std::chrono::hours(24)));
+  EXPECT_EQ(NotificationScheduler::CheckStatus(first), NotificationScheduler::Status::Scheduled);
+  const int second = NotificationScheduler::Schedule("c", Reminder(soon.AddSeconds(1), std::chrono::hours(24)));
+  EXPECT_EQ(NotificationScheduler::CheckStatus(second), NotificationScheduler::Status::Scheduled);
+  EXPECT_EQ(NotificationScheduler::CheckStatus(first), NotificationScheduler::Status::Unknown);
+  NotificationScheduler::CancelAll();
+  EXPECT_EQ(NotificationScheduler::CheckStatus(second), NotificationScheduler::Status::Unknown);
+}
+
+}  // namespace
+}  // namespace velmora::test
