@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/ads/AdSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/os/OSSystem.h"
@@ -237,6 +238,7 @@ void App::InstallSystems(bool headless) {
   World::Get().AddSystem(std::make_unique<InputSystem>());
   World::Get().AddSystem(std::make_unique<AudioSystem>(headless));
   World::Get().AddSystem(std::make_unique<OSSystem>());
+  World::Get().AddSystem(std::make_unique<AdSystem>());
 }
 
 void App::InitForTests(const std::string& dataDir) {

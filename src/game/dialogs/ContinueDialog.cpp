@@ -5,15 +5,12 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/ads/AdManager.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/dialogs/DialogZoom.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/PlayerData.h"
 
-#if __has_include("game/ads/AdManager.h")
-#include "game/ads/AdManager.h"
-#define VELMORA_HAS_ADS 1
-#endif
 
 namespace velmora {
 
@@ -21,12 +18,8 @@ VELMORA_REGISTER_COMPONENT(ContinueDialog);
 
 namespace {
 bool RewardedAdReady() {
-#ifdef VELMORA_HAS_ADS
   AdManager* ads = AdManager::Instance();
   return ads && ads->CanShowRewarded();
-#else
-  return false;
-#endif
 }
 }  // namespace
 
@@ -47,7 +40,6 @@ void ContinueDialog::Start() {
 void ContinueDialog::OnDestroy() { SubscribeAds(false); }
 
 void ContinueDialog::SubscribeAds(bool on) {
-#ifdef VELMORA_HAS_ADS
   AdManager* ads = AdManager::Instance();
   if (!ads || on == adsSubscribed_) return;
   if (on) {
@@ -58,18 +50,13 @@ void ContinueDialog::SubscribeAds(bool on) {
     ads->RewardFailed.Unsubscribe(this, &ContinueDialog::RewardFailed);
   }
   adsSubscribed_ = on;
-#else
-  (void)on;
-#endif
 }
 
 bool ContinueDialog::WatchAd() {
-#ifdef VELMORA_HAS_ADS
   if (AdManager* ads = AdManager::Instance()) {
     ads->ShowRewarded();
     return true;
   }
-#endif
   Log::Info("ContinueDialog: no ad manager, no ad to show");
   return false;
 }

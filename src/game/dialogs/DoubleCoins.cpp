@@ -12,14 +12,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "game/ads/AdManager.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/play/EventDispatcher.h"
 #include "game/playfield/FlyToUI.h"
 
-#if __has_include("game/ads/AdManager.h")
-#include "game/ads/AdManager.h"
-#define VELMORA_HAS_ADS 1
-#endif
 
 namespace velmora {
 
@@ -46,7 +43,6 @@ void DoubleCoins::Start() {
 void DoubleCoins::OnDestroy() { SubscribeAds(false); }
 
 void DoubleCoins::SubscribeAds(bool on) {
-#ifdef VELMORA_HAS_ADS
   AdManager* ads = AdManager::Instance();
   if (!ads || on == adsSubscribed_) return;
   if (on) {
@@ -57,18 +53,13 @@ void DoubleCoins::SubscribeAds(bool on) {
     ads->RewardFailed.Unsubscribe(this, &DoubleCoins::RewardFailed);
   }
   adsSubscribed_ = on;
-#else
-  (void)on;
-#endif
 }
 
 bool DoubleCoins::WatchAd() {
-#ifdef VELMORA_HAS_ADS
   if (AdManager* ads = AdManager::Instance()) {
     ads->ShowRewarded();
     return true;
   }
-#endif
   Log::Info("DoubleCoins: no ad manager, no ad to show");
   return false;
 }

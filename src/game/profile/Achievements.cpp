@@ -17,14 +17,8 @@
 #include "game/profile/AchievementNotification.h"
 #include "game/profile/PlayerData.h"
 
-#if __has_include("game/dialogs/ContinueDialog.h")
 #include "game/dialogs/ContinueDialog.h"
-#define VELMORA_HAS_CONTINUEDIALOG 1
-#endif
-#if __has_include("game/goals/Timer.h")
 #include "game/goals/Timer.h"
-#define VELMORA_HAS_TIMER 1
-#endif
 #if __has_include("game/navigation/Chapter.h")
 #include "game/navigation/Chapter.h"
 #define VELMORA_HAS_CHAPTER 1
@@ -148,10 +142,17 @@ void Achievements::Subscribe(bool on) {
   both(ClickHandler::Unchain, &Achievements::Unchain);
   both(Bomb::ChainReaction, &Achievements::BombChainReaction);
   both(Bomb::Explosion, &Achievements::BombExplosion);
-#ifdef VELMORA_HAS_CONTINUEDIALOG
   both(ContinueDialog::DontContinuePlay, &Achievements::DontContinue);
   both(ContinueDialog::ContinuePlay, &Achievements::ContinuePlay);
-#endif
+}
+
+std::vector<Achievements::Achievement> Achievements::Catalogue() {
+  std::vector<Achievement> out;
+  for (const Entry& e : kList) {
+    out.emplace_back(e.title, e.description);
+    out.back().achieved = Prefs::GetInt(out.back().prefsKey(), 0) == 1;
+  }
+  return out;
 }
 
 void Achievements::Load() {
@@ -265,11 +266,9 @@ void Achievements::LevelFinished(int index, int, int stars) {
 }
 
 void Achievements::TimerStopped() {
-#ifdef VELMORA_HAS_TIMER
   GameObject* watch = GameObject::Find("StopWatch");
   Timer* timer = watch ? watch->GetComponent<Timer>() : nullptr;
   if (timer && timer->RemainingTime() <= 3.0f) Activate("Almost missed");
-#endif
 }
 
 void Achievements::FireworksLaunched(GameObject*) { Activate("Fireworks"); }

@@ -36,6 +36,8 @@ class Achievements : public Component {
   int totalPlays = 0;
   int totalStars = 0;
 
+  // Every achievement with its stored flag, without touching any counter.
+  static std::vector<Achievement> Catalogue();
   // Builds the list and tests the conditions that are only checked at start.
   void Load();
   // The achievement of that title, or null.

@@ -9,10 +9,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
 
-#if __has_include("game/audio/AudioManager.h")
 #include "game/audio/AudioManager.h"
-#define VELMORA_HAS_AUDIO 1
-#endif
 
 namespace velmora {
 
@@ -33,9 +30,7 @@ void Coins::Set(int amount) {
 void Coins::Add(int amount) {
   coins = AddSaturating(coins, amount);
   Log::Info("Got coins: " + std::to_string(amount) + " total: " + std::to_string(coins));
-#ifdef VELMORA_HAS_AUDIO
   if (AudioManager* am = AudioManager::Instance()) am->CoinCollected();
-#endif
   Show();
   // A newer bump takes over; the older one ends at its next step.
   ++bumpGeneration_;

@@ -18,6 +18,7 @@
 #include "engine/Time.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/os/OS.h"
+#include "game/ads/AdManager.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -95,9 +96,13 @@ void PlayerData::OnDestroy() {
 }
 
 void PlayerData::SubscribeRewardSuccess(bool on) {
-  // The ad manager is not part of this build yet; rewarded advertisements grant nothing until
-  // it is, and Ad items are refused in BuyPowerup.
-  rewardSubscribed_ = on && false;
+  AdManager* ads = AdManager::Instance();
+  if (!ads || on == rewardSubscribed_) return;
+  if (on)
+    ads->RewardSuccess.Subscribe(this, &PlayerData::Reward);
+  else
+    ads->RewardSuccess.Unsubscribe(this, &PlayerData::Reward);
+  rewardSubscribed_ = on;
 }
 
 // ─── Save file ──────────────────────────────────────────────────────────────────────────────
@@ -452,6 +457,11 @@ bool PlayerData::BuyPowerup(const Powerup* item) {
       Reward();
       return true;
     case Powerup::Currency::Ad:
+      if (AdManager* ads = AdManager::Instance()) {
+        // The reward follows when the advertisement has been watched to the end.
+        ads->ShowRewarded();
+        return true;
+      }
       Log::Info("No ad manager to show a rewarded advertisement for " + item->prefsKey);
       return refuse();
   }
