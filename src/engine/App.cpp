@@ -11,7 +11,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ads/AdSystem.h"
@@ -82,7 +82,7 @@ void PrintHelp() {
                "  --screenshot FILE   write the last frame as PNG before quitting\n"
                "  --set KEY=VALUE     override a build setting (";
   bool first = true;
-  for (auto& [k, v] : Settings::Defaults()) {
+  for (auto& [k, v] : BuildSettings::Defaults()) {
     std::cout << (first ? "" : ", ") << k;
     first = false;
   }
@@ -189,7 +189,7 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       auto eq = kv.find('=');
       if (eq == std::string::npos) return bad("option --set needs KEY=VALUE, got '" + kv + "'");
       std::string key = kv.substr(0, eq);
-      if (!Settings::Set(key, kv.substr(eq + 1))) return bad("option --set: unknown setting '" + key + "'");
+      if (!BuildSettings::Set(key, kv.substr(eq + 1))) return bad("option --set: unknown setting '" + key + "'");
     } else {
       bool matched = false;
       for (auto& e : S().extra) {
@@ -197,6 +197,8 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
         matched = true;
         std::string v;
         if (!e.valueName.empty() && !need(v)) return bad("option " + a + " needs " + e.valueName);
+        // A flag may take a value written inline ("--autoplay=ads"); the option decides.
+        if (e.valueName.empty() && hasInline) v = value;
         if (!e.apply(v)) return bad("option " + a + ": bad value '" + v + "'");
       }
       if (!matched) return bad("unknown option '" + a + "'");
@@ -249,7 +251,7 @@ void App::InitForTests(const std::string& dataDir) {
   Files::SetDataDir(dataDir);
   Files::MakeDirs(dataDir);
   Prefs::Unload();
-  Settings::Reset();
+  BuildSettings::Reset();
   Random::Seed(1);
   Screen::width = 1280;
   Screen::height = 720;

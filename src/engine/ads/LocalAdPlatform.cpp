@@ -12,7 +12,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -253,7 +253,7 @@ class LocalConsentManager : public ConsentManager {
   void RequestConsentInfoUpdate(const std::string& appKey, ConsentInfoListener* listener) override {
     if (!listener) return;
     const bool keyOk = ValidAppKey(appKey);
-    const bool off = Settings::Get("ad_platform") == "off";
+    const bool off = BuildSettings::Get("ad_platform") == "off";
     impl_->Later(LocalAdPlatform::consentSeconds, listener, [this, listener, keyOk, off] {
       if (!keyOk)
         listener->OnConsentInfoUpdateFailed({ConsentError::Inconsistent, "the application key is not 48 lower-case hexadecimal characters"});
@@ -263,7 +263,7 @@ class LocalConsentManager : public ConsentManager {
         listener->OnConsentInfoUpdated(impl_->Current());
     });
   }
-  bool ShouldShowConsentDialog() override { return Settings::Get("ad_platform") != "off" && !impl_->Stored(); }
+  bool ShouldShowConsentDialog() override { return BuildSettings::Get("ad_platform") != "off" && !impl_->Stored(); }
   ConsentZone Zone() override { return LocalZone(); }
   ConsentStatus Status() override { return impl_->Current().status; }
   std::optional<ConsentRecord> Consent() override { return impl_->Current(); }
@@ -365,7 +365,7 @@ void LocalAdPlatform::Initialize(const std::string& appKey, int typeMask, bool) 
   if (!ValidAppKey(appKey)) {
     Log::Warning("Advertising is off: the ad_app_key setting is not 48 lower-case hexadecimal characters");
     s.enabled = false;
-  } else if (Settings::Get("ad_platform") == "off") {
+  } else if (BuildSettings::Get("ad_platform") == "off") {
     Log::Info("Advertising is off: the ad_platform setting is off");
     s.enabled = false;
   } else {
@@ -470,6 +470,8 @@ GameObject* LocalAdPlatform::CloseControl() const { return impl_->close ? impl_-
 bool LocalAdPlatform::CardClosable() const {
   return impl_->card && impl_->close && impl_->close->interactable;
 }
+
+bool LocalAdPlatform::CardRewarded() const { return impl_->card && impl_->cardType == kRewardedVideo; }
 
 bool LocalAdPlatform::CloseCard() {
   Impl& s = *impl_;

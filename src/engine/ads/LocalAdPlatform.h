@@ -81,6 +81,7 @@ class LocalAdPlatform : public AdPlatform {
   GameObject* Card() const;
   GameObject* CloseControl() const;
   bool CardClosable() const;
+  bool CardRewarded() const;
   // Presses the card's close control as the player would.
   bool CloseCard();
 

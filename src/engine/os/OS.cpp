@@ -26,7 +26,11 @@ const std::vector<std::string> kMachineIdPaths = {"/etc/machine-id", "/var/lib/d
 struct OSState {
   std::string opener = "xdg-open";
   std::vector<std::string> machineIdPaths = kMachineIdPaths;
-  std::vector<pid_t> children;
+  struct Child {
+    pid_t pid;
+    std::function<void(bool)> done;
+  };
+  std::vector<Child> children;
   std::vector<OS::AdvertisingIdCallback> adIdRequests;
 };
 OSState& S() {
@@ -76,14 +80,20 @@ bool AllowedAddress(std::string_view address, std::string& why) {
   return false;
 }
 
-void LogExit(pid_t pid, int status) {
+// Answers whether the opener succeeded.
+bool LogExit(pid_t pid, int status) {
   (void)pid;
   const std::string& prog = S().opener;
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     Log::Warning("Opening an address failed: " + prog + " exited with status " +
                  std::to_string(WEXITSTATUS(status)));
-  else if (WIFSIGNALED(status))
+    return false;
+  }
+  if (WIFSIGNALED(status)) {
     Log::Warning("Opening an address failed: " + prog + " ended by signal " + std::to_string(WTERMSIG(status)));
+    return false;
+  }
+  return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -137,7 +147,9 @@ std::string NewUuidV4() {
 }
 }  // namespace
 
-bool OS::OpenURL(std::string_view address) {
+bool OS::OpenURL(std::string_view address) { return OpenURL(address, nullptr); }
+
+bool OS::OpenURL(std::string_view address, std::function<void(bool opened)> done) {
   ReapChildren();
   std::string why;
   if (!AllowedAddress(address, why)) {
@@ -153,35 +165,41 @@ bool OS::OpenURL(std::string_view address) {
     Log::Warning("Cannot open address: starting " + prog + " failed: " + std::strerror(rc));
     return false;
   }
-  S().children.push_back(pid);
+  S().children.push_back({pid, std::move(done)});
   Log::Info("Opening address " + arg);
   return true;
 }
 
 void OS::ReapChildren() {
   auto& kids = S().children;
+  std::vector<std::pair<std::function<void(bool)>, bool>> answers;
   for (size_t i = 0; i < kids.size();) {
     int status = 0;
-    pid_t r = waitpid(kids[i], &status, WNOHANG);
+    pid_t r = waitpid(kids[i].pid, &status, WNOHANG);
     if (r == 0) {
       ++i;
       continue;
     }
-    if (r == kids[i]) LogExit(r, status);
+    const bool ok = r == kids[i].pid && LogExit(r, status);
+    if (kids[i].done) answers.emplace_back(std::move(kids[i].done), ok);
     kids.erase(kids.begin() + static_cast<long>(i));
   }
+  // After the list is settled: an answer may open another address.
+  for (auto& [done, ok] : answers) done(ok);
 }
 
 void OS::WaitForChildrenForTests() {
-  for (pid_t pid : S().children) {
+  auto kids = std::move(S().children);
+  S().children.clear();
+  for (auto& kid : kids) {
     int status = 0;
     pid_t r;
     do {
-      r = waitpid(pid, &status, 0);
+      r = waitpid(kid.pid, &status, 0);
     } while (r < 0 && errno == EINTR);
-    if (r == pid) LogExit(pid, status);
+    const bool ok = r == kid.pid && LogExit(kid.pid, status);
+    if (kid.done) kid.done(ok);
   }
-  S().children.clear();
 }
 
 void OS::SetUrlOpener(std::string program) { S().opener = program.empty() ? "xdg-open" : std::move(program); }

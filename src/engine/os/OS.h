@@ -16,6 +16,9 @@ class OS {
   // (exec error, non-zero exit) is a warning when it is reaped, by a later call of
   // OpenURL or ReapChildren (the system's frame calls it).
   static bool OpenURL(std::string_view address);
+  // The same, and once the opener has ended: done(true) when it opened the address, done(false)
+  // when it failed. Not called when OpenURL answers false.
+  static bool OpenURL(std::string_view address, std::function<void(bool opened)> done);
   // Collects finished openers without waiting; logs failed ones.
   static void ReapChildren();
   // The program OpenURL starts ("xdg-open", looked up in PATH). Tests point it elsewhere.

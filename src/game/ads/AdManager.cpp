@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/SingleInstance.h"
 #include "engine/Time.h"
 #include "engine/os/OS.h"
@@ -42,7 +42,7 @@ void AdManager::Awake() {
     Destroy(this);
     return;
   }
-  appKey = Settings::Get("ad_app_key");
+  appKey = BuildSettings::Get("ad_app_key");
 }
 
 void AdManager::Start() {
@@ -201,7 +201,7 @@ void AdManager::PrintIABString() {
 
 void AdManager::PrintCurrentConsent() {
   if (!currentConsent) return;
-  const std::string vendor = Settings::Get("ad_test_vendor");
+  const std::string vendor = BuildSettings::Get("ad_test_vendor");
   Log::Info("Consent IAB String: " + currentConsent->iabString);
   Log::Info("Consent for vendor " + vendor + ": " + Flag(currentConsent->HasConsentForVendor(vendor)));
   Log::Info(std::string("Consent status: ") + ads::Name(currentConsent->status));

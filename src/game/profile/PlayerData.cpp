@@ -14,7 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Prefs.h"
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/Time.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/os/OS.h"
@@ -705,7 +705,7 @@ void PlayerData::UploadStats() { StartRoutine(Upload()); }
 
 Routine PlayerData::Upload() {
   std::string body = EscapeBody(StatsJson(data));
-  std::string host = Settings::Get("stats_host");
+  std::string host = BuildSettings::Get("stats_host");
   if (host.empty()) {
     Log::Info("Stat upload error: no statistics host is set");
     co_return;

@@ -1,7 +1,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/Time.h"
 #include "engine/net/LoopbackServer.h"
 #include "game/profile/ProfileFixture.h"
@@ -30,7 +30,7 @@ constexpr const char* kFreshBody =
 
 TEST_F(UploadTest, FreshProfileIsPostedAsEscapedJson) {
   LoopbackServer server;
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = server.Port();
   PlayerData* pd = MakeProfile();
   LogCapture log;
@@ -90,14 +90,14 @@ TEST_F(UploadTest, HostThatWouldChangeTheAddressIsRefused) {
   for (const char* host : {"evil.example/x", "user@127.0.0.1", "127.0.0.1 ", "a\tb", "ho\x01st", "127.0.0.1:80",
                            "127.0.0.1?x", "127.0.0.1#x", "-oops"}) {
     LogCapture log;
-    Settings::Set("stats_host", host);
+    BuildSettings::Set("stats_host", host);
     pd->UploadStats();
     EXPECT_TRUE(log.Contains("Stat upload error: the statistics host setting is not a valid host name")) << host;
   }
 }
 
 TEST_F(UploadTest, NothingListeningEndsInTheErrorLine) {
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = LoopbackServer::ClosedPort();
   PlayerData* pd = MakeProfile();
   LogCapture log;
@@ -109,7 +109,7 @@ TEST_F(UploadTest, NothingListeningEndsInTheErrorLine) {
 
 TEST_F(UploadTest, ErrorStatusEndsInTheErrorLine) {
   LoopbackServer server(503);
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = server.Port();
   PlayerData* pd = MakeProfile();
   LogCapture log;
@@ -121,7 +121,7 @@ TEST_F(UploadTest, ErrorStatusEndsInTheErrorLine) {
 
 TEST_F(UploadTest, FramesRunWhileASlowServerStalls) {
   LoopbackServer server(200, /*hold=*/true);
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = server.Port();
   PlayerData* pd = MakeProfile();
   LogCapture log;
@@ -141,7 +141,7 @@ TEST_F(UploadTest, FramesRunWhileASlowServerStalls) {
 
 TEST_F(UploadTest, StalledUploadTimesOut) {
   LoopbackServer server(200, /*hold=*/true);
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = server.Port();
   PlayerData::statsTimeoutMs = 200;
   PlayerData* pd = MakeProfile();
@@ -153,7 +153,7 @@ TEST_F(UploadTest, StalledUploadTimesOut) {
 
 TEST_F(UploadTest, DestroyingTheProfileCancelsARunningUpload) {
   LoopbackServer server(200, /*hold=*/true);
-  Settings::Set("stats_host", "127.0.0.1");
+  BuildSettings::Set("stats_host", "127.0.0.1");
   PlayerData::statsPort = server.Port();
   PlayerData* pd = MakeProfile();
   LogCapture log;

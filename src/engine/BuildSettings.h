@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-class Settings {
+class BuildSettings {
  public:
   // The known keys and their defaults.
   static const std::map<std::string, std::string, std::less<>>& Defaults();

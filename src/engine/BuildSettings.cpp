@@ -1,14 +1,14 @@
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 
 namespace velmora {
 namespace {
 std::map<std::string, std::string, std::less<>>& Current() {
-  static std::map<std::string, std::string, std::less<>> m = Settings::Defaults();
+  static std::map<std::string, std::string, std::less<>> m = BuildSettings::Defaults();
   return m;
 }
 }  // namespace
 
-const std::map<std::string, std::string, std::less<>>& Settings::Defaults() {
+const std::map<std::string, std::string, std::less<>>& BuildSettings::Defaults() {
   // No statistics host by default: uploads report that none is set instead of sending.
   static const std::map<std::string, std::string, std::less<>> d = {
       {"stats_host", ""},
@@ -24,19 +24,19 @@ const std::map<std::string, std::string, std::less<>>& Settings::Defaults() {
   return d;
 }
 
-bool Settings::IsKnown(std::string_view key) { return Defaults().count(key) > 0; }
+bool BuildSettings::IsKnown(std::string_view key) { return Defaults().count(key) > 0; }
 
-std::string Settings::Get(std::string_view key) {
+std::string BuildSettings::Get(std::string_view key) {
   auto it = Current().find(key);
   return it == Current().end() ? std::string() : it->second;
 }
 
-bool Settings::Set(std::string_view key, std::string value) {
+bool BuildSettings::Set(std::string_view key, std::string value) {
   if (!IsKnown(key)) return false;
   Current()[std::string(key)] = std::move(value);
   return true;
 }
 
-void Settings::Reset() { Current() = Defaults(); }
+void BuildSettings::Reset() { Current() = Defaults(); }
 
 }  // namespace velmora

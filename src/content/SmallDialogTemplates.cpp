@@ -1,0 +1,173 @@
+// The small dialogs around the map and the pause menu: settings ("Dialogs/Settings"), the
+// first-run age question ("Dialogs/Age"), the rate dialog ("Dialogs/RateFeedback") and the
+// feedback link ("Dialogs/Feedback"). Each is built inactive: whoever opens it activates it.
+#include <string>
+
+#include "content/DialogKit.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "game/dialogs/AgeDialog.h"
+#include "game/dialogs/DialogZoom.h"
+#include "game/dialogs/RateFeedback.h"
+#include "game/dialogs/Settings.h"
+
+namespace velmora {
+namespace {
+
+using namespace dialogkit;
+
+const Color kTrack{0.1f, 0.1f, 0.22f, 1};
+const Color kFill{1, 0.78f, 0.3f, 1};
+
+GameObject* Inactive(const char* name) {
+  GameObject* root = DialogRoot(name);
+  root->SetActive(false);
+  return root;
+}
+
+void Close(GameObject* panel) {
+  if (DialogZoom* z = panel->GetComponent<DialogZoom>()) z->Close();
+}
+
+Slider* MakeSlider(const char* name, GameObject* parent, Vec2 pos, Vec2 size, float minValue, float maxValue) {
+  GameObject* track = Element(name, parent, {0.5f, 0.5f}, pos, size);
+  AddImage(track, nullptr)->color = kTrack;
+  Slider* s = track->AddComponent<Slider>();
+  s->minValue = minValue;
+  s->maxValue = maxValue;
+  GameObject* fill = UI::CreateElement("Fill", track);
+  fill->GetComponent<UIRect>()->Stretch();
+  Image* f = AddImage(fill, nullptr);
+  f->color = kFill;
+  f->raycastTarget = false;
+  s->fillRect = fill->GetComponent<UIRect>();
+  GameObject* handle = Element("Handle", track, {0, 0.5f}, {0, 0}, {size.y * 2.2f, size.y * 2.2f});
+  Image* h = AddImage(handle, "coin");
+  h->preserveAspect = true;
+  h->raycastTarget = false;
+  s->handleRect = handle->GetComponent<UIRect>();
+  return s;
+}
+
+Text* Message(GameObject* panel, float y, float width) {
+  GameObject* m = Element("Message", panel, {0.5f, 0}, {0, y}, {width, 60});
+  return AddText(m, "", 24, Color{1, 0.6f, 0.5f, 1});
+}
+
+// ---- settings ----
+
+GameObject* BuildSettings() {
+  GameObject* root = Inactive("SettingsDialog");
+  GameObject* panel = Panel(root, {680, 600}, "Settings");
+  Settings* s = root->AddComponent<Settings>();
+
+  struct Row {
+    const char* name;
+    const char* icon;
+    const char* label;
+    float y;
+  } rows[] = {{"Music", "icon-music", "Music", 110}, {"Sound", "icon-sound", "Sound", 20}};
+  for (const Row& r : rows) {
+    GameObject* icon = Element((std::string(r.name) + "Icon").c_str(), panel, {0.5f, 0.5f}, {-270, r.y}, {56, 56});
+    AddImage(icon, r.icon)->preserveAspect = true;
+    GameObject* label = Element((std::string(r.name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-170, r.y}, {140, 56});
+    AddText(label, r.label, 32)->alignment = TextAnchor::MiddleLeft;
+    Slider* slider = MakeSlider((std::string(r.name) + "Volume").c_str(), panel, {110, r.y}, {320, 22}, 0, 1);
+    (r.name[0] == 'M' ? s->musicVolumeSlider : s->soundVolumeSlider) = slider;
+  }
+
+  GameObject* fsLabel = Element("FullscreenLabel", panel, {0.5f, 0.5f}, {-120, -70}, {300, 56});
+  AddText(fsLabel, "Full screen", 32)->alignment = TextAnchor::MiddleLeft;
+  GameObject* box = Element("Fullscreen", panel, {0.5f, 0.5f}, {110, -70}, {56, 56});
+  AddImage(box, nullptr)->color = kTrack;
+  Toggle* toggle = box->AddComponent<Toggle>();
+  GameObject* mark = Element("Checkmark", box, {0.5f, 0.5f}, {0, 0}, {50, 50});
+  Text* tick = AddText(mark, "\u2713", 44, Color{0.45f, 0.95f, 0.45f, 1});
+  toggle->graphic = tick;
+  s->fullscreen = toggle;
+
+  s->message = Message(panel, 118, 620);
+  MakeButton("Privacy", panel, {-150, -200}, {260, 76}, "Privacy", Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
+  MakeButton("Done", panel, {150, -200}, {260, 76}, "Done", Look::Green, s, [s, panel] {
+    s->SettingsChanged();
+    Close(panel);
+  });
+  return root;
+}
+
+// ---- age ----
+
+GameObject* BuildAge() {
+  GameObject* root = Inactive("AgeDialog");
+  GameObject* panel = Panel(root, {700, 560}, "How old are you?");
+  AgeDialog* d = root->AddComponent<AgeDialog>();
+  GameObject* info = Element("Info", panel, {0.5f, 1}, {0, -120}, {620, 60});
+  AddText(info, "So that we show only what suits your age.", 26);
+  GameObject* value = Element("Age", panel, {0.5f, 0.5f}, {0, 80}, {200, 80});
+  d->text = AddText(value, "?", 64, kTitle);
+
+  Slider* slider = MakeSlider("AgeSlider", panel, {0, 0}, {520, 24}, 1, AgeDialog::lastShownAge + 1);
+  slider->SetValueWithoutNotify(1);
+  slider->onValueChanged.Subscribe(d, [d](float v) { d->setAgeText(v); });
+
+  GameObject* field = Element("AgeInput", panel, {0.5f, 0.5f}, {0, -80}, {240, 64});
+  AddImage(field, nullptr)->color = kTrack;
+  InputField* input = field->AddComponent<InputField>();
+  input->contentType = InputField::ContentType::IntegerNumber;
+  input->characterLimit = 3;
+  GameObject* typed = UI::CreateElement("Text", field);
+  typed->GetComponent<UIRect>()->Stretch();
+  input->textComponent = AddText(typed, "", 32);
+  GameObject* hint = UI::CreateElement("Placeholder", field);
+  hint->GetComponent<UIRect>()->Stretch();
+  input->placeholder = AddText(hint, "or type it", 26, Color{1, 1, 1, 0.45f});
+  input->onValueChanged.Subscribe(d, [d](const std::string& s) { d->ageInputModified(s); });
+
+  d->hint = Message(panel, 120, 600);
+  MakeButton("Confirm", panel, {0, -200}, {300, 84}, "Confirm", Look::Green, d, [d] { d->confirm(); });
+  return root;
+}
+
+// ---- rate and feedback ----
+
+GameObject* BuildRate() {
+  GameObject* root = Inactive("RateDialog");
+  GameObject* panel = Panel(root, {700, 520}, "Enjoying Velmora?");
+  RateFeedback* r = root->AddComponent<RateFeedback>();
+  GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 110});
+  AddText(info, "A rating helps other players find the game. Something bothering you? Tell us.", 28);
+  r->message = Message(panel, 150, 620);
+  MakeButton("Rate", panel, {-150, -60}, {270, 84}, "Rate it", Look::Green, r, [r] { r->OpenStore(); }, "star");
+  MakeButton("Feedback", panel, {150, -60}, {270, 84}, "Feedback", Look::Normal, r, [r] { r->OpenFeedback(); });
+  MakeButton("NotNow", panel, {0, -170}, {270, 76}, "Not now", Look::Normal, r, [panel] { Close(panel); });
+  return root;
+}
+
+GameObject* BuildFeedback() {
+  GameObject* root = Inactive("FeedbackDialog");
+  GameObject* panel = Panel(root, {640, 420}, "Tell us what you think");
+  Feedback* f = root->AddComponent<Feedback>();
+  f->message = Message(panel, 120, 580);
+  MakeButton("Open", panel, {0, 10}, {320, 84}, "Feedback form", Look::Green, f, [f] { f->OpenFeedbackPage(); });
+  MakeButton("Close", panel, {0, -110}, {270, 76}, "Close", Look::Normal, f, [panel] { Close(panel); });
+  return root;
+}
+
+const bool registered = [] {
+  Assets::RegisterTemplate("Dialogs/Settings", BuildSettings);
+  Assets::RegisterTemplate("Dialogs/Age", BuildAge);
+  Assets::RegisterTemplate("Dialogs/RateFeedback", BuildRate);
+  Assets::RegisterTemplate("Dialogs/Feedback", BuildFeedback);
+  return true;
+}();
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,206 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/BuildSettings.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "engine/os/OS.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/dialogs/AgeDialog.h"
+#include "game/dialogs/Pause.h"
+#include "game/dialogs/RateFeedback.h"
+#include "game/dialogs/Settings.h"
+#include "game/play/EventDispatcher.h"
+#include "game/profile/PlayerData.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+// The real dialog templates on an overlay, with the profile and the audio manager the first
+// scene makes.
+class SmallDialogsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    AgeDialog::AgeSelected.Clear();
+    overlay = GameObject::Create("CanvasOverlay");
+    overlay->AddComponent<Canvas>();
+  }
+  void TearDown() override {
+    AgeDialog::AgeSelected.Clear();
+    OS::WaitForChildrenForTests();
+    EngineTest::TearDown();
+  }
+  void Instances() {
+    profile = Assets::Instantiate("PlayerData")->GetComponent<PlayerData>();
+    audio = Assets::Instantiate("Audio/AudioManager")->GetComponent<AudioManager>();
+    Step();
+  }
+  template <class T>
+  T* Open(const char* path) {
+    GameObject* g = Assets::InstantiateUnder(path, overlay);
+    EXPECT_FALSE(g->ActiveSelf()) << path << " is built closed";
+    g->SetActive(true);
+    Step();
+    return g->GetComponent<T>();
+  }
+  static Button* ButtonAt(Component* d, const char* path) {
+    Transform* t = d->transform().Find(path);
+    return t ? t->gameObject()->GetComponent<Button>() : nullptr;
+  }
+  // Runs frames until the condition holds; false after a generous deadline.
+  static bool WaitFor(const std::function<bool()>& done, double seconds = 20) {
+    const double end = Time::unscaledTime + seconds;
+    while (!done() && Time::unscaledTime < end) Step();
+    return done();
+  }
+  GameObject* overlay = nullptr;
+  PlayerData* profile = nullptr;
+  AudioManager* audio = nullptr;
+};
+
+TEST_F(SmallDialogsTest, TheAgeSliderRoundsHalvesToEvenAndShows42Plus) {
+  Instances();
+  AgeDialog* d = Open<AgeDialog>("Dialogs/Age");
+  struct Case {
+    float value;
+    int age;
+    const char* label;
+  } cases[] = {{41.5f, 42, "42+"}, {40.5f, 40, "40"}, {12.49f, 12, "12"}, {12.5f, 12, "12"}, {13.5f, 14, "14"},
+               {41.4f, 41, "41"}, {42, 42, "42+"}, {1, 1, "1"}};
+  Slider* slider = d->transform().Find("Panel/AgeSlider")->gameObject()->GetComponent<Slider>();
+  for (const Case& c : cases) {
+    slider->SetValue(c.value);
+    EXPECT_EQ(d->age, c.age) << c.value;
+    EXPECT_EQ(d->text->text, c.label) << c.value;
+  }
+}
+
+TEST_F(SmallDialogsTest, ATypedAgeIsConfirmedOnlyWhenItIsAnAge) {
+  Instances();
+  std::vector<int> announced;
+  AgeDialog::AgeSelected.Subscribe(this, [&](int a) { announced.push_back(a); });
+  AgeDialog* d = Open<AgeDialog>("Dialogs/Age");
+  InputField* field = d->transform().Find("Panel/AgeInput")->gameObject()->GetComponent<InputField>();
+  Button* confirm = ButtonAt(d, "Panel/Confirm");
+  for (const char* bad : {"abc", "", "0", "-3", "99999999999"}) {
+    d->ageInputModified(bad);
+    EXPECT_LE(d->age, 0) << bad;
+    confirm->Press();
+    EXPECT_TRUE(d->gameObject()->ActiveSelf()) << bad;
+  }
+  EXPECT_TRUE(announced.empty());
+  EXPECT_EQ(profile->Age(), 2);
+  EXPECT_FALSE(d->hint->text.empty()) << "the player is told why nothing happened";
+
+  field->SetText("12");
+  EXPECT_EQ(d->age, 12);
+  ASSERT_TRUE(confirm->Press());
+  EXPECT_EQ(profile->Age(), 12);
+  EXPECT_EQ(announced, std::vector<int>{12});
+  EXPECT_FALSE(d->gameObject()->ActiveSelf());
+}
+
+TEST_F(SmallDialogsTest, SettingsShowAndStoreTheVolumesAcrossARestart) {
+  Prefs::SetFloat("music_volume", 0.3f);
+  Instances();
+  int changed = 0;
+  EventDispatcher::SettingsChanged.Subscribe(this, [&] { ++changed; });
+  Settings* s = Open<Settings>("Dialogs/Settings");
+  EXPECT_FLOAT_EQ(s->musicVolumeSlider->value(), 0.3f);
+  EXPECT_FLOAT_EQ(s->soundVolumeSlider->value(), 0.75f);
+
+  s->musicVolumeSlider->SetValue(0.55f);
+  s->soundVolumeSlider->SetValue(0.1f);
+  EXPECT_FLOAT_EQ(audio->MusicVolume(), 0.55f);
+  EXPECT_FLOAT_EQ(audio->SoundVolume(), 0.1f);
+  ASSERT_TRUE(ButtonAt(s, "Panel/Done")->Press());
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(WaitFor([&] { return !s->gameObject()->ActiveSelf(); }));
+
+  // What is on disk now is what the next start reads.
+  Prefs::Unload();
+  Prefs::Load();
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("music_volume", 0), 0.55f);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("sound_volume", 0), 0.1f);
+
+  // Opened again, the sliders follow the stored volumes, not what they showed before.
+  audio->SetMusicVolume(0.9f);
+  s->gameObject()->SetActive(true);
+  Step();
+  EXPECT_FLOAT_EQ(s->musicVolumeSlider->value(), 0.9f);
+}
+
+TEST_F(SmallDialogsTest, ThePauseMenuOpensTheSettings) {
+  Instances();
+  GameObject* pauseRoot = Assets::InstantiateUnder("Dialogs/Pause", overlay);
+  Step();
+  Pause* p = pauseRoot->GetComponent<Pause>();
+  ASSERT_TRUE(p->settingsDialog);
+  EXPECT_FALSE(p->settingsDialog->ActiveSelf());
+  EventDispatcher::EmitGamePaused();
+  Step();
+  ASSERT_TRUE(p->pauseDialog->transform().Find("Panel/Settings")->gameObject()->GetComponent<Button>()->Press());
+  Step();
+  EXPECT_TRUE(p->settingsDialog->ActiveInHierarchy());
+  EXPECT_TRUE(p->settingsDialog->GetComponent<Settings>());
+}
+
+TEST_F(SmallDialogsTest, LinksOpenTheirAddressOrSayWhyNot) {
+  Instances();
+  BuildSettings::Set("privacy_host", "example.org");
+  BuildSettings::Set("feedback_address", "https://example.org/form");
+  const std::string record = DataDir() + "/opened.txt";
+  const std::string opener = DataDir() + "/opener.sh";
+  struct Case {
+    const char* what;
+    int exitCode;
+    std::function<void(Component*)> press;
+    const char* templ;
+    const char* address;
+  } cases[] = {
+      {"privacy ok", 0, [](Component* c) { static_cast<Settings*>(c)->OpenPrivacyPolicy(); }, "Dialogs/Settings",
+       "https://example.org/policy/velmora.html"},
+      {"store missing", 3, [](Component* c) { static_cast<RateFeedback*>(c)->OpenStore(); }, "Dialogs/RateFeedback",
+       "market://details?id=com.orbisk.velmora"},
+      {"feedback ok", 0, [](Component* c) { static_cast<RateFeedback*>(c)->OpenFeedback(); }, "Dialogs/RateFeedback",
+       "https://example.org/form"},
+      {"feedback page fails", 4, [](Component* c) { static_cast<Feedback*>(c)->OpenFeedbackPage(); }, "Dialogs/Feedback",
+       "https://example.org/form"},
+  };
+  for (const Case& c : cases) {
+    Files::WriteAtomic(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\nexit " + std::to_string(c.exitCode) + "\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    OS::SetUrlOpener(opener);
+    GameObject* g = Assets::InstantiateUnder(c.templ, overlay);
+    g->SetActive(true);
+    Step();
+    Component* d = nullptr;
+    for (auto& comp : g->Components())
+      if (dynamic_cast<Settings*>(comp.get()) || dynamic_cast<RateFeedback*>(comp.get()) || dynamic_cast<Feedback*>(comp.get()))
+        d = comp.get();
+    ASSERT_TRUE(d) << c.what;
+    c.press(d);
+    OS::WaitForChildrenForTests();
+    Step();
+    EXPECT_EQ(Files::ReadAll(record).value_or(""), c.address) << c.what;
+    Text* message = g->transform().Find("Panel/Message")->gameObject()->GetComponent<Text>();
+    EXPECT_EQ(message->text.empty(), c.exitCode == 0) << c.what << ": " << message->text;
+    Destroy(g);
+    Step();
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
