@@ -89,6 +89,7 @@ void BuildBoot() {
   CreateKept("Audio/AudioManager", "AudioManager");
   CreateKept("Audio/MusicManager", "MusicManager");
   CreateKept("Ads/AdManager", "AdManager");
+  if (GameOptions::autoplay) CreateKept("Devtools/AdAutoClose", "AdAutoClose");
   CreateKept("LoadingScreen", "LoadingScreen");
   GameObject::Create("Boot")->AddComponent<BootNext>();
 }

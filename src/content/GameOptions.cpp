@@ -21,10 +21,13 @@ const bool registered = [] {
                     return true;
                   }});
   App::AddOption({"--autoplay", "",
-                  "let the automatic player play every level scene and answer its dialogs",
-                  [](const std::string&) {
+                  "let the automatic player play every level scene and answer its dialogs\n"
+                  "                      (--autoplay=ads: take the advertisement in the dialogs)",
+                  [](const std::string& v) {
+                    if (!v.empty() && v != "ads") return false;
                     GameOptions::autoplay = true;
                     AutoAnswer::enabled = true;
+                    AutoAnswer::ads = v == "ads";
                     return true;
                   }});
   return true;

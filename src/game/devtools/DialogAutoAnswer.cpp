@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/ads/LocalAdPlatform.h"
 #include "game/dialogs/ContinueDialog.h"
 #include "game/dialogs/DialogHandler.h"
 #include "game/dialogs/DoubleCoins.h"
@@ -89,6 +90,8 @@ void DialogAutoAnswer::Update() {
     since_ = Time::unscaledTime;
     return;
   }
+  // A card on screen is the dialog's own answer under way (--autoplay=ads).
+  if (ads::Local() && ads::Local()->Card()) since_ = Time::unscaledTime;
   if (Time::unscaledTime - since_ < delay) return;
   if (AnswerNow()) since_ = Time::unscaledTime;
 }

@@ -96,6 +96,16 @@ void ContinueDialog::Close() {
 
 void ContinueDialog::Update() {
   if (!AutoAnswer::enabled || answered_ || Time::unscaledTime - openedAt_ < AutoAnswer::delay) return;
+  if (AutoAnswer::ads) {
+    Button* ad = adButton ? adButton->GetComponent<Button>() : nullptr;
+    if (adAskedAt_ < 0 && ad && ad->IsInteractable()) {
+      Log::Info("Auto answer: watch an ad to continue");
+      ad->Press();
+      adAskedAt_ = Time::unscaledTime;
+      return;
+    }
+    if (adAskedAt_ >= 0 && Time::unscaledTime - adAskedAt_ < AutoAnswer::adPatience) return;
+  }
   if (DialogZoom* zoom = gameObject()->GetComponentInChildren<DialogZoom>()) zoom->Close();
   Quit();
 }

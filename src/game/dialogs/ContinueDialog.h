@@ -38,6 +38,7 @@ class ContinueDialog : public Component {
   bool adsSubscribed_ = false;
   bool answered_ = false;
   double openedAt_ = 0;
+  double adAskedAt_ = -1;  // the automatic player's advertisement request
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -135,7 +136,20 @@ void DoubleCoins::Close() {
 }
 
 void DoubleCoins::Update() {
-  if (AutoAnswer::enabled && !answered_ && Time::unscaledTime - openedAt_ >= AutoAnswer::delay) NoAd();
+  if (!AutoAnswer::enabled || answered_ || Time::unscaledTime - openedAt_ < AutoAnswer::delay) return;
+  if (AutoAnswer::ads) {
+    AdManager* ads = AdManager::Instance();
+    Transform* t = transform().Find("Panel/WatchAd");
+    Button* watch = t ? t->gameObject()->GetComponent<Button>() : nullptr;
+    if (adAskedAt_ < 0 && ads && ads->CanShowRewarded() && watch && watch->IsInteractable()) {
+      Log::Info("Auto answer: watch an ad to double the coins");
+      watch->Press();
+      adAskedAt_ = Time::unscaledTime;
+      return;
+    }
+    if (adAskedAt_ >= 0 && Time::unscaledTime - adAskedAt_ < AutoAnswer::adPatience) return;
+  }
+  NoAd();
 }
 
 }  // namespace velmora

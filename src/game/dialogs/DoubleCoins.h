@@ -45,6 +45,7 @@ class DoubleCoins : public Component {
   bool adsSubscribed_ = false;
   bool answered_ = false;
   double openedAt_ = 0;
+  double adAskedAt_ = -1;  // the automatic player's advertisement request
 };
 
 }  // namespace velmora

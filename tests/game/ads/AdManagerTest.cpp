@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -5,7 +6,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
-#include "engine/Settings.h"
+#include "engine/BuildSettings.h"
 #include "engine/Time.h"
 #include "engine/ads/LocalAdPlatform.h"
 #include "engine/render/Camera.h"
@@ -13,7 +14,9 @@
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdManager.h"
 #include "game/dialogs/AgeDialog.h"
+#include "game/dialogs/AutoAnswer.h"
 #include "game/dialogs/ContinueDialog.h"
+#include "game/dialogs/DoubleCoins.h"
 #include "game/goals/Timer.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/PlayerData.h"
@@ -44,6 +47,8 @@ class AdManagerTest : public EngineTest {
     AgeDialog::AgeSelected.Clear();
     ContinueDialog::ContinuePlay.Clear();
     Time::timeScale = 1;
+    AutoAnswer::enabled = false;
+    AutoAnswer::ads = false;
     EngineTest::TearDown();
   }
   void Start() {
@@ -228,6 +233,25 @@ TEST_F(AdManagerTest, AContinueBoughtWithAnAdvertisementGivesTheExtraTimeOnce) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "ContinuePlay"), 1);
 }
 
+TEST_F(AdManagerTest, TheAutomaticPlayerTakesTheAdvertisementOnlyWhenToldTo) {
+  Start();
+  profile->SetCoins(100);
+  ASSERT_TRUE(RewardedLoaded());
+  AutoAnswer::enabled = true;
+  for (bool takeAds : {false, true}) {
+    AutoAnswer::ads = takeAds;
+    events.clear();
+    const int before = profile->coins();
+    DoubleCoins* d = Assets::InstantiateUnder("Dialogs/DoubleCoins", overlay)->GetComponent<DoubleCoins>();
+    d->SetAmount(7);
+    ASSERT_TRUE(WaitFor([this] { return std::count(events.begin(), events.end(), "GameResumed") > 0; })) << takeAds;
+    EXPECT_EQ(profile->coins(), before + (takeAds ? 7 : 0)) << takeAds;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "RewardSuccess"), takeAds ? 1 : 0);
+    Destroy(d->gameObject());
+    ASSERT_TRUE(RewardedLoaded());
+  }
+}
+
 TEST_F(AdManagerTest, SwitchedOffOrWithABadKeyNothingLoads) {
   struct Case {
     const char* what;
@@ -243,8 +267,8 @@ TEST_F(AdManagerTest, SwitchedOffOrWithABadKeyNothingLoads) {
   for (const Case& c : cases) {
     World::Get().Reset();
     App::InitForTests(DataDir());
-    if (c.key) Settings::Set("ad_app_key", c.key);
-    Settings::Set("ad_platform", c.platform);
+    if (c.key) BuildSettings::Set("ad_app_key", c.key);
+    BuildSettings::Set("ad_platform", c.platform);
     overlay = GameObject::Create("CanvasOverlay");
     overlay->AddComponent<Canvas>();
     events.clear();
