@@ -324,8 +324,21 @@ void PlayerData::Save() {
     return;
   }
   if (saveBlocked_) return;
+  if (durableDepth_ > 0) {
+    saveHeld_ = true;
+    return;
+  }
   if (!Files::WriteAtomic(saveFilePath, Encode(data)))
     Log::Warning("The profile could not be saved; the previous save file is kept");
+}
+
+PlayerData::DurableStep::~DurableStep() {
+  if (--pd_.durableDepth_ > 0) return;
+  if (!Prefs::Save()) Log::Warning("The preferences could not be saved; a purchase may be granted again after a crash");
+  if (pd_.saveHeld_) {
+    pd_.saveHeld_ = false;
+    pd_.Save();
+  }
 }
 
 void PlayerData::CreateLevelDataIfNeeded(int index) {
@@ -446,16 +459,20 @@ bool PlayerData::BuyPowerup(const Powerup* item) {
   };
   Prefs::SetString(prefsRewardKey, item->prefsKey);
   switch (item->currency) {
-    case Powerup::Currency::Coin:
+    case Powerup::Currency::Coin: {
       if (data.coins < item->price) return refuse();
+      DurableStep step(*this);
       SetCoins(AddSaturating(data.coins, -static_cast<long long>(item->price)));
       Reward();
       return true;
-    case Powerup::Currency::Diamond:
+    }
+    case Powerup::Currency::Diamond: {
       if (data.diamonds < item->price) return refuse();
+      DurableStep step(*this);
       SetDiamonds(AddSaturating(data.diamonds, -static_cast<long long>(item->price)));
       Reward();
       return true;
+    }
     case Powerup::Currency::Ad:
       if (AdManager* ads = AdManager::Instance()) {
         // The reward follows when the advertisement has been watched to the end.
@@ -478,12 +495,15 @@ void PlayerData::Reward() {
     return;
   }
   Log::Info("PLAYERDATA: Reward OK! saved key: " + key);
-  Prefs::SetString(prefsRewardKey, "");
-  int& count = BuyCountRef(key);
-  count = AddSaturating(count, 1);
-  ApplyReward(key, *it->second);
-  Prefs::SetInt(key, GetPowerupBuyCount(key));
-  Save();
+  {
+    DurableStep step(*this);
+    Prefs::SetString(prefsRewardKey, "");
+    int& count = BuyCountRef(key);
+    count = AddSaturating(count, 1);
+    ApplyReward(key, *it->second);
+    Prefs::SetInt(key, GetPowerupBuyCount(key));
+    Save();
+  }
   EventDispatcher::EmitPurchaseMade();
   Log::Info("Purchase reward completed");
 }

@@ -160,6 +160,23 @@ class PlayerData : public Component {
   bool duplicate_ = false;
   bool saveBlocked_ = false;  // a damaged file could not be set aside
   bool rewardSubscribed_ = false;
+
+  // A purchase reaches storage as a whole: while one of these lives the profile's saves wait,
+  // and the last one to end flushes the preferences (the item waiting to be used, the pending
+  // reward) before it saves the profile (the wallet). A crash between the two writes leaves the
+  // price in the wallet, never a paid item missing.
+  class DurableStep {
+   public:
+    explicit DurableStep(PlayerData& pd) : pd_(pd) { ++pd_.durableDepth_; }
+    ~DurableStep();
+    DurableStep(const DurableStep&) = delete;
+    DurableStep& operator=(const DurableStep&) = delete;
+
+   private:
+    PlayerData& pd_;
+  };
+  int durableDepth_ = 0;
+  bool saveHeld_ = false;
 };
 
 }  // namespace velmora

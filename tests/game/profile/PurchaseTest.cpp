@@ -1,7 +1,13 @@
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <limits>
 #include <map>
 
+#include "engine/Files.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/ProfileFixture.h"
 
@@ -220,6 +226,62 @@ TEST_F(PurchaseTest, CurrencyAdditionsStopAtTheEndsOfTheRange) {
   pd->LevelDataFor(1)->bestCoins = kMin;
   pd->StoreCoins(1, kMax, 1);
   EXPECT_EQ(pd->coins(), kMax);
+}
+
+// Killed at any moment of a run of purchases, the files on disk hold, for every coin paid, an
+// item waiting to be used: the price may come back, a paid item never goes missing.
+TEST_F(PurchaseTest, PurchaseKilledAtAnyMomentLosesNeitherPriceNorItem) {
+  constexpr int kStart = 1'000'000;
+  Powerup* item = Item("powerup_sweep", Powerup::Currency::Coin, 3);
+  int paidRounds = 0;
+  for (int round = 0; round < 20; ++round) {
+    // Each child buys from what is on disk now: nothing bought, the full wallet.
+    pd->data.powerupBuysKeys.clear();
+    pd->data.powerupBuysCounts.clear();
+    Prefs::DeleteKey("powerup_sweep");
+    ASSERT_TRUE(Prefs::Save());
+    pd->SetCoins(kStart);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(done[0]);
+      Log::SetStderr(false);
+      for (;;) {
+        if (!pd->BuyPowerup(item)) _exit(3);
+        char c = 1;
+        (void)!write(done[1], &c, 1);
+      }
+    }
+    close(done[1]);
+    // Every other round lets one purchase finish first, so a slow machine still gets as far as
+    // paying; the others kill early. Either way the kill lands at a different point.
+    if (round % 2 == 0) {
+      pollfd p{done[0], POLLIN, 0};
+      if (poll(&p, 1, 10000) == 1) {
+        char c;
+        (void)!read(done[0], &c, 1);
+      }
+    }
+    usleep(static_cast<useconds_t>(200 + (round * 7919) % 15000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(done[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped buying by itself";
+
+    PlayerData::Data onDisk;
+    ASSERT_TRUE(PlayerData::Decode(*Files::ReadAll(SavePath()), onDisk, nullptr));
+    Prefs::Unload();
+    const long long paid = (kStart - static_cast<long long>(onDisk.coins)) / 3;
+    const int waiting = Prefs::GetInt("powerup_sweep");
+    SCOPED_TRACE(testing::Message() << "round " << round << ": paid " << paid << ", waiting " << waiting);
+    EXPECT_EQ((kStart - onDisk.coins) % 3, 0);
+    EXPECT_GE(waiting, paid);
+    if (paid > 0) ++paidRounds;
+  }
+  EXPECT_GT(paidRounds, 0) << "no purchase was ever paid, so nothing was tested";
 }
 
 TEST_F(PurchaseTest, AuthoredItemsLoad) {
