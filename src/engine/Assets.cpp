@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Files.h"
+#include "engine/JsonText.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -127,16 +128,15 @@ std::vector<std::string> Assets::TemplatesUnder(std::string_view folder) {
 
 std::optional<nlohmann::json> Assets::LoadJson(std::string_view path) {
   std::string file = Root() + "/" + std::string(path) + ".json";
-  auto text = Files::ReadAll(file);
-  if (!text) {
+  if (!Files::Exists(file)) {
     Log::Warning("No data asset " + std::string(path));
     return std::nullopt;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Warning("Data asset " + std::string(path) + " is not valid JSON");
-    return std::nullopt;
-  }
+  std::string reason;
+  auto text = Files::ReadAll(file, maxDataAssetBytes, &reason);
+  std::optional<nlohmann::json> j;
+  if (text) j = JsonText::Parse(*text, &reason);
+  if (!j) Log::Warning("Data asset " + std::string(path) + " " + reason);
   return j;
 }
 

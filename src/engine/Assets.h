@@ -48,7 +48,9 @@ class Assets {
   // Every template path under a folder ("Meteors" gives "Meteors/…"), in name order.
   static std::vector<std::string> TemplatesUnder(std::string_view folder);
 
-  // Data assets: "Powerups/Luck" reads assets/Powerups/Luck.json.
+  // Data assets: "Powerups/Luck" reads assets/Powerups/Luck.json. A file above this size or
+  // nested too deeply is refused with a warning.
+  static constexpr size_t maxDataAssetBytes = 1 << 20;
   static std::optional<nlohmann::json> LoadJson(std::string_view path);
   // Every data asset under a folder, as (path, json), in name order.
   static std::vector<std::pair<std::string, nlohmann::json>> LoadAllJson(std::string_view folder);

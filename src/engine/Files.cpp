@@ -58,6 +58,36 @@ std::optional<std::string> Files::ReadAll(const std::string& path) {
   return ss.str();
 }
 
+std::optional<std::string> Files::ReadAll(const std::string& path, size_t maxBytes, std::string* reason) {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (reason) *reason = std::move(why);
+    return std::nullopt;
+  };
+  const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot be read");
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (!ec && size > maxBytes) return fail(tooLarge);
+  // Read one byte past the limit, so a file that grew since the size was taken still shows.
+  std::string out(ec ? maxBytes + 1 : static_cast<size_t>(size) + 1, '\0');
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  if (in.bad()) return fail("cannot be read");
+  size_t got = static_cast<size_t>(in.gcount());
+  if (got > maxBytes) return fail(tooLarge);
+  if (got == out.size()) {
+    // Grew since the size was taken: read on, up to the limit.
+    std::string more(maxBytes + 1 - got, '\0');
+    in.read(more.data(), static_cast<std::streamsize>(more.size()));
+    if (in.bad()) return fail("cannot be read");
+    got += static_cast<size_t>(in.gcount());
+    if (got > maxBytes) return fail(tooLarge);
+    out += more.substr(0, static_cast<size_t>(in.gcount()));
+  }
+  out.resize(got);
+  return out;
+}
+
 bool Files::WriteAtomic(const std::string& path, const std::string& bytes) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();

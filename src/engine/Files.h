@@ -13,6 +13,9 @@ class Files {
   static std::string DataPath(const std::string& fileName);
 
   static std::optional<std::string> ReadAll(const std::string& path);
+  // The same, refusing a file above maxBytes before reading it; the reason follows the file's
+  // name ("cannot be read", "is larger than N bytes").
+  static std::optional<std::string> ReadAll(const std::string& path, size_t maxBytes, std::string* reason);
   // Writes a temporary file in the same folder, flushes it to disk, renames it over the
   // target and flushes the folder. Answers false (and logs) on any failure, leaving the
   // old file as it was.

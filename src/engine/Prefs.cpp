@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/Files.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 
 namespace velmora {
@@ -33,15 +34,13 @@ void Prefs::Load() {
   s.loaded = true;
   std::string path = FilePath();
   if (!Files::Exists(path)) return;
-  auto text = Files::ReadAll(path);
   std::string reason;
-  if (!text) {
-    reason = "cannot be read";
-  } else {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      reason = "is not a valid preferences file";
-    } else {
+  auto text = Files::ReadAll(path, maxFileBytes, &reason);
+  if (text) {
+    auto parsed = JsonText::Parse(*text, &reason);
+    if (parsed && !parsed->is_object()) reason = "is not a JSON object";
+    if (parsed && parsed->is_object()) {
+      const nlohmann::json& j = *parsed;
       for (auto& [k, v] : j.items()) {
         if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
         const std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";

@@ -1,6 +1,7 @@
 #pragma once
 // The preferences store: ints, floats and strings by key, kept in "prefs.json" in the data
 // folder. Save() writes the whole store atomically; it also runs at quit.
+#include <cstddef>
 #include <string>
 
 namespace velmora {
@@ -19,8 +20,12 @@ class Prefs {
   // Writes the store to disk; answers false when it could not.
   static bool Save();
 
-  // Reads the store from the data folder (done on first use). An unreadable file is moved
-  // aside as "prefs.json.damaged" with a warning, and the store starts empty.
+  // Far above what the game stores; a larger file is refused unread.
+  static constexpr size_t maxFileBytes = 1 << 20;
+
+  // Reads the store from the data folder (done on first use). A file that cannot be read, is
+  // too large, too deeply nested or not a store is moved aside as "prefs.json.damaged" with a
+  // warning, and the store starts empty.
   static void Load();
   // Forgets the in-memory store without touching the file (tests, data-folder changes).
   static void Unload();

@@ -1,6 +1,7 @@
 // Object templates and data assets by path, one or all under a folder.
 #include "engine/Assets.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -45,6 +46,18 @@ TEST_F(AssetsTest, DataAssetsByPathAndByFolder) {
   EXPECT_EQ(all[0].first, "Powerups/Bombs");
   EXPECT_EQ(all[1].first, "Powerups/Luck");
   EXPECT_TRUE(log.Contains("Data asset Powerups/Broken is not valid JSON"));
+}
+
+TEST_F(AssetsTest, OversizedOrDeeplyNestedAssetsAreRefusedWithAWarning) {
+  Write("Powerups/Huge.json", R"({"price": 1, "description": ")" + std::string(Assets::maxDataAssetBytes, 'x') + "\"}");
+  Write("Powerups/Deep.json", R"({"price": 1, "data": )" + std::string(65, '[') + std::string(65, ']') + "}");
+  Write("Powerups/DeepEnough.json", R"({"price": 1, "data": )" + std::string(63, '[') + std::string(63, ']') + "}");
+  LogCapture log;
+  EXPECT_FALSE(Assets::LoadJson("Powerups/Huge"));
+  EXPECT_TRUE(log.Contains("Data asset Powerups/Huge is larger than 1048576 bytes"));
+  EXPECT_FALSE(Assets::LoadJson("Powerups/Deep"));
+  EXPECT_TRUE(log.Contains("Data asset Powerups/Deep is nested deeper than 64 levels"));
+  EXPECT_TRUE(Assets::LoadJson("Powerups/DeepEnough"));
 }
 
 TEST_F(AssetsTest, TemplatesBuildNewObjectsAtAPlacement) {

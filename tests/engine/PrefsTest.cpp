@@ -92,6 +92,32 @@ TEST_F(PrefsTest, DamagedStoreIsMovedAsideWithAWarningAndStartsEmpty) {
   }
 }
 
+TEST_F(PrefsTest, OversizedOrDeeplyNestedStoreIsRefusedAndSetAside) {
+  const std::string entry = R"("a": {"t": "i", "v": 1})";
+  struct Case {
+    const char* name;
+    std::string text, reason;
+  } cases[] = {
+      {"large", "{" + entry + R"(, "pad": {"t": "s", "v": ")" + std::string(Prefs::maxFileBytes, 'p') + "\"}}",
+       "is larger than 1048576 bytes"},
+      {"deep", "{" + entry + R"(, "deep": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
+       "is nested deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Prefs::FilePath() + ".damaged");
+    std::ofstream(Prefs::FilePath(), std::ios::binary) << c.text;
+    Prefs::Unload();
+    LogCapture log;
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_TRUE(log.Contains("Preferences file " + Prefs::FilePath() + " " + c.reason +
+                             "; moved aside as prefs.json.damaged, starting empty"))
+        << testing::PrintToString(log.Texts());
+    EXPECT_EQ(Slurp(Prefs::FilePath() + ".damaged").size(), c.text.size());
+    EXPECT_FALSE(Files::Exists(Prefs::FilePath())) << "the next start begins clean";
+  }
+}
+
 TEST_F(PrefsTest, EachDamagedStoreIsKeptBesideTheEarlierOnes) {
   const std::string texts[] = {"{first", "{second", "{third"};
   const std::string names[] = {"prefs.json.damaged", "prefs.json.damaged.1", "prefs.json.damaged.2"};

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 
 namespace velmora {
@@ -137,12 +138,13 @@ ojson Level::ToJson() const {
 std::string Level::ToJsonString() const { return ToJson().dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
 bool Level::FromJson(const std::string& text, Level& out, std::string* error) {
-  auto j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = "the level text is not valid JSON";
+  std::string why;
+  auto j = JsonText::Parse(text, &why);
+  if (!j) {
+    if (error) *error = "the level text " + why;
     return false;
   }
-  return FromJson(j, out, error);
+  return FromJson(*j, out, error);
 }
 
 bool Level::FromJson(const json& j, Level& out, std::string* error) {

@@ -7,6 +7,7 @@
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "game/play/EventDispatcher.h"
@@ -160,8 +161,9 @@ void Achievements::Load() {
   for (const Entry& e : kList) achievements.emplace_back(e.title, e.description);
 
   if (Prefs::HasKey(prefsKey)) {
-    auto j = nlohmann::json::parse(Prefs::GetString(prefsKey), nullptr, false);
-    if (j.is_object()) {
+    auto parsed = JsonText::Parse(Prefs::GetString(prefsKey));
+    if (parsed && parsed->is_object()) {
+      const nlohmann::json& j = *parsed;
       auto read = [&](const char* name, int& field) {
         if (j.contains(name) && j[name].is_number_integer()) field = j[name].get<int>();
       };

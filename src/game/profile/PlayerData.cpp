@@ -291,21 +291,21 @@ void PlayerData::Load() {
   data.levels.clear();
   if (!Files::Exists(saveFilePath)) return;
   std::string reason;
-  if (auto bytes = Files::ReadAll(saveFilePath)) {
+  if (auto bytes = Files::ReadAll(saveFilePath, maxSaveFileBytes, &reason)) {
     Data loaded;
     if (Decode(*bytes, loaded, &reason)) {
       data = std::move(loaded);
       return;
     }
   } else {
-    reason = "it cannot be read";
+    reason = "it " + reason;
   }
   // Never let the next save overwrite the player's only copy: set it aside first.
   std::optional<std::string> moved = Files::MoveAside(saveFilePath, ".damaged");
   std::string aside = moved ? *moved : Files::FreeAsideName(saveFilePath, ".damaged");
   bool kept = moved.has_value();
   if (!kept) {
-    auto bytes = Files::ReadAll(saveFilePath);
+    auto bytes = Files::ReadAll(saveFilePath, maxSaveFileBytes, nullptr);
     kept = bytes && Files::WriteAtomic(aside, *bytes);
   }
   if (kept) {

@@ -53,6 +53,8 @@ class PlayerData : public Component {
   static inline int recoverLifeTimeSec = 3600;
   static constexpr const char* prefsRewardKey = "reward_requested";
   static constexpr const char* saveFileName = "playerdata.bin";
+  // A profile of every level and item is a few kilobytes; a larger file is refused unread.
+  static constexpr size_t maxSaveFileBytes = 1 << 20;
   static constexpr int defaultStatsPort = 64032;
 
   // The wall clock behind CurrentTime; tests replace it so that nothing sleeps.

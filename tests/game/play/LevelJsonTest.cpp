@@ -106,6 +106,7 @@ TEST(LevelJson, RefusedInputAnswersFalseWithAReasonAndLeavesTheTarget) {
       {R"({"selectionModel": 5})", "selectionModel"},
       {R"({"fixedTileIndices": [1, "two"]})", "fixedTileIndices"},
       {R"({"fieldSize": 7})", "fieldSize"},
+      {R"({"extraData": "x", "dialogs": )" + std::string(100, '[') + std::string(100, ']') + "}", "nested deeper than 64"},
   };
   for (const Case& c : cases) {
     Level target = FullLevel();

@@ -142,6 +142,20 @@ TEST_F(ProfileTest, ASecondDamagedFileKeepsTheFirstCopy) {
   EXPECT_EQ(pd->coins(), 0);
 }
 
+TEST_F(ProfileTest, OversizedSaveFileIsRefusedUnreadAndSetAside) {
+  PlayerData::Data big;
+  big.levels.resize(PlayerData::maxSaveFileBytes / 31 + 10);
+  const std::string bytes = PlayerData::Encode(big);
+  ASSERT_GT(bytes.size(), PlayerData::maxSaveFileBytes);
+  ASSERT_TRUE(Files::WriteAtomic(SavePath(), bytes));
+  LogCapture log;
+  PlayerData* pd = MakeProfile();
+  EXPECT_TRUE(pd->data.levels.empty());
+  EXPECT_TRUE(log.ContainsPrefix("Save file " + SavePath() + " cannot be loaded (it is larger than 1048576 bytes)"))
+      << testing::PrintToString(log.Texts());
+  EXPECT_EQ(Files::ReadAll(SavePath() + ".damaged"), bytes);
+}
+
 TEST_F(ProfileTest, DecodeRejectsCountsLongerThanTheFile) {
   PlayerData::Data d;
   d.deviceId = "abc";
