@@ -1,17 +1,13 @@
 // The preferences store: typed values, the file behind it, damage and kills mid-write.
 #include "engine/Prefs.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
 #include "support/EngineFixture.h"
+#include "support/KillMidWork.h"
 
 namespace velmora::test {
 namespace {
@@ -145,40 +141,14 @@ TEST_F(PrefsTest, KillDuringFlushLeavesTheOldOrTheNewStoreNeverATornOne) {
   ASSERT_TRUE(Prefs::Save());
   int last = 0, advanced = 0;
   for (int round = 0; round < 30; ++round) {
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(done[0]);
+    ASSERT_TRUE(KillMidWork(round, [](const std::function<void()>& finished) {
       Log::SetStderr(false);
       Prefs::Unload();
       for (int n = Prefs::GetInt("a") + 1;; ++n) {
         WriteGeneration(n);
-        if (Prefs::Save()) {
-          char c = 1;
-          (void)!write(done[1], &c, 1);
-        }
+        if (Prefs::Save()) finished();
       }
-      _exit(0);
-    }
-    close(done[1]);
-    // Every other round waits for one finished write first, so a slow machine (sanitizers,
-    // load) still sees the store move on; the others kill early. Either way the kill lands
-    // at a different point of a flush.
-    if (round % 2 == 0) {
-      pollfd p{done[0], POLLIN, 0};
-      if (poll(&p, 1, 10000) == 1) {
-        char c;
-        (void)!read(done[0], &c, 1);
-      }
-    }
-    usleep(static_cast<useconds_t>(300 + (round * 7919) % 20000));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(done[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
 
     Prefs::Unload();
     LogCapture log;

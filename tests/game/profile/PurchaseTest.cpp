@@ -1,8 +1,3 @@
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <limits>
 #include <map>
@@ -10,6 +5,7 @@
 #include "engine/Files.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/ProfileFixture.h"
+#include "support/KillMidWork.h"
 
 namespace velmora::test {
 namespace {
@@ -241,35 +237,10 @@ TEST_F(PurchaseTest, PurchaseKilledAtAnyMomentLosesNeitherPriceNorItem) {
     Prefs::DeleteKey("powerup_sweep");
     ASSERT_TRUE(Prefs::Save());
     pd->SetCoins(kStart);
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(done[0]);
+    ASSERT_TRUE(KillMidWork(round, [&](const std::function<void()>& finished) {
       Log::SetStderr(false);
-      for (;;) {
-        if (!pd->BuyPowerup(item)) _exit(3);
-        char c = 1;
-        (void)!write(done[1], &c, 1);
-      }
-    }
-    close(done[1]);
-    // Every other round lets one purchase finish first, so a slow machine still gets as far as
-    // paying; the others kill early. Either way the kill lands at a different point.
-    if (round % 2 == 0) {
-      pollfd p{done[0], POLLIN, 0};
-      if (poll(&p, 1, 10000) == 1) {
-        char c;
-        (void)!read(done[0], &c, 1);
-      }
-    }
-    usleep(static_cast<useconds_t>(200 + (round * 7919) % 15000));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(done[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped buying by itself";
+      while (pd->BuyPowerup(item)) finished();
+    })) << "the child stopped buying by itself";
 
     PlayerData::Data onDisk;
     ASSERT_TRUE(PlayerData::Decode(*Files::ReadAll(SavePath()), onDisk, nullptr));
