@@ -41,13 +41,31 @@ void Prefs::Load() {
     if (parsed && !parsed->is_object()) reason = "is not a JSON object";
     if (parsed && parsed->is_object()) {
       const nlohmann::json& j = *parsed;
+      // Each entry is kept exactly or left out with a warning naming it; none is changed.
       for (auto& [k, v] : j.items()) {
-        if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
-        const std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";
+        auto refuse = [&](const std::string& why) {
+          Log::Warning("Preference " + JsonText::Quoted(k) + " in " + path + " " + why + "; it is left out");
+        };
+        if (!v.is_object() || !v.contains("t") || !v.contains("v") || !v["t"].is_string()) {
+          refuse("is not a typed value");
+          continue;
+        }
+        const std::string t = v["t"].get<std::string>();
         const auto& val = v["v"];
-        if (t == "i" && val.is_number_integer()) s.values[k] = val.get<int>();
-        else if (t == "f" && val.is_number()) s.values[k] = val.get<float>();
-        else if (t == "s" && val.is_string()) s.values[k] = val.get<std::string>();
+        int i = 0;
+        float f = 0;
+        if (t == "i") {
+          if (val.is_number_integer() && JsonText::ToInt(val, i)) s.values[k] = i;
+          else refuse("holds " + JsonText::Shown(val) + ", not an int");
+        } else if (t == "f") {
+          if (JsonText::ToFloat(val, f)) s.values[k] = f;
+          else refuse("holds " + JsonText::Shown(val) + ", not a float");
+        } else if (t == "s") {
+          if (val.is_string()) s.values[k] = val.get<std::string>();
+          else refuse("holds " + JsonText::Shown(val) + ", not a string");
+        } else {
+          refuse("has the unknown type " + JsonText::Shown(v["t"]));
+        }
       }
       return;
     }

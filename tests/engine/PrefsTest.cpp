@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
@@ -112,6 +113,39 @@ TEST_F(PrefsTest, OversizedOrDeeplyNestedStoreIsRefusedAndSetAside) {
     EXPECT_EQ(Slurp(Prefs::FilePath() + ".damaged").size(), c.text.size());
     EXPECT_FALSE(Files::Exists(Prefs::FilePath())) << "the next start begins clean";
   }
+}
+
+TEST_F(PrefsTest, ValuesTheirTypeCannotHoldAreLeftOutByNameOthersKeptExactly) {
+  std::ofstream(Prefs::FilePath()) << R"({
+    "wraps": {"t": "i", "v": 4294967297}, "fraction": {"t": "i", "v": 2.5},
+    "too big": {"t": "f", "v": 1e39}, "untyped": 7, "odd type": {"t": "q", "v": 1},
+    "text as int": {"t": "i", "v": "7"},
+    "lowest": {"t": "i", "v": -2147483648}, "largest float": {"t": "f", "v": 3.4e38},
+    "whole float": {"t": "f", "v": 2}, "name": {"t": "s", "v": "Ann"}})";
+  Prefs::Unload();
+  LogCapture log;
+  EXPECT_EQ(Prefs::GetInt("lowest"), std::numeric_limits<int>::min());
+  EXPECT_EQ(Prefs::GetFloat("largest float"), 3.4e38f);
+  EXPECT_EQ(Prefs::GetFloat("whole float"), 2.0f);
+  EXPECT_EQ(Prefs::GetString("name"), "Ann");
+  for (const char* key : {"wraps", "fraction", "too big", "untyped", "odd type", "text as int"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(Prefs::HasKey(key));
+    int named = 0;
+    for (auto& line : log.Lines())
+      named += line.level == LogLevel::Warning &&
+               line.text.starts_with("Preference \"" + std::string(key) + "\" in " + Prefs::FilePath());
+    EXPECT_EQ(named, 1);
+  }
+  EXPECT_EQ(log.Lines().size(), 6u) << testing::PrintToString(log.Texts());
+  EXPECT_FALSE(Files::Exists(Prefs::FilePath() + ".damaged")) << "the rest of the store is kept";
+  // What was kept goes out and comes back unchanged.
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Unload();
+  LogCapture reload;
+  EXPECT_EQ(Prefs::GetFloat("largest float"), 3.4e38f);
+  EXPECT_EQ(Prefs::GetInt("lowest"), std::numeric_limits<int>::min());
+  EXPECT_TRUE(reload.Lines().empty());
 }
 
 TEST_F(PrefsTest, EachDamagedStoreIsKeptBesideTheEarlierOnes) {

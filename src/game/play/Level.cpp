@@ -36,12 +36,23 @@ struct Reader {
     if (!out) return Fail(where + " names an unknown sprite '" + v.get<std::string>() + "'");
     return true;
   }
+  // Kept exactly or refused: a number that the field cannot hold is never cut to fit.
   template <class T>
-  bool Number(const json& j, const char* key, T& out) {
+  bool Number(const json& j, const char* key, T& out, const std::string& where = "") {
     if (!j.contains(key)) return true;
+    const std::string name = where.empty() ? std::string(key) : where + "." + key;
     const json& v = j[key];
-    if (!v.is_number() && !v.is_boolean()) return Fail(std::string("member ") + key + " is not a number");
-    out = v.get<T>();
+    if (v.is_boolean()) {
+      out = v.get<bool>() ? 1 : 0;
+      return true;
+    }
+    if (!v.is_number()) return Fail("member " + name + " is not a number");
+    if constexpr (std::is_same_v<T, float>) {
+      if (!JsonText::ToFloat(v, out)) return Fail("member " + name + " holds " + JsonText::Shown(v) + ", beyond the float range");
+    } else {
+      if (!JsonText::ToInt(v, out))
+        return Fail("member " + name + " holds " + JsonText::Shown(v) + ", not a whole number in the int range");
+    }
     return true;
   }
   bool Bool(const json& j, const char* key, bool& out) {
@@ -65,8 +76,11 @@ struct Reader {
     if (!j[key].is_array()) return Fail(std::string("member ") + key + " is not an array");
     out.clear();
     for (auto& v : j[key]) {
+      int n = 0;
       if (!v.is_number_integer()) return Fail(std::string("member ") + key + " holds a non-integer");
-      out.push_back(v.get<int>());
+      if (!JsonText::ToInt(v, n))
+        return Fail(std::string("member ") + key + " holds " + JsonText::Shown(v) + ", beyond the int range");
+      out.push_back(n);
     }
     return true;
   }
@@ -177,16 +191,17 @@ bool Level::FromJson(const json& j, Level& out, std::string* error) {
       r.Fail("member fieldSize is not an object");
       return done(false);
     }
-    if (!r.Number(f, "x", l.fieldSize.x) || !r.Number(f, "y", l.fieldSize.y)) return done(false);
+    if (!r.Number(f, "x", l.fieldSize.x, "fieldSize") || !r.Number(f, "y", l.fieldSize.y, "fieldSize")) return done(false);
   }
   ok = r.Ints(j, "columnHeights", l.columnHeights) && r.Ints(j, "rowWidths", l.rowWidths) &&
        r.Array(j, "positionedObjects", l.positionedObjects,
-               [&](const json& v, PositionedObject& o, const std::string&) {
+               [&](const json& v, PositionedObject& o, const std::string& w) {
                  if (v.contains("position")) {
                    const json& p = v["position"];
                    if (!p.is_object()) return r.Fail("a positioned object's position is not an object");
-                   if (!r.Number(p, "x", o.position.x) || !r.Number(p, "y", o.position.y) ||
-                       !r.Number(p, "z", o.position.z))
+                   const std::string at = w + ".position";
+                   if (!r.Number(p, "x", o.position.x, at) || !r.Number(p, "y", o.position.y, at) ||
+                       !r.Number(p, "z", o.position.z, at))
                      return false;
                  }
                  return r.String(v, "template", o.templatePath);
@@ -195,18 +210,18 @@ bool Level::FromJson(const json& j, Level& out, std::string* error) {
        r.Dialogs(j, "failedDialogs", l.failedDialogs) &&
        r.Array(j, "requirementList", l.requirementList,
                [&](const json& v, Part& p, const std::string& w) {
-                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "amount", p.amount);
+                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "amount", p.amount, w);
                }) &&
        r.Array(j, "enabledTiles", l.enabledTiles,
                [&](const json& v, const Sprite*& s, const std::string& w) { return r.Sprite(v, s, w); }) &&
        r.Array(j, "extraTiles", l.extraTiles,
                [&](const json& v, ExtraTile& e, const std::string& w) {
                  return (!v.contains("type") || r.Sprite(v["type"], e.type, w + ".type")) &&
-                        r.Number(v, "probability", e.probability);
+                        r.Number(v, "probability", e.probability, w);
                }) &&
        r.Array(j, "positionedTiles", l.positionedTiles,
                [&](const json& v, PositionedTile& p, const std::string& w) {
-                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "index", p.index);
+                 return (!v.contains("type") || r.Sprite(v["type"], p.type, w + ".type")) && r.Number(v, "index", p.index, w);
                }) &&
        r.Ints(j, "fixedTileIndices", l.fixedTileIndices) && r.Ints(j, "chainedTileIndices", l.chainedTileIndices) &&
        r.Ints(j, "frozenTileIndices", l.frozenTileIndices) && r.Number(j, "index", l.index);

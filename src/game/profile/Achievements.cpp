@@ -165,7 +165,10 @@ void Achievements::Load() {
     if (parsed && parsed->is_object()) {
       const nlohmann::json& j = *parsed;
       auto read = [&](const char* name, int& field) {
-        if (j.contains(name) && j[name].is_number_integer()) field = j[name].get<int>();
+        if (!j.contains(name)) return;
+        if (!j[name].is_number_integer() || !JsonText::ToInt(j[name], field))
+          Log::Warning(std::string("The stored achievement counter ") + name + " holds " + JsonText::Shown(j[name]) +
+                       ", not an int; it starts from its default");
       };
       read("totalCollected", totalCollected);
       read("totalPlays", totalPlays);

@@ -279,6 +279,8 @@ bool PlayerData::Decode(const std::string& bytes, Data& out, std::string* reason
   if (!ok) return fail(r.error);
   if (r.pos != r.end) return fail("the record is followed by stray bytes");
   if (d.powerupBuysKeys.size() != d.powerupBuysCounts.size()) return fail("the item lists differ in length");
+  // JSON, and so the statistics upload, has no form for these.
+  if (!std::isfinite(d.lastLogin)) return fail("member lastLogin is not a finite number");
   out = std::move(d);
   return true;
 }

@@ -2,6 +2,8 @@
 #include "game/play/Level.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +94,47 @@ TEST(LevelJson, MissingMembersKeepTheDefaults) {
   EXPECT_EQ(named.SceneToLoad(), "Tutorial");
 }
 
+TEST(LevelJson, NumbersAtTheEndsOfTheirRangeAreKeptExactly) {
+  Level l;
+  std::string err;
+  ASSERT_TRUE(Level::FromJson(R"({"timeSeconds": -2147483648, "index": 2147483647, "fieldSize": {"x": 5.0, "y": 6},
+                                  "fallingDiamondChancePercent": 3.4e38, "fixedTileIndices": [-2147483648, 2147483647]})",
+                              l, &err))
+      << err;
+  EXPECT_EQ(l.timeSeconds, std::numeric_limits<int>::min());
+  EXPECT_EQ(l.index, std::numeric_limits<int>::max());
+  EXPECT_EQ(l.fieldSize, (Vec2Int{5, 6}));
+  EXPECT_EQ(l.fallingDiamondChancePercent, 3.4e38f);
+  EXPECT_EQ(l.fixedTileIndices, (std::vector<int>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}));
+}
+
+TEST(LevelJson, ItemAssetsRefuseNumbersTheirFieldsCannotHold) {
+  struct Case {
+    const char* text;
+    const char* member;
+  } cases[] = {
+      {R"({"prefsKey": "powerup_luck", "price": 1e10})", "member price"},
+      {R"({"prefsKey": "powerup_luck", "price": 4294967596})", "member price"},
+      {R"({"prefsKey": "powerup_luck", "data": 1e39})", "member data"},
+      {R"({"prefsKey": "powerup_luck", "currency": 4294967297})", "member currency"},
+      {R"({"amount": 4294967297, "type": 0})", "member amount"},
+      {R"({"amount": 5, "type": 4294967297})", "member type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto j = nlohmann::json::parse(c.text);
+    std::string err;
+    if (j.contains("prefsKey")) {
+      Powerup p;
+      EXPECT_FALSE(Powerup::FromJson(j, p, &err));
+    } else {
+      Reward r;
+      EXPECT_FALSE(Reward::FromJson(j, r, &err));
+    }
+    EXPECT_NE(err.find(c.member), std::string::npos) << err;
+  }
+}
+
 TEST(LevelJson, RefusedInputAnswersFalseWithAReasonAndLeavesTheTarget) {
   Assets::RegisterSprite("test-gem-red");
   struct Case {
@@ -106,6 +149,14 @@ TEST(LevelJson, RefusedInputAnswersFalseWithAReasonAndLeavesTheTarget) {
       {R"({"selectionModel": 5})", "selectionModel"},
       {R"({"fixedTileIndices": [1, "two"]})", "fixedTileIndices"},
       {R"({"fieldSize": 7})", "fieldSize"},
+      {R"({"timeSeconds": 1e10})", "member timeSeconds holds 10000000000.0"},
+      {R"({"index": 1e92})", "member index"},
+      {R"({"timeSeconds": 60.5})", "member timeSeconds"},
+      {R"({"fallingDiamondChancePercent": 1e39})", "member fallingDiamondChancePercent"},
+      {R"({"fieldSize": {"x": -2147483649, "y": 3}})", "member fieldSize.x"},
+      {R"({"fixedTileIndices": [4294967297]})", "member fixedTileIndices holds 4294967297"},
+      {R"({"requirementList": [{"type": "test-gem-red", "amount": 3000000000}]})", "member requirementList[0].amount"},
+      {R"({"positionedObjects": [{"position": {"x": 0, "y": -1e300}}]})", "member positionedObjects[0].position.y"},
       {R"({"extraData": "x", "dialogs": )" + std::string(100, '[') + std::string(100, ']') + "}", "nested deeper than 64"},
   };
   for (const Case& c : cases) {

@@ -48,6 +48,15 @@ class AchievementsTest : public ProfileTest {
   }
 };
 
+TEST_F(AchievementsTest, StoredCounterAnIntCannotHoldStartsFromItsDefaultWithAWarning) {
+  Prefs::SetString("achievements", R"({"totalCollected": 4294967297, "totalPlays": 12})");
+  LogCapture log;
+  Achievements* a = Attach();
+  EXPECT_EQ(a->totalCollected, 0);
+  EXPECT_EQ(a->totalPlays, 12);
+  EXPECT_TRUE(log.ContainsPrefix("The stored achievement counter totalCollected holds 4294967297"));
+}
+
 TEST_F(AchievementsTest, ListHasTheTwentyEightInOrderWithTheirKeys) {
   Achievements* a = Attach();
   ASSERT_EQ(a->achievements.size(), 28u);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/Files.h"
 #include "game/profile/ProfileFixture.h"
@@ -88,6 +89,8 @@ TEST_F(ProfileTest, DamagedFileIsSetAsideAndDefaultsLoad) {
   };
   std::string badVersion = good;
   badVersion[4] = 9;
+  PlayerData::Data nan = RichRecord();
+  nan.lastLogin = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
     std::string bytes;
@@ -100,6 +103,7 @@ TEST_F(ProfileTest, DamagedFileIsSetAsideAndDefaultsLoad) {
       {"truncated", good.substr(0, good.size() - 3), "truncated"},
       {"header only", good.substr(0, 10), "truncated"},
       {"trailing bytes", good + "x", "bytes after"},
+      {"NaN lastLogin", PlayerData::Encode(nan), "member lastLogin is not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
