@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameHooks.h"
+#include "game/play/LevelHandOff.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/Bomb.h"
 #include "game/playfield/ClickHandler.h"
@@ -92,11 +93,25 @@ bool GameManager::ReadCurrentLevel() {
     Log::Warning("GameManager: cannot read \"currentlevel\": " + error);
     return false;
   }
-  if (lvl->fieldSize.x <= 0 || lvl->fieldSize.y <= 0 || lvl->enabledTiles.empty()) {
-    Log::Warning("GameManager: \"currentlevel\" has no field or no enabled tiles");
+  // Refused before anything looks up the level's record, so that no index makes records.
+  if (std::string why; !AcceptLevel(*lvl, &why)) {
+    Log::Warning("GameManager: \"currentlevel\" " + why);
     return false;
   }
   level = std::move(lvl);
+  return true;
+}
+
+bool GameManager::AcceptLevel(const Level& l, std::string* why) {
+  auto refuse = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  if (l.fieldSize.x <= 0 || l.fieldSize.y <= 0 || l.enabledTiles.empty()) return refuse("has no field or no enabled tiles");
+  const int count = LevelHandOff::LevelCount();
+  if (l.index < 0 || l.index >= count)
+    return refuse("has the index " + std::to_string(l.index) + ", outside the chapters' levels (0 to " +
+                  std::to_string(count - 1) + ")");
   return true;
 }
 

@@ -135,6 +135,10 @@ class GameManager : public Component {
   // The scene's spawner on this object (null before the scene adds one).
   Spawner* spawner() const;
 
+  // The level controller's acceptance check of a level read from "currentlevel": a field, an
+  // enabled tile and an index inside the levels the chapters hold. False with the reason.
+  static bool AcceptLevel(const Level& level, std::string* why = nullptr);
+
   void Awake() override;
   void Start() override;
   void Update() override;

@@ -1,8 +1,10 @@
 #include "game/play/LevelHandOff.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/Assets.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
@@ -10,28 +12,43 @@
 
 namespace velmora {
 
-namespace {
-
-bool ReadChapter(const std::string& path, const nlohmann::json& j, LevelHandOff::Chapter& out) {
-  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
-    Log::Warning("No level list in " + path);
+bool LevelHandOff::ChapterFromJson(const std::string& path, const nlohmann::json& j, Chapter& out, std::string* why) {
+  auto refuse = [&](std::string reason) {
+    if (why) *why = std::move(reason);
     return false;
+  };
+  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) return refuse("No level list in " + path);
+  Chapter c;
+  c.path = path;
+  c.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : path;
+  if (j.contains("startIndex") && !(JsonText::ToInt(j["startIndex"], c.startIndex) && c.startIndex >= 0))
+    return refuse(path + ": startIndex holds " + JsonText::Shown(j["startIndex"]) + ", not a whole number from 0");
+  // An entry left out would move every later level to another index.
+  for (auto& v : j["levels"]) {
+    if (!v.is_string())
+      return refuse(path + ": levels[" + std::to_string(c.levels.size()) + "] is not a level path");
+    c.levels.push_back(v.get<std::string>());
   }
-  out.path = path;
-  out.name = j.value("name", path);
-  out.startIndex = j.contains("startIndex") && j["startIndex"].is_number_integer() ? j["startIndex"].get<int>() : 0;
-  for (auto& v : j["levels"])
-    if (v.is_string()) out.levels.push_back(v.get<std::string>());
+  if (c.levels.size() > static_cast<size_t>(INT_MAX - c.startIndex)) return refuse(path + ": its levels run past the last index");
+  out = std::move(c);
   return true;
 }
 
-}  // namespace
+int LevelHandOff::LevelCount() {
+  int end = 0;
+  for (const Chapter& c : Chapters()) end = std::max(end, c.startIndex + static_cast<int>(c.levels.size()));
+  return end;
+}
 
 std::vector<LevelHandOff::Chapter> LevelHandOff::Chapters() {
   std::vector<Chapter> out;
   for (auto& [path, j] : Assets::LoadAllJson(chapterFolder)) {
     Chapter c;
-    if (ReadChapter(path, j, c)) out.push_back(std::move(c));
+    std::string why;
+    if (ChapterFromJson(path, j, c, &why))
+      out.push_back(std::move(c));
+    else
+      Log::Warning(why);
   }
   std::stable_sort(out.begin(), out.end(), [](const Chapter& a, const Chapter& b) { return a.startIndex < b.startIndex; });
   int next = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/play/Level.h"
 
 namespace velmora {
@@ -21,9 +23,16 @@ class LevelHandOff {
     std::vector<std::string> levels;  // level asset paths, in order
   };
 
+  // A chapter asset's fields: false with the reason when it has no level list, a "startIndex"
+  // that is not a whole number from 0, an entry that is not a level path, or levels that run
+  // past the last int index.
+  static bool ChapterFromJson(const std::string& path, const nlohmann::json& j, Chapter& out, std::string* why);
   // Every readable chapter asset, ordered by first global index. A chapter that overlaps the
   // one before it or leaves a gap is logged; its levels keep the indices it names.
   static std::vector<Chapter> Chapters();
+  // How many global level indices the chapters hold: 0 to the end of the furthest chapter.
+  // Read from the assets on each call.
+  static int LevelCount();
   // The level at a global index with that index set; false (logged) when no chapter has it.
   static bool LoadLevel(int globalIndex, Level& out);
   // Writes the hand-off keys and loads the level's scene; answers the scene's name, or an

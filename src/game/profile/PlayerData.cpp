@@ -20,6 +20,7 @@
 #include "engine/os/OS.h"
 #include "game/ads/AdManager.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 
@@ -460,6 +461,8 @@ bool PlayerData::BuyPowerup(const Powerup* item) {
     return false;
   };
   Prefs::SetString(prefsRewardKey, item->prefsKey);
+  // A skip of a level the chapters do not hold would only make records: refused before payment.
+  if (item->prefsKey == "powerup_skip_level" && !SkippableLevel(Prefs::GetInt("currentlevelindex", 0))) return refuse();
   switch (item->currency) {
     case Powerup::Currency::Coin: {
       if (data.coins < item->price) return refuse();
@@ -537,6 +540,7 @@ void PlayerData::ApplyReward(const std::string& key, const Powerup& item) {
   } else if (key == "powerup_skip_level") {
     Log::Info("Skip level PURCHASED: " + key);
     int i = Prefs::GetInt("currentlevelindex", 0);
+    if (!SkippableLevel(i)) return;
     int best = 0, stars = 0;
     if (const LevelData* r = LevelDataFor(i)) {
       best = r->bestCoins;
@@ -545,6 +549,14 @@ void PlayerData::ApplyReward(const std::string& key, const Powerup& item) {
     StoreCoins(i, std::max(best, 1), std::max(stars, 0));
     LevelSkipped.Raise();
   }
+}
+
+bool PlayerData::SkippableLevel(int index) {
+  const int count = LevelHandOff::LevelCount();
+  if (index >= 0 && index < count) return true;
+  Log::Warning("No level " + std::to_string(index) + " to skip: \"currentlevelindex\" is outside the chapters' levels (0 to " +
+               std::to_string(count - 1) + ")");
+  return false;
 }
 
 int PlayerData::GetPowerupBuyCount(const std::string& key) const {

@@ -150,6 +150,8 @@ class PlayerData : public Component {
   void CreateLevelDataIfNeeded(int index);
   int& BuyCountRef(const std::string& key);
   void ApplyReward(const std::string& key, const Powerup& item);
+  // Whether the skip-level item can skip this global index (warns when not).
+  static bool SkippableLevel(int index);
   void SubscribeRewardSuccess(bool on);
 
   struct StoredResult {

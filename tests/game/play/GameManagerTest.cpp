@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/LevelHandOff.h"
 #include "game/profile/PlayerData.h"
 #include "game/play/LevelSceneFixture.h"
 
@@ -241,13 +242,20 @@ TEST_F(Controller, SkippedRewardDialogsMoveTheStateMachineOnOnce) {
 }
 
 TEST_F(Controller, UnreadableCurrentLevelGoesBackToTheMap) {
+  const int past = LevelHandOff::LevelCount();
   struct Case {
     const char* name;
     std::string json;
-    const char* problem;
+    std::string problem;
   } cases[] = {
       {"not JSON", "{ this is not", "currentlevel"},
       {"unknown sprite", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-nosuch"],"index":0})", "gem-nosuch"},
+      {"huge index", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"],"index":2000000000})",
+       "has the index 2000000000, outside the chapters' levels (0 to " + std::to_string(past - 1) + ")"},
+      {"index just past the chapters",
+       R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"],"index":)" + std::to_string(past) + "}",
+       "has the index " + std::to_string(past) + ", outside"},
+      {"no index", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"]})", "has the index -1, outside"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,6 +269,7 @@ TEST_F(Controller, UnreadableCurrentLevelGoesBackToTheMap) {
       if (line.level == LogLevel::Warning && line.text.find(c.problem) != std::string::npos) warned = true;
     EXPECT_TRUE(warned);
     EXPECT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+    EXPECT_TRUE(Profile()->data.levels.empty()) << "a refused level makes no record";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Files.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/LevelHandOff.h"
 #include "game/profile/ProfileFixture.h"
 #include "support/KillMidWork.h"
 
@@ -172,6 +173,28 @@ TEST_F(PurchaseTest, SkipLevelCountsAsAWin) {
   EXPECT_EQ(pd->lifes(), 3);
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(pd->currentLevelIndex, -1);
+}
+
+TEST_F(PurchaseTest, SkipOfALevelOutsideTheChaptersIsRefusedBeforePayment) {
+  Powerup* skip = Item("powerup_skip_level", Powerup::Currency::Diamond, 10);
+  const int count = LevelHandOff::LevelCount();
+  ASSERT_GE(count, 28) << "the chapters hold at least chapter one";
+  for (int index : {count, count + 500, 2'000'000'000, -1}) {
+    SCOPED_TRACE(index);
+    pd->SetDiamonds(10);
+    Prefs::SetInt("currentlevelindex", index);
+    LogCapture log;
+    EXPECT_FALSE(pd->BuyPowerup(skip));
+    EXPECT_EQ(pd->diamonds(), 10);
+    EXPECT_TRUE(pd->data.levels.empty());
+    EXPECT_TRUE(log.ContainsPrefix("No level " + std::to_string(index) + " to skip"));
+    EXPECT_FALSE(Prefs::HasKey("reward_requested"));
+  }
+  // The last level of the chapters can still be skipped.
+  Prefs::SetInt("currentlevelindex", count - 1);
+  EXPECT_TRUE(pd->BuyPowerup(skip));
+  ASSERT_EQ(pd->data.levels.size(), static_cast<size_t>(count));
+  EXPECT_EQ(pd->data.levels.back().bestCoins, 1);
 }
 
 TEST_F(PurchaseTest, BusHandlersAddCurrency) {
