@@ -1,0 +1,65 @@
+// The fuzz checks on the seed corpus and on every input a fuzzer ever broke, so each of those
+// faults stays mended.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FuzzChecks.h"
+#include "engine/Assets.h"
+#include "engine/Files.h"
+
+namespace velmora::test {
+namespace {
+namespace fs = std::filesystem;
+
+using Check = std::string (*)(std::string_view);
+
+struct Target {
+  const char* name;
+  Check check;
+  std::vector<std::string> shipped;  // asset folders that seed it too
+};
+
+const Target kTargets[] = {
+    {"savefile", fuzz::CheckSaveFile, {}},
+    {"saverecord", fuzz::CheckSaveRecord, {}},
+    {"prefs", fuzz::CheckPrefs, {}},
+    {"level", fuzz::CheckLevel, {"Levels"}},
+    {"assets", fuzz::CheckAsset, {"Powerups", "Chapters", "Rewards"}},
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FuzzInputs : public ::testing::Test {
+ protected:
+  void SetUp() override { fuzz::Init(); }
+};
+
+TEST_F(FuzzInputs, SeedsAndRegressionInputsPassEveryCheck) {
+  const std::string root = VELMORA_SOURCE_DIR;
+  for (const Target& t : kTargets) {
+    std::vector<fs::path> dirs = {root + "/fuzz/corpus/" + t.name, root + "/fuzz/regressions/" + t.name};
+    for (const std::string& folder : t.shipped) dirs.push_back(root + "/assets/" + folder);
+    int seen = 0;
+    for (const fs::path& dir : dirs) {
+      if (!fs::is_directory(dir)) continue;
+      for (auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        ++seen;
+        SCOPED_TRACE(e.path().string());
+        EXPECT_EQ(t.check(Slurp(e.path())), "");
+      }
+    }
+    EXPECT_GT(seen, 0) << t.name << " has no seed";
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
