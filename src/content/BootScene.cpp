@@ -65,7 +65,9 @@ class BootNext : public Component {
       return;
     }
     const std::string& requested = App::RequestedScene();
-    const std::string next = requested.empty() ? std::string("LevelSelect") : requested;
+    const std::string next = !GameOptions::dialog.empty() ? std::string("DialogPreview")
+                             : requested.empty()           ? std::string("LevelSelect")
+                                                           : requested;
     if (!GameHooks::LoadThroughLoadingScreen(next)) SceneManager::LoadScene(next);
   }
 };

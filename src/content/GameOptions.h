@@ -2,11 +2,14 @@
 // The developer options: --level N plays one level of the chapters and quits when its scene is
 // left; --autoplay lets the automatic player play every level scene and answers its dialogs.
 #include <optional>
+#include <string>
 
 namespace velmora {
 
 struct GameOptions {
   static inline std::optional<int> level;
+  // A dialog template to open alone in the "DialogPreview" scene.
+  static inline std::string dialog;
   static inline bool autoplay = false;
   // Seconds of real time a dialog stays up before the automatic player answers it.
   static constexpr float autoAnswerDelay = 1.0f;

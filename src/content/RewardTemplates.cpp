@@ -24,7 +24,7 @@ constexpr int kDays = 7;
 
 void BuildItem(GameObject* row, int i, float x) {
   const bool prize = i == kDays - 1;
-  const Vec2 size = prize ? Vec2{150, 250} : Vec2{120, 220};
+  const Vec2 size = prize ? Vec2{150, 270} : Vec2{120, 250};
   GameObject* g = Element(("Item" + std::to_string(i)).c_str(), row, {0.5f, 0.5f}, {x, 0}, size);
   Image* back = AddImage(g, "panel", true);
   back->color = prize ? Color{1, 0.93f, 0.7f, 1} : Color::White();
@@ -36,16 +36,17 @@ void BuildItem(GameObject* row, int i, float x) {
 
   GameObject* day = Element("Day", g, {0.5f, 1}, {0, -24}, {size.x, 36});
   AddText(day, prize ? "Prize" : "Day " + std::to_string(i + 1), 24, kTitle);
-  GameObject* icon = Element("TypeIcon", g, {0.5f, 0.5f}, {0, 22}, {size.x * 0.55f, size.x * 0.55f});
+  GameObject* icon = Element("TypeIcon", g, {0.5f, 0.5f}, {0, 40}, {size.x * 0.55f, size.x * 0.55f});
   item->typeIcon = AddImage(icon, "coin");
   item->typeIcon->preserveAspect = true;
   item->typeIcon->raycastTarget = false;
-  GameObject* amount = Element("Amount", g, {0.5f, 0.5f}, {0, -38}, {size.x, 40});
+  GameObject* amount = Element("Amount", g, {0.5f, 0.5f}, {0, -18}, {size.x, 40});
   item->amountText = AddText(amount, "0", 30);
 
   Button* take = MakeButton("Take", g, {0, -size.y * 0.5f + 34}, {size.x - 16, 52}, "Take", Look::Green, item,
                             [item] { item->TakeReward(); }, nullptr, true);
   item->takeButton = take->gameObject();
+  if (Transform* label = take->transform().Find("Label")) label->gameObject()->GetComponent<Text>()->fontSize = 26;
   // The later days show what they will pay, but cannot be pressed.
   GameObject* passive = Element("Passive", g, {0.5f, 0}, {0, 34}, {size.x - 16, 52});
   AddImage(passive, "button", true)->color = Color{1, 1, 1, 0.5f};

@@ -110,7 +110,7 @@ GameObject* BuildAge() {
   GameObject* panel = Panel(root, {700, 560}, "How old are you?");
   AgeDialog* d = root->AddComponent<AgeDialog>();
   GameObject* info = Element("Info", panel, {0.5f, 1}, {0, -120}, {620, 60});
-  AddText(info, "So that we show only what suits your age.", 26);
+  AddText(info, "We show only what suits your age.", 26);
   GameObject* value = Element("Age", panel, {0.5f, 0.5f}, {0, 80}, {200, 80});
   d->text = AddText(value, "?", 64, kTitle);
 
@@ -143,7 +143,7 @@ GameObject* BuildRate() {
   GameObject* panel = Panel(root, {700, 520}, "Enjoying Velmora?");
   RateFeedback* r = root->AddComponent<RateFeedback>();
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 110});
-  AddText(info, "A rating helps other players find the game. Something bothering you? Tell us.", 28);
+  AddText(info, "A rating helps other players find Velmora. Something wrong? Tell us.", 26);
   r->message = Message(panel, 150, 620);
   MakeButton("Rate", panel, {-150, -60}, {270, 84}, "Rate it", Look::Green, r, [r] { r->OpenStore(); }, "star");
   MakeButton("Feedback", panel, {150, -60}, {270, 84}, "Feedback", Look::Normal, r, [r] { r->OpenFeedback(); });
