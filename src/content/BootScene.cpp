@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/GameOptions.h"
+#include "content/Overlay.h"
 #include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/Component.h"
@@ -148,7 +149,7 @@ void BuildInterimLevelSelect() {
   cam->tag = "MainCamera";
   cam->AddComponent<Camera>();
   GameObject* root = GameObject::Create("CanvasOverlay");
-  root->AddComponent<Canvas>()->referenceResolution = {1280, 720};
+  Overlay::AddCanvas(root);
 
   const auto chapters = LevelHandOff::Chapters();
   if (chapters.empty()) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/Overlay.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -139,8 +140,7 @@ void BuildWorld() {
 
 void BuildOverlay() {
   auto* canvasObj = GameObject::Create("CanvasOverlay");
-  auto* canvas = canvasObj->AddComponent<Canvas>();
-  canvas->referenceResolution = {1280, 720};
+  Overlay::AddCanvas(canvasObj);
 
   GameObject* title = UI::CreateElement("Title", canvasObj);
   Place(title, {0.5f, 1}, {0.5f, 1}, {0, -16}, {900, 96});

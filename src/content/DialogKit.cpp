@@ -46,6 +46,8 @@ GameObject* DialogRoot(const char* name) {
 
 GameObject* Panel(GameObject* root, Vec2 size, const std::string& title) {
   GameObject* panel = Element("Panel", root, {0.5f, 0.5f}, {0, 0}, size);
+  // Small and portrait windows shrink the panel rather than cut it.
+  panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 80, 80});
   AddText(t, title, 52, kTitle);

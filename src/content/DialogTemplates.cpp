@@ -50,8 +50,9 @@ GameObject* BuildStoryDialog() {
 
   // Added last: it finds the pieces above by name when it wakes.
   DialogHandler* h = root->AddComponent<DialogHandler>();
-  MakeButton("Skip", buttons, {-250, 10}, {190, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); });
-  MakeButton("Next", buttons, {250, 10}, {190, 70}, "Next", Look::Green, h, [h] { h->ShowNextPage(); }, "icon-play");
+  MakeButton("Skip", buttons, {-250, 10}, {190, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); })->backAction = true;
+  MakeButton("Next", buttons, {250, 10}, {190, 70}, "Next", Look::Green, h, [h] { h->ShowNextPage(); }, "icon-play")
+      ->defaultFocus = true;
   return root;
 }
 
@@ -77,7 +78,7 @@ GameObject* BuildStarsDialog() {
   MakeButton("Continue", panel, {0, -150}, {300, 84}, "Continue", Look::Green, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Close();
-  }, nullptr, true);
+  }, nullptr, true)->backAction = true;
   return root;
 }
 
@@ -106,7 +107,8 @@ GameObject* BuildDoubleCoinsDialog() {
   d->withAdText = AddText(doubled, "0", 48, kTitle);
 
   MakeButton("WatchAd", panel, {150, -130}, {280, 84}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
-  MakeButton("NoThanks", panel, {-150, -130}, {280, 84}, "No, thanks", Look::Normal, d, [d] { d->NoAd(); }, nullptr, true);
+  MakeButton("NoThanks", panel, {-150, -130}, {280, 84}, "No, thanks", Look::Normal, d, [d] { d->NoAd(); }, nullptr, true)
+      ->backAction = true;
   return root;
 }
 
@@ -128,7 +130,7 @@ GameObject* BuildContinueDialog() {
   MakeButton("GiveUp", panel, {0, -170}, {300, 80}, "Give up", Look::Red, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Quit();
-  }, "icon-close", true);
+  }, "icon-close", true)->backAction = true;
   return root;
 }
 
@@ -139,12 +141,15 @@ GameObject* BuildConfirmDialog(GameObject* parent, const std::string& question) 
   root->GetComponent<UIRect>()->Stretch();
   AddImage(root, nullptr)->color = kDim;
   GameObject* panel = Element("Panel", root, {0.5f, 0.5f}, {0, 0}, {600, 360});
+  panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* q = Element("Question", panel, {0.5f, 0.5f}, {0, 60}, {520, 120});
   AddText(q, question, 40, kTitle);
   ConfirmDialog* c = root->AddComponent<ConfirmDialog>();
   MakeButton("Yes", panel, {-130, -90}, {220, 84}, "Yes", Look::Red, c, [c] { c->ClickedYes(); });
-  MakeButton("No", panel, {130, -90}, {220, 84}, "No", Look::Green, c, [c] { c->ClickedNo(); });
+  Button* no = MakeButton("No", panel, {130, -90}, {220, 84}, "No", Look::Green, c, [c] { c->ClickedNo(); });
+  // The safe answer is the one Enter and Esc give.
+  no->backAction = no->defaultFocus = true;
   root->SetActive(false);
   return root;
 }
@@ -158,10 +163,12 @@ GameObject* BuildPause() {
   view->GetComponent<UIRect>()->Stretch();
   AddImage(view, nullptr)->color = kDim;
   GameObject* panel = Element("Panel", view, {0.5f, 0.5f}, {0, 0}, {560, 520});
+  panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {480, 80});
   AddText(t, "Paused", 56, kTitle);
-  MakeButton("Resume", panel, {0, 60}, {340, 90}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play");
+  MakeButton("Resume", panel, {0, 60}, {340, 90}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play")->backAction =
+      true;
   MakeButton("Settings", panel, {0, -50}, {340, 90}, "Settings", Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
   MakeButton("Exit", panel, {0, -160}, {340, 90}, "Exit level", Look::Red, p, [p] { p->Exit(); }, "icon-close");
 

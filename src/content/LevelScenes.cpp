@@ -4,6 +4,7 @@
 #include "content/LevelScenes.h"
 
 #include "content/GameOptions.h"
+#include "content/Overlay.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -97,8 +98,7 @@ void BuildBackdrop() {
 
 GameObject* BuildOverlay() {
   GameObject* overlay = GameObject::Create("CanvasOverlay");
-  Canvas* canvas = overlay->AddComponent<Canvas>();
-  canvas->referenceResolution = {1280, 720};
+  Overlay::AddCanvas(overlay);
 
   GameObject* coins = UiImage("LevelCoins", overlay, "coin", {0, 1}, {20, -20}, {64, 64});
   GameObject* coinsText = UiText("CoinsText", coins, "0", {1, 0.5f}, {10, 0}, {220, 64});

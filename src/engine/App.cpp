@@ -1,5 +1,6 @@
 #include "engine/App.h"
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/os/OSSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/ui/LayoutCheck.h"
 #include "engine/window/Window.h"
 
 namespace velmora {
@@ -56,6 +58,20 @@ bool ParseLong(const std::string& s, long& out) {
     return false;
   }
 }
+// "WIDTHxHEIGHT", each a plain whole number within the window's limits.
+bool ParseWindowSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+  auto digits = [](const std::string& d) {
+    return d.size() <= 5 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string a = s.substr(0, x), b = s.substr(x + 1);
+  if (!digits(a) || !digits(b)) return false;
+  w = std::stoi(a);
+  h = std::stoi(b);
+  return w >= 480 && h >= 320 && w <= 16384 && h <= 16384;
+}
+
 bool ParseDouble(const std::string& s, double& out) {
   try {
     size_t pos = 0;
@@ -80,6 +96,9 @@ void PrintHelp() {
                "  --seconds S         quit after S seconds of unscaled time\n"
                "  --scene NAME        start in scene NAME\n"
                "  --screenshot FILE   write the last frame as PNG before quitting\n"
+               "  --window WxH        open the window at W x H pixels (480x320 or larger)\n"
+               "  --check-layout      log what lies outside the window, overlaps or does not fit\n"
+               "                      in the last frame\n"
                "  --set KEY=VALUE     override a build setting (";
   bool first = true;
   for (auto& [k, v] : BuildSettings::Defaults()) {
@@ -160,12 +179,21 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--check-layout") {
+      o.checkLayout = true;
     } else if (a == "--data-dir") {
       if (!need(o.dataDir) || o.dataDir.empty()) return bad("option --data-dir needs a folder");
     } else if (a == "--log") {
       if (!need(o.logFile) || o.logFile.empty()) return bad("option --log needs a file");
     } else if (a == "--screenshot") {
       if (!need(o.screenshot) || o.screenshot.empty()) return bad("option --screenshot needs a file");
+    } else if (a == "--window") {
+      std::string v;
+      int w = 0, h = 0;
+      if (!need(v) || !ParseWindowSize(v, w, h))
+        return bad("option --window needs WIDTHxHEIGHT of at least 480x320, got '" + v + "'");
+      o.windowWidth = w;
+      o.windowHeight = h;
     } else if (a == "--scene") {
       if (!need(o.scene) || o.scene.empty()) return bad("option --scene needs a scene name");
     } else if (a == "--seed") {
@@ -205,6 +233,17 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
     }
   }
   return std::nullopt;
+}
+
+static void ReportLayout() {
+  if (S().options.headless) {
+    Log::Warning("No layout check when headless: nothing is drawn");
+    return;
+  }
+  auto problems = LayoutCheck::Problems();
+  for (const auto& p : problems) Log::Warning("Layout: " + p);
+  Log::Info("Layout check at " + std::to_string(Screen::width) + " x " + std::to_string(Screen::height) + ": " +
+            std::to_string(problems.size()) + " problems");
 }
 
 // Answers an exit code when a folder or file named on the command line cannot be used.
@@ -276,6 +315,11 @@ int App::Run(int argc, char** argv) {
     Log::SetFile("");
     return *code;
   }
+  // Headless runs lay the overlay out at the window size asked for, as a window would.
+  if (S().options.windowWidth > 0) {
+    Screen::width = S().options.windowWidth;
+    Screen::height = S().options.windowHeight;
+  }
   InstallSystems(S().options.headless);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -307,6 +351,7 @@ int App::Run(int argc, char** argv) {
     ++frames;
   }
   if (gSignal) Log::Info("Quitting on signal");
+  if (o.checkLayout) ReportLayout();
   Shutdown();
   Log::SetFile("");
   return 0;

@@ -22,6 +22,11 @@ struct AppOptions {
   std::optional<double> seconds;
   std::string scene;
   std::string screenshot;
+  // --window: the window's size (0: the default, or full screen when that was chosen).
+  int windowWidth = 0;
+  int windowHeight = 0;
+  // --check-layout: report the overlay's layout problems of the last frame before quitting.
+  bool checkLayout = false;
 };
 
 class App {

@@ -55,6 +55,12 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--data-dir"}, "--data-dir"},
       {{"--set", "no_such_setting=1"}, "no_such_setting"},
       {{"--set", "stats_host"}, "--set"},
+      {{"--window", "1280"}, "--window"},
+      {{"--window", "1280x"}, "--window"},
+      {{"--window=640X360"}, "--window"},
+      {{"--window", "+640x360"}, "--window"},
+      {{"--window", "400x300"}, "--window"},
+      {{"--window", "99999x720"}, "--window"},
       {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
       {{"--headless", "--frames", "1", "--data-dir", notAFolder + "/sub"}, "--data-dir"},
       {{"--headless", "--frames", "1", "--log", notAFolder + "/x.log"}, "--log"},
@@ -68,6 +74,13 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(Lines(r.err), 1) << r.err;
   }
+}
+
+TEST_F(AppProcess, WindowSizeIsReadAsWidthByHeight) {
+  const char* argv[] = {"velmora", "--window", "560x760"};
+  EXPECT_EQ(App::ParseOptions(3, const_cast<char**>(argv)), std::nullopt);
+  EXPECT_EQ(App::Options().windowWidth, 560);
+  EXPECT_EQ(App::Options().windowHeight, 760);
 }
 
 TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {

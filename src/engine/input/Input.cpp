@@ -1,5 +1,9 @@
 #include "engine/input/Input.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/UI.h"
@@ -39,6 +43,11 @@ bool Input::GetKeyUp(Key key) {
   return i >= 0 && Sys() && Sys()->keysUp_[i];
 }
 
+bool Input::GetKeyRepeat(Key key) {
+  int i = Index(key);
+  return i >= 0 && Sys() && (Sys()->keysDown_[i] || Sys()->keysRepeated_[i]);
+}
+
 bool Input::IsPointerOverUI() { return UI::IsPointerOverControl(pointerPosition()); }
 
 void Input::InjectPointerMove(Vec2 screen) { Push(InputSystem::Pending::Kind::Move, screen); }
@@ -53,6 +62,42 @@ void Input::InjectKeyDown(Key key) {
 }
 void Input::InjectKeyUp(Key key) {
   if (Index(key) >= 0) Push(InputSystem::Pending::Kind::KeyUp, {}, Index(key));
+}
+
+void Input::InjectScroll(Vec2 screen, float notches) {
+  if (InputSystem* s = Sys()) {
+    InputSystem::Pending p{InputSystem::Pending::Kind::Move, screen};
+    s->Queue(p);
+    p.kind = InputSystem::Pending::Kind::Wheel;
+    p.amount = notches;
+    s->Queue(p);
+    return;
+  }
+  Log::Warning("Input: no input system; injected event dropped");
+}
+
+void Input::InjectGamepadButton(GamepadButton button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  switch (button) {
+    case GamepadButton::A: e.cbutton.button = SDL_CONTROLLER_BUTTON_A; break;
+    case GamepadButton::B: e.cbutton.button = SDL_CONTROLLER_BUTTON_B; break;
+    case GamepadButton::Start: e.cbutton.button = SDL_CONTROLLER_BUTTON_START; break;
+    case GamepadButton::DpadUp: e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP; break;
+    case GamepadButton::DpadDown: e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_DOWN; break;
+    case GamepadButton::DpadLeft: e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT; break;
+    case GamepadButton::DpadRight: e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_RIGHT; break;
+  }
+  HandleSdlEvent(e);
+}
+
+void Input::InjectGamepadAxis(GamepadAxis axis, float value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis == GamepadAxis::LeftX ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY;
+  e.caxis.value = static_cast<Sint16>(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+  HandleSdlEvent(e);
 }
 
 void Input::HandleSdlEvent(const SDL_Event& e) {

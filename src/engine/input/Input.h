@@ -10,6 +10,11 @@
 //
 // Hand-off with the window: InputSystem subscribes Input::HandleSdlEvent to
 // Window::SdlEvents(), so the window's event pump is the only reader of the SDL queue.
+//
+// Keys go to the on-screen overlay first (UI::HandleKey: focus moves, presses, Esc on a
+// dialog); a press the overlay used does not show in GetKeyDown. Gamepads (SDL's game
+// controller support) act as keys: the D-pad and the left stick are the arrows, A is Return,
+// B is Escape and Start is Escape too (pause in play, back out of a dialog).
 #include "engine/Math.h"
 
 union SDL_Event;
@@ -26,8 +31,12 @@ enum class Key {
   Right,
   Up,
   Down,
+  Shift,
   Count
 };
+
+enum class GamepadButton { A, B, Start, DpadUp, DpadDown, DpadLeft, DpadRight };
+enum class GamepadAxis { LeftX, LeftY };
 
 class Input {
  public:
@@ -43,6 +52,9 @@ class Input {
   // The key went down this frame (key repeat does not count).
   static bool GetKeyDown(Key key);
   static bool GetKeyUp(Key key);
+  // Down this frame, or repeating while held (the keyboard's repeat, a gamepad held over
+  // 0.4 s): for stepping through things.
+  static bool GetKeyRepeat(Key key);
 
   // An on-screen element that catches the pointer (a control or a panel) is under the
   // pointer's position.
@@ -57,6 +69,12 @@ class Input {
   static void InjectClick(Vec2 screen);
   static void InjectKeyDown(Key key);
   static void InjectKeyUp(Key key);
+  // Wheel notches at a screen point (positive: away from the player).
+  static void InjectScroll(Vec2 screen, float notches);
+  // Gamepad input as SDL would deliver it (axis values -1..1, y down), through the same
+  // translation as real devices.
+  static void InjectGamepadButton(GamepadButton button, bool down);
+  static void InjectGamepadAxis(GamepadAxis axis, float value);
 
   // Translates and queues one SDL event; events that are not input are ignored.
   static void HandleSdlEvent(const SDL_Event& e);

@@ -34,9 +34,10 @@ class InputSystem : public EngineSystem {
 
   // Used by Input; not for game code.
   struct Pending {
-    enum class Kind { Move, Down, Up, KeyDown, KeyUp } kind;
+    enum class Kind { Move, Down, Up, KeyDown, KeyUp, KeyRepeat, Wheel } kind;
     Vec2 point{};
     int key = 0;
+    float amount = 0;
   };
   void Queue(const Pending& p);
   void OnSdlEvent(const SDL_Event& e);
@@ -45,6 +46,10 @@ class InputSystem : public EngineSystem {
 
  private:
   void HandlePointer(const Pending& p);
+  void HandleKeyDown(int key, bool repeat);
+  void OnGamepadEvent(const SDL_Event& e);
+  void GamepadKey(int key, bool down);
+  void RepeatHeldGamepadKeys();
   GameObject* WorldTargetAt(Vec2 screen);
   void TrackHover(Vec2 screen);
   enum class Call { Enter, Down, Up };
@@ -56,6 +61,7 @@ class InputSystem : public EngineSystem {
   bool keys_[static_cast<int>(Key::Count)] = {};
   bool keysDown_[static_cast<int>(Key::Count)] = {};
   bool keysUp_[static_cast<int>(Key::Count)] = {};
+  bool keysRepeated_[static_cast<int>(Key::Count)] = {};
 
   std::vector<Pending> queue_;
   std::vector<Pending> working_;
@@ -65,6 +71,14 @@ class InputSystem : public EngineSystem {
   bool uiCaptured_ = false;
   long primaryFinger_ = -1;
   bool fingerActive_ = false;
+
+  // Gamepads: the open controllers, what each stick direction holds down, and when a held
+  // direction repeats next.
+  std::vector<void*> controllers_;  // SDL_GameController*
+  bool controllerSubsystem_ = false;
+  int stickKey_[2] = {-1, -1};  // per axis (x, y): the arrow held, or -1
+  int padHeld_[static_cast<int>(Key::Count)] = {};  // how many gamepad inputs hold each key
+  double repeatAt_[static_cast<int>(Key::Count)] = {};
 };
 
 }  // namespace velmora

@@ -331,6 +331,37 @@ void RenderSystem::FillRect(const Rect& r, Color color) {
   SDL_RenderFillRectF(renderer_, &fr);
 }
 
+void RenderSystem::PushClip(const Rect& r) {
+  Rect c = r;
+  if (!clips_.empty()) {
+    const Rect& o = clips_.back();
+    float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+    float x1 = std::min(c.x + c.width, o.x + o.width), y1 = std::min(c.y + c.height, o.y + o.height);
+    c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+  clips_.push_back(c);
+  if (!renderer_) return;
+  int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.x + c.width));
+  int top = static_cast<int>(std::floor(static_cast<float>(Screen::height) - c.y - c.height));
+  int bottom = static_cast<int>(std::ceil(static_cast<float>(Screen::height) - c.y));
+  // SDL reads an empty clip rectangle as no clip at all; one pixel off screen clips everything.
+  SDL_Rect sr = x1 > x0 && bottom > top ? SDL_Rect{x0, top, x1 - x0, bottom - top} : SDL_Rect{-2, -2, 1, 1};
+  SDL_RenderSetClipRect(renderer_, &sr);
+}
+
+void RenderSystem::PopClip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  if (!renderer_) return;
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  Rect c = clips_.back();
+  clips_.pop_back();
+  PushClip(c);
+}
+
 // ---- read-back ----
 
 void RenderSystem::CaptureLastFrameTo(std::string path) { capturePath_ = std::move(path); }

@@ -71,6 +71,10 @@ class RenderSystem : public EngineSystem {
   // Triangles with a colour per corner (light cones); points in world units.
   void DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const Color c[3], bool additive = true);
   void FillRect(const Rect& screenRect, Color color);
+  // Everything drawn until the matching PopClip stays inside the rectangle (screen pixels,
+  // y up) and inside any clip pushed before it.
+  void PushClip(const Rect& screenRect);
+  void PopClip();
 
   // Count of world quads drawn in the last frame (tests, bench).
   int quadsDrawn() const { return quads_; }
@@ -96,6 +100,7 @@ class RenderSystem : public EngineSystem {
   std::vector<Camera*> cameras_;
   std::vector<char> vertsScratch_;  // SDL_Vertex storage, reused every frame
   std::vector<int> indexScratch_;
+  std::vector<Rect> clips_;
 };
 
 }  // namespace velmora

@@ -12,6 +12,7 @@ class Button : public Selectable {
   // the button is not interactable.
   bool Press();
   void HandleClick(Vec2 screen) override;
+  bool Submit() override { return Press(); }
 };
 
 }  // namespace velmora

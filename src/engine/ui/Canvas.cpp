@@ -29,9 +29,20 @@ const std::vector<Canvas*>& Canvas::All() { return Registry(); }
 
 float Canvas::scaleFactor() const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-  float lw = std::log2(std::max(1, Screen::width) / referenceResolution.x);
-  float lh = std::log2(std::max(1, Screen::height) / referenceResolution.y);
-  return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+  const float w = static_cast<float>(std::max(1, Screen::width)), h = static_cast<float>(std::max(1, Screen::height));
+  float lw = std::log2(w / referenceResolution.x);
+  float lh = std::log2(h / referenceResolution.y);
+  float s = std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+  if (minimumSize.x > 0) s = std::min(s, w / minimumSize.x);
+  if (minimumSize.y > 0) s = std::min(s, h / minimumSize.y);
+  return s;
+}
+
+void Canvas::CopyScaling(const Canvas& other) {
+  referenceResolution = other.referenceResolution;
+  matchWidthOrHeight = other.matchWidthOrHeight;
+  minimumSize = other.minimumSize;
+  safeMargin = other.safeMargin;
 }
 
 Canvas* Canvas::Of(const GameObject* obj) {

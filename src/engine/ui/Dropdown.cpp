@@ -51,6 +51,12 @@ void Dropdown::HandleClick(Vec2) {
   else Show();
 }
 
+bool Dropdown::Submit() {
+  if (!IsInteractable()) return false;
+  HandleClick({});
+  return true;
+}
+
 void Dropdown::Show() {
   if (IsExpanded() || !IsInteractable()) return;
   UIRect* own = GetComponent<UIRect>();
@@ -61,8 +67,7 @@ void Dropdown::Show() {
   GameObject* root = GameObject::Create("Dropdown List");
   auto* rc = root->AddComponent<Canvas>();
   rc->sortingOrder = 30000;
-  rc->referenceResolution = canvas->referenceResolution;
-  rc->matchWidthOrHeight = canvas->matchWidthOrHeight;
+  rc->CopyScaling(*canvas);
   list_ = root;
 
   Ref<Dropdown> self(this);
@@ -72,6 +77,8 @@ void Dropdown::Show() {
   bimg->color = Color{0, 0, 0, 0.25f};
   auto* bbtn = blocker->AddComponent<Button>();
   bbtn->highlightedColor = bbtn->pressedColor = bbtn->normalColor;
+  bbtn->navigable = false;
+  bbtn->backAction = true;  // Esc closes the list unchanged
   bbtn->onClick.Subscribe(this, [self] {
     if (Dropdown* d = self.Get()) d->Hide();
   });
@@ -107,6 +114,7 @@ void Dropdown::Show() {
     btn->highlightedColor = Color{1, 1, 1, 3.5f};
     btn->pressedColor = Color{0.8f, 0.8f, 0.8f, 5};
     int index = static_cast<int>(i);
+    btn->defaultFocus = index == value_;
     btn->onClick.Subscribe(this, [self, index] {
       if (Dropdown* d = self.Get()) {
         d->Hide();

@@ -36,6 +36,7 @@ class Dropdown : public Selectable {
   void OnDisable() override;
   void OnDestroy() override;
   void HandleClick(Vec2 screen) override;
+  bool Submit() override;
 
  private:
   void Set(int v, bool notify);

@@ -77,6 +77,13 @@ void InputField::HandleClick(Vec2) {
   Refresh();
 }
 
+bool InputField::Submit() {
+  if (!IsInteractable()) return false;
+  UI::Focus(this);
+  Refresh();
+  return true;
+}
+
 void InputField::Update() {
   // The caret blinks only while focused; refresh the shown text when that changes.
   if (isFocused()) Refresh();

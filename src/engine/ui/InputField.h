@@ -29,6 +29,7 @@ class InputField : public Selectable {
   void Start() override;
   void Update() override;
   void HandleClick(Vec2 screen) override;
+  bool Submit() override;
 
   // From UI while focused.
   void Insert(const std::string& utf8);

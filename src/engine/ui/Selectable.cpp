@@ -31,6 +31,7 @@ bool Selectable::IsInteractable() const {
 
 Selectable::State Selectable::state() const {
   if (!IsInteractable()) return State::Disabled;
+  if (UI::FocusVisible() && UI::focusedControl() == this) return UI::pressed() == this ? State::Pressed : State::Highlighted;
   if (UI::pressed() == this) return UI::hovered() == this ? State::Pressed : State::Highlighted;
   if (UI::hovered() == this && !UI::pressed()) return State::Highlighted;
   return State::Normal;

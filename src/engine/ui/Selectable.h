@@ -3,6 +3,10 @@
 // release, drag, click) only while it is interactable: its own flag, every CanvasGroup above it
 // allowing interaction, and its component enabled on an active object. Its state tints its
 // target graphic (by default the Image on its own object).
+//
+// Keyboard and gamepad reach controls through UI's focus (see UI.h): Submit is Enter, Space
+// or the gamepad's A on the focused control, MoveValue the arrows on it. A backAction control
+// is what Esc (or B) presses while it can be reached: the way out of its dialog.
 #include <vector>
 
 #include "engine/Component.h"
@@ -23,6 +27,9 @@ class Selectable : public Component {
   Color highlightedColor{0.92f, 0.92f, 0.92f, 1};
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
   Color disabledColor{0.75f, 0.75f, 0.75f, 0.5f};
+  bool navigable = true;      // takes the keyboard focus (containers and blockers say no)
+  bool defaultFocus = false;  // focused first when its dialog comes up
+  bool backAction = false;
 
   Selectable();
   ~Selectable() override;
@@ -43,6 +50,10 @@ class Selectable : public Component {
   virtual void HandleDrag(Vec2 /*screen*/) {}
   // Press and release over the same control.
   virtual void HandleClick(Vec2 /*screen*/) {}
+  // The focused control pressed from the keyboard; false when refused.
+  virtual bool Submit() { return false; }
+  // An arrow on the focused control (dx, dy are -1, 0 or 1); true when the control used it.
+  virtual bool MoveValue(int /*dx*/, int /*dy*/) { return false; }
 };
 
 }  // namespace velmora

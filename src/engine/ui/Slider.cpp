@@ -1,5 +1,6 @@
 #include "engine/ui/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -75,6 +76,17 @@ void Slider::HandlePointerDown(Vec2 screen) {
 }
 void Slider::HandleDrag(Vec2 screen) {
   if (IsInteractable()) SetFromScreen(screen);
+}
+
+bool Slider::MoveValue(int dx, int dy) {
+  bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+  int d = vertical ? dy : dx;
+  if (d == 0 || !IsInteractable()) return false;
+  if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) d = -d;
+  float step = std::fabs(maxValue - minValue) / 10.0f;
+  if (wholeNumbers) step = std::max(1.0f, std::round(step));
+  SetValue(value_ + (maxValue >= minValue ? step : -step) * static_cast<float>(d));
+  return true;
 }
 
 }  // namespace velmora

@@ -30,6 +30,8 @@ class Slider : public Selectable {
   void Start() override;
   void HandlePointerDown(Vec2 screen) override;
   void HandleDrag(Vec2 screen) override;
+  // Arrows along the slider move it a tenth of its range (one for whole numbers, at least).
+  bool MoveValue(int dx, int dy) override;
 
  private:
   void Set(float v, bool notify);

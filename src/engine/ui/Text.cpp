@@ -24,10 +24,14 @@ void Text::Draw(RenderSystem& rs) {
   int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * s)), 4, 400);
   int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   int wrapPx = wrap ? std::max(1, static_cast<int>(r.width * s)) : 0;
-  if (!cache_.Update(rs, text, px, bold, wrapPx, col)) return;
+  if (!Fit(rs, px, wrapPx, static_cast<int>(std::floor(r.width * s + 0.5f)), static_cast<int>(std::floor(r.height * s + 0.5f)),
+           col))
+    return;
+  px = fitPx_;
   float tw = static_cast<float>(cache_.width()) / s, th = static_cast<float>(cache_.height()) / s;
   float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.width - tw) * 0.5f : r.x + r.width - tw;
   float y0 = row == 0 ? r.y + r.height - th : row == 1 ? r.y + (r.height - th) * 0.5f : r.y;
+  glyphs_ = {x0, y0, tw, th};
   // Whole screen pixels keep glyphs crisp when the element is not turned or zoomed.
   const Transform& t = transform();
   auto quad = [&](TextCache& cache, float ox, float oy, Color color) {
@@ -55,6 +59,30 @@ void Text::Draw(RenderSystem& rs) {
     }
   }
   quad(cache_, 0, 0, c);
+}
+
+bool Text::Fit(RenderSystem& rs, int basePx, int wrapPx, int boxW, int boxH, int col) {
+  FitKey key{text, basePx, wrapPx, boxW, boxH, col, bold, wrap, shrinkToFit};
+  if (key == fitKey_ && fitPx_ > 0) return cache_.Update(rs, text, fitPx_, bold, wrapPx, col);
+  // A pixel of slack: sizes are rounded to whole pixels on the way.
+  auto fits = [&] { return cache_.width() <= boxW + 1 && cache_.height() <= boxH + 1; };
+  const int minPx = std::min(basePx, std::max(4, minPixelSize));
+  int px = basePx;
+  bool drawn = false;
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    drawn = cache_.Update(rs, text, px, bold, wrapPx, col);
+    if (!drawn || fits() || !shrinkToFit || px <= minPx) break;
+    float ratio = std::min(static_cast<float>(boxW) / static_cast<float>(std::max(1, cache_.width())),
+                           static_cast<float>(boxH) / static_cast<float>(std::max(1, cache_.height())));
+    // Wrapped text takes area: halving the size roughly quarters it.
+    if (wrapPx > 0 && cache_.height() > cache_.lineHeight() + 1) ratio = std::sqrt(ratio);
+    int next = std::min(px - 1, static_cast<int>(std::floor(static_cast<float>(px) * ratio)));
+    px = std::max(minPx, next);
+  }
+  fitKey_ = std::move(key);
+  fitPx_ = px;
+  overflowing_ = drawn && !fits();
+  return drawn;
 }
 
 }  // namespace velmora

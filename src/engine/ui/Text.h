@@ -1,6 +1,8 @@
 #pragma once
-// On-screen text in its UIRect, wrapped to the rectangle's width. The rendered text is cached
-// and made again only when the text, the size or the screen scale changes; colour, alpha and
+// On-screen text in its UIRect, wrapped to the rectangle's width. Text that would not fit its
+// rectangle at fontSize is drawn smaller until it does (down to minPixelSize on screen); what
+// still does not fit is reported by overflowing(). The rendered text is cached and made again
+// only when the text, the size, the rectangle or the screen scale changes; colour, alpha and
 // glow are applied at draw time.
 #include <string>
 
@@ -27,13 +29,33 @@ class Text : public Graphic {
   // Dark outline behind the glyphs, for legibility over pictures.
   bool shadow = true;
   FontMaterial* fontMaterial = nullptr;  // shared, not owned
+  bool shrinkToFit = true;
+  int minPixelSize = 11;  // the smallest size shrinking goes to, in screen pixels
 
   Text() { raycastTarget = false; }
   void Draw(RenderSystem& rs) override;
 
+  // From the last drawing: whether the text still did not fit its rectangle, the pixel size
+  // it was drawn at, and where its glyphs went (local units, like UIRect::rect()).
+  bool overflowing() const { return overflowing_; }
+  int drawnPixelSize() const { return fitPx_; }
+  const Rect& glyphRect() const { return glyphs_; }
+
  private:
+  // Brings cache_ to the largest size that fits; answers false when there is nothing to draw.
+  bool Fit(RenderSystem& rs, int basePx, int wrapPx, int boxW, int boxH, int col);
   TextCache cache_;
   TextCache glowCache_;
+  struct FitKey {
+    std::string text;
+    int basePx = 0, wrapPx = 0, boxW = 0, boxH = 0, col = 0;
+    bool bold = false, wrap = false, shrink = false;
+    bool operator==(const FitKey&) const = default;
+  };
+  FitKey fitKey_;
+  int fitPx_ = 0;
+  bool overflowing_ = false;
+  Rect glyphs_{};
 };
 
 }  // namespace velmora

@@ -22,4 +22,10 @@ void Toggle::HandleClick(Vec2) {
   if (IsInteractable()) SetIsOn(!isOn_);
 }
 
+bool Toggle::Submit() {
+  if (!IsInteractable()) return false;
+  SetIsOn(!isOn_);
+  return true;
+}
+
 }  // namespace velmora

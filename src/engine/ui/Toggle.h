@@ -20,6 +20,7 @@ class Toggle : public Selectable {
 
   void Start() override;
   void HandleClick(Vec2 screen) override;
+  bool Submit() override;
 
  private:
   void Set(bool on, bool notify);

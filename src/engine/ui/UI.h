@@ -9,8 +9,22 @@
 // Pointer input calls PointerMove every frame with the pointer position, PointerDown and
 // PointerUp on the primary button. A click reaches a control when press and release happen
 // over the same control; a press also starts a drag (sliders follow it until the release).
+//
+// Keyboard and gamepad: one control at a time has the focus, drawn with a frame while the
+// keyboard or a gamepad was used last (a pointer move or press hides it). Only controls the
+// player can reach take it: navigable, interactable, and not covered by anything that catches
+// the pointer (a dialog's dimmed backdrop covers what is under it), so the focus stays inside
+// the top dialog. Tab and Shift+Tab go through them in reading order (rows top to bottom,
+// each left to right), the arrows to the nearest one that way, Enter and Space press the
+// focused one, and Esc presses the reachable backAction control. When a dialog comes up, its
+// defaultFocus control (else its first) takes the focus.
+//
+// Game code that moves something of its own with the arrows (a cursor over the world) says
+// so with SetWorldNavigation: while nothing is focused, the arrows, Enter and Space are then
+// left to it, and Tab past the last control gives the focus back to it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -21,6 +35,7 @@ class Graphic;
 class InputField;
 class RenderSystem;
 class Selectable;
+enum class Key;
 
 class UI {
  public:
@@ -50,12 +65,45 @@ class UI {
   static void Backspace();
   static void Submit();
 
+  // Mouse wheel notches at a point: the scroll view under it moves.
+  static void Scroll(Vec2 screen, float notches);
+
+  // The keyboard focus.
+  static Selectable* focusedControl();
+  // Also shows the focus frame (the keyboard is in use).
+  static void SetFocusedControl(Selectable* s);
+  static bool FocusVisible();
+  // Shows or hides the focus frame; pointer input hides it.
+  static void SetFocusVisible(bool visible);
+  // The controls that can take the focus now, in reading order.
+  static std::vector<Selectable*> NavigableControls();
+  // A control that the player can reach now (see above); controls inside a scroll view count
+  // while their view can be reached, wherever they are scrolled to.
+  static bool Reachable(const Selectable* s);
+  enum class Move { Next, Previous, Left, Right, Up, Down };
+  // Moves the focus; false when there is nowhere to go.
+  static bool Navigate(Move move);
+  // Presses the focused control; false when there is none or it refused.
+  static bool PressFocused();
+  // Presses the reachable backAction control drawn last; false when there is none.
+  static bool Back();
+  static void SetWorldNavigation(bool on);
+  static bool WorldNavigation();
+  // A key going down, from the input system: answers true when the overlay used it (focus
+  // moves, presses, back), so that the game does not see it as well.
+  static bool HandleKey(Key key, bool shift);
+  // Once a frame after input: gives the focus to the top dialog's default control when the
+  // focused one can no longer be reached.
+  static void UpdateFocus();
+  // A scene is going: no focus and no world navigation (whether the focus shows is kept).
+  static void DropFocus();
+
   // A new on-screen element: an object with a UIRect under parent.
   static GameObject* CreateElement(std::string_view name, GameObject* parent);
 
   // Lays out and draws every canvas (RenderSystem calls it).
   static void Draw(RenderSystem& rs);
-  // Forgets pointer and focus state (tests).
+  // Forgets pointer and focus state (tests, scene loads).
   static void Reset();
 };
 

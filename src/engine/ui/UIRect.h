@@ -25,6 +25,10 @@ class UIRect : public Component {
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
   Vec2 pivot{0.5f, 0.5f};
+  // Shrinks the element uniformly (about its pivot) and moves it when it would not fit inside
+  // its parent less the canvas's safe margin: dialogs stay whole in small windows. The fit
+  // multiplies whatever scale the element's own animations give it.
+  bool fitInParent = false;
 
   // The rectangle in the element's own units, relative to its pivot (x, y bottom-left).
   Rect rect();
@@ -61,9 +65,15 @@ class UIRect : public Component {
   // the rectangle from the last layout without laying out again.
   void LayoutAgainst(const Rect& parentRect);
   const Rect& lastRect() const { return rect_; }
+  // The shrink fitInParent applied at the last layout (1: none).
+  float fitScale() const { return fit_; }
 
  private:
+  void ApplyFit(const Rect& parentRect, Vec2& pos);
   Rect rect_{};
+  float fit_ = 1;
+  Vec3 ownScale_{1, 1, 1};  // the scale others gave the element, before the fit
+  Vec3 written_{1, 1, 1};   // the local scale the last fit wrote
 };
 
 }  // namespace velmora

@@ -37,9 +37,12 @@ Window::Window() {
     Log::Warning(std::string("No video: ") + SDL_GetError());
     return;
   }
-  fullScreen_ = Prefs::GetInt("fullscreen", 0) != 0;
+  // A size asked for on the command line opens a window of that size, full screen or not.
+  const int askedW = App::Options().windowWidth, askedH = App::Options().windowHeight;
+  fullScreen_ = askedW <= 0 && Prefs::GetInt("fullscreen", 0) != 0;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, askedW > 0 ? askedW : 1280,
+                             askedH > 0 ? askedH : 720, flags);
   if (!window_) {
     Log::Warning(std::string("No window: ") + SDL_GetError());
     return;

@@ -119,5 +119,57 @@ TEST_F(Layout, OffsetsAndPositionsMoveTheRectangle) {
   EXPECT_NEAR(mid.y, sr.y + sr.height / 2, 1e-3f);
 }
 
+// The game's rule: 1280 x 720 units following the height, never less than 800 x 600 units.
+TEST_F(Layout, ScaleFollowsTheHeightButKeepsTheMinimumAreaWhole) {
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  canvas->referenceResolution = {1280, 720};
+  canvas->matchWidthOrHeight = 1;
+  canvas->minimumSize = {800, 600};
+  struct Case {
+    int w, h;
+    float scale;
+  };
+  const Case cases[] = {
+      {1280, 720, 1},       {1920, 1080, 1.5f},   {3840, 2160, 3},
+      {640, 360, 0.5f},     {480, 320, 320.0f / 720},  // height-bound
+      {1200, 400, 400.0f / 720},                       // ultra-wide: the height decides
+      {560, 760, 560.0f / 800},                        // portrait: the minimum width decides
+      {1000, 500, 500.0f / 720},
+  };
+  for (const Case& c : cases) {
+    Screen::width = c.w;
+    Screen::height = c.h;
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h;
+    // The minimum area always fits.
+    EXPECT_GE(static_cast<float>(c.w) / canvas->scaleFactor(), 800 - 1e-2f);
+    EXPECT_GE(static_cast<float>(c.h) / canvas->scaleFactor(), 600 - 1e-2f);
+  }
+}
+
+TEST_F(Layout, PanelsThatFitInTheirParentShrinkAndStayInsideTheMargin) {
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  canvas->safeMargin = 10;
+  GameObject* panel = UI::CreateElement("Panel", canvas->gameObject());
+  auto* r = panel->GetComponent<UIRect>();
+  r->sizeDelta = {1000, 400};
+  r->anchoredPosition = {300, 0};  // off to the right as well
+  r->fitInParent = true;
+  Screen::width = 800;
+  Screen::height = 600;
+  // 780 units of room across: shrunk to 0.78 and moved back inside.
+  ExpectRect(r->ScreenRect(), {10, 300 - 156, 780, 312}, "shrunk");
+  EXPECT_NEAR(r->fitScale(), 0.78f, 1e-4f);
+  // An animation's own scale (a zoom) multiplies with the fit and survives it.
+  panel->transform().SetLocalScale({0.5f, 0.5f, 1});
+  EXPECT_NEAR(r->ScreenRect().width, 390, 0.01f);
+  EXPECT_NEAR(r->ScreenRect().width, 390, 0.01f) << "laid out twice, shrunk once";
+  panel->transform().SetLocalScale({1, 1, 1});
+  // With room enough it is left as authored.
+  Screen::width = 1920;
+  Screen::height = 1080;
+  ExpectRect(r->ScreenRect(), {960 + 300 - 500, 540 - 200, 1000, 400}, "room enough");
+  EXPECT_FLOAT_EQ(r->fitScale(), 1);
+}
+
 }  // namespace
 }  // namespace velmora::test

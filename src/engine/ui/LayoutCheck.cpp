@@ -1,0 +1,136 @@
+#include "engine/ui/LayoutCheck.h"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+
+namespace velmora {
+
+namespace {
+
+struct Item {
+  const GameObject* obj;
+  Rect r;
+  const GameObject* layer;
+  bool text;
+};
+
+std::string Show(const Rect& r) {
+  std::ostringstream s;
+  s << "(" << static_cast<int>(std::lround(r.x)) << ", " << static_cast<int>(std::lround(r.y)) << ", "
+    << static_cast<int>(std::lround(r.width)) << " x " << static_cast<int>(std::lround(r.height)) << ")";
+  return s.str();
+}
+
+std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool CoversScreen(const Rect& r) {
+  return r.x <= 1 && r.y <= 1 && r.x + r.width >= static_cast<float>(Screen::width) - 1 &&
+         r.y + r.height >= static_cast<float>(Screen::height) - 1;
+}
+
+Rect ToScreen(const Transform& t, const Rect& local) {
+  Vec3 a = t.TransformPoint({local.x, local.y, 0}), b = t.TransformPoint({local.x + local.width, local.y + local.height, 0});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+class Walker {
+ public:
+  std::vector<Item> items;
+  std::vector<std::string> problems;
+
+  void Walk(Transform* t, const GameObject* layer, std::optional<Rect> clip) {
+    GameObject* g = t->gameObject();
+    if (!g->ActiveSelf() || g->Destroyed()) return;
+    UIRect* r = g->GetComponent<UIRect>();
+    if (r) {
+      Rect sr = r->ScreenRect();
+      const bool visible = CanvasGroup::AlphaOf(g) > 0.01f && sr.width >= 1 && sr.height >= 1;
+      for (auto& c : g->Components()) {
+        auto* gr = dynamic_cast<Graphic*>(c.get());
+        if (visible && gr && gr->Alive() && gr->enabled() && gr->raycastTarget && !dynamic_cast<Selectable*>(c.get()) &&
+            CoversScreen(sr) && !g->GetComponent<Selectable>())
+          layer = g;  // a backdrop: what is under it belongs to another layer
+      }
+      if (visible) {
+        if (auto* s = g->GetComponent<Selectable>(); s && s->enabled() && !CoversScreen(sr)) Add(g, sr, layer, clip, false);
+        if (auto* tx = g->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty() && tx->drawnPixelSize() > 0 &&
+                                                 tx->DrawColor().a > 0.01f) {
+          Add(g, ToScreen(t->gameObject()->transform(), tx->glyphRect()), layer, clip, true);
+          if (tx->overflowing())
+            problems.push_back("text overflows: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" needs " +
+                               Show(ToScreen(g->transform(), tx->glyphRect())) + ", has " + Show(sr));
+        }
+      }
+      if (auto* v = g->GetComponent<ScrollView>(); v && v->enabled()) {
+        clip = clip ? Intersect(*clip, sr) : std::optional<Rect>(sr);
+        if (!clip) return;  // nothing of the list shows
+      }
+    }
+    for (Transform* child : t->Children()) Walk(child, layer, clip);
+  }
+
+ private:
+  void Add(const GameObject* g, Rect r, const GameObject* layer, const std::optional<Rect>& clip, bool text) {
+    if (clip) {
+      auto shown = Intersect(r, *clip);
+      if (!shown) return;
+      r = *shown;
+    }
+    items.push_back({g, r, layer, text});
+  }
+};
+
+}  // namespace
+
+std::string LayoutCheck::PathOf(const GameObject* obj) {
+  std::string path;
+  for (const Transform* t = obj ? &obj->transform() : nullptr; t; t = t->Parent())
+    path = t->gameObject()->name + (path.empty() ? "" : "/" + path);
+  return path;
+}
+
+std::vector<std::string> LayoutCheck::Problems() {
+  Walker w;
+  for (Canvas* c : Canvas::All()) {
+    if (!c->Alive() || !c->gameObject() || c->gameObject()->Destroyed() || !c->IsActiveAndEnabled()) continue;
+    Transform* parent = c->transform().Parent();
+    if (parent && Canvas::Of(parent->gameObject())) continue;  // drawn with its root
+    w.Walk(&c->transform(), c->gameObject(), std::nullopt);
+  }
+  const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
+  for (const Item& it : w.items) {
+    if (it.r.x < -1 || it.r.y < -1 || it.r.x + it.r.width > W + 1 || it.r.y + it.r.height > H + 1)
+      w.problems.push_back(std::string(it.text ? "text" : "control") + " outside the window: " + PathOf(it.obj) + " at " +
+                           Show(it.r) + " in " + std::to_string(Screen::width) + " x " + std::to_string(Screen::height));
+  }
+  for (size_t i = 0; i < w.items.size(); ++i) {
+    for (size_t j = i + 1; j < w.items.size(); ++j) {
+      const Item &a = w.items[i], &b = w.items[j];
+      if (a.layer != b.layer) continue;
+      // A control's own label and icon lie inside it.
+      if (a.obj->transform().IsChildOf(&b.obj->transform()) || b.obj->transform().IsChildOf(&a.obj->transform())) continue;
+      auto both = Intersect(a.r, b.r);
+      if (!both || both->width <= 1 || both->height <= 1) continue;
+      w.problems.push_back("overlap: " + PathOf(a.obj) + " " + Show(a.r) + " and " + PathOf(b.obj) + " " + Show(b.r));
+    }
+  }
+  return w.problems;
+}
+
+}  // namespace velmora

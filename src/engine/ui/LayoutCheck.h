@@ -1,0 +1,21 @@
+#pragma once
+// Checks the overlay as it was last drawn, from the rectangles it knows (no pixels): every
+// visible control and text lies inside the window, no two of them overlap within one layer
+// (a dialog's dimmed backdrop starts a layer of its own, and so does each root canvas), and
+// no text overflows its rectangle even at its smallest size. Elements inside a scroll view
+// count where the view shows them. Each problem is one line naming the elements.
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class GameObject;
+
+class LayoutCheck {
+ public:
+  static std::vector<std::string> Problems();
+  // "Root/Panel/Button": the element's place in its hierarchy, for messages.
+  static std::string PathOf(const GameObject* obj);
+};
+
+}  // namespace velmora

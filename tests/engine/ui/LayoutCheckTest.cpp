@@ -1,0 +1,146 @@
+// Text that fits its control, and the layout check over what was drawn: drawn for real into
+// an offscreen surface, because only drawing tells how large a text comes out.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutCheck.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "support/EngineFixture.h"
+
+namespace velmora::test {
+namespace {
+
+class Drawn : public EngineTest {
+ protected:
+  Canvas* canvas = nullptr;
+  void SetUp() override {
+    EngineTest::SetUp();
+    UI::Reset();
+    World::Get().AddSystem(std::make_unique<RenderSystem>(640, 360));
+    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  }
+  void TearDown() override {
+    UI::Reset();
+    EngineTest::TearDown();
+  }
+
+ public:
+  GameObject* Element(const std::string& name, Rect r, GameObject* parent = nullptr) {
+    GameObject* g = UI::CreateElement(name, parent ? parent : canvas->gameObject());
+    auto* ui = g->GetComponent<UIRect>();
+    ui->anchorMin = ui->anchorMax = {0, 0};
+    ui->pivot = {0, 0};
+    Rect pr = parent ? parent->GetComponent<UIRect>()->ScreenRect() : Rect{};
+    ui->anchoredPosition = {r.x - pr.x, r.y - pr.y};
+    ui->sizeDelta = {r.width, r.height};
+    return g;
+  }
+  // A button with an image and a stretched label.
+  Text* Labelled(const std::string& name, Rect r, const std::string& label, GameObject* parent = nullptr) {
+    GameObject* b = Element(name, r, parent);
+    b->AddComponent<Image>();
+    b->AddComponent<Button>();
+    GameObject* l = UI::CreateElement("Label", b);
+    l->GetComponent<UIRect>()->Stretch();
+    Text* t = l->AddComponent<Text>();
+    t->text = label;
+    t->fontSize = 32;
+    return t;
+  }
+  static std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v) s += l + "\n";
+    return s;
+  }
+};
+
+TEST_F(Drawn, TextShrinksToFitItsControlOrWrapsWithinIt) {
+  Text* line = Labelled("Line", {10, 10, 140, 50}, "Exit the level now");
+  line->wrap = false;
+  Text* wrapped = Labelled("Wrapped", {200, 10, 150, 90}, "Keep playing for thirty more seconds?");
+  Text* fits = Labelled("Fits", {400, 10, 200, 60}, "Play");
+  Step();
+  for (Text* t : {line, wrapped}) {
+    SCOPED_TRACE(t->gameObject()->transform().Parent()->gameObject()->name);
+    EXPECT_LT(t->drawnPixelSize(), 32);
+    EXPECT_FALSE(t->overflowing());
+    Rect box = t->GetComponent<UIRect>()->lastRect(), glyphs = t->glyphRect();
+    EXPECT_LE(glyphs.width, box.width + 1);
+    EXPECT_LE(glyphs.height, box.height + 1);
+  }
+  EXPECT_GT(wrapped->glyphRect().height, 40) << "more than one line";
+  EXPECT_EQ(fits->drawnPixelSize(), 32) << "text that fits keeps its size";
+
+  EXPECT_TRUE(LayoutCheck::Problems().empty()) << Joined(LayoutCheck::Problems());
+
+  // A larger scale draws larger; the fit follows it at once.
+  canvas->referenceResolution = {320, 180};
+  Step();
+  EXPECT_EQ(fits->drawnPixelSize(), 64);
+  EXPECT_FALSE(line->overflowing());
+}
+
+TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
+  struct Case {
+    const char* name;
+    std::function<void(Drawn&)> build;
+    const char* expect;  // the start of the first problem, or "" for none
+  };
+  const Case cases[] = {
+      {"side by side", [](Drawn& d) { d.Labelled("A", {10, 10, 200, 60}, "Yes"), d.Labelled("B", {220, 10, 200, 60}, "No"); }, ""},
+      {"off the right edge", [](Drawn& d) { d.Labelled("Wide", {500, 100, 200, 60}, "Go"); }, "control outside the window: Canvas/Wide"},
+      {"overlapping", [](Drawn& d) { d.Labelled("A", {10, 10, 200, 60}, "Yes"), d.Labelled("B", {150, 40, 200, 60}, "No"); },
+       "overlap: Canvas/A"},
+      {"text too long even at its smallest",
+       [](Drawn& d) {
+         Text* t = d.Labelled("Tiny", {10, 10, 60, 14}, "A label far too long for the smallest control");
+         t->wrap = false;
+       },
+       "text overflows: Canvas/Tiny/Label"},
+      {"a dialog over the screen's own controls",
+       [](Drawn& d) {
+         d.Labelled("Pause", {10, 10, 300, 100}, "Pause");
+         GameObject* dim = d.Element("Dialog", {0, 0, 640, 360});
+         dim->AddComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+         d.Labelled("Resume", {100, 50, 300, 100}, "Resume", dim);
+       },
+       ""},
+      {"rows scrolled out of their list",
+       [](Drawn& d) {
+         GameObject* v = d.Element("List", {100, 100, 300, 150});
+         auto* view = v->AddComponent<ScrollView>();
+         GameObject* content = UI::CreateElement("Content", v);
+         content->GetComponent<UIRect>()->Stretch();
+         view->content = content->GetComponent<UIRect>();
+         for (int i = 0; i < 8; ++i)
+           d.Labelled("Row" + std::to_string(i), {100, 190 - 60.0f * static_cast<float>(i), 300, 50}, "Row", content);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Get().DestroySceneObjects();
+    Step();
+    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    c.build(*this);
+    Step();
+    auto problems = LayoutCheck::Problems();
+    if (std::string(c.expect).empty()) {
+      EXPECT_TRUE(problems.empty()) << Joined(problems);
+    } else {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_EQ(problems[0].rfind(c.expect, 0), 0u) << problems[0];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
