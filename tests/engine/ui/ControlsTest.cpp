@@ -10,39 +10,13 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
-#include "support/EngineFixture.h"
+#include "support/OverlayFixture.h"
 
 namespace velmora::test {
 namespace {
 
-class Controls : public EngineTest {
+class Controls : public OverlayTest {
  protected:
-  Canvas* canvas = nullptr;
-  void SetUp() override {
-    EngineTest::SetUp();
-    UI::Reset();
-    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  }
-  void TearDown() override {
-    UI::Reset();
-    EngineTest::TearDown();
-  }
-  // An element with an image at a rectangle given in screen pixels (bottom-left, size).
-  GameObject* Element(const char* name, Rect r, GameObject* parent = nullptr) {
-    GameObject* g = UI::CreateElement(name, parent ? parent : canvas->gameObject());
-    auto* ui = g->GetComponent<UIRect>();
-    ui->anchorMin = ui->anchorMax = {0, 0};
-    ui->pivot = {0, 0};
-    ui->anchoredPosition = {r.x, r.y};
-    ui->sizeDelta = {r.width, r.height};
-    if (parent) {
-      // Children here are placed in screen pixels, not relative to the parent.
-      Rect pr = parent->GetComponent<UIRect>()->ScreenRect();
-      ui->anchoredPosition = {r.x - pr.x, r.y - pr.y};
-    }
-    g->AddComponent<Image>();
-    return g;
-  }
   Button* MakeButton(const char* name, Rect r, int* clicks, GameObject* parent = nullptr) {
     auto* b = Element(name, r, parent)->AddComponent<Button>();
     b->onClick.Subscribe(this, [clicks] { ++*clicks; });

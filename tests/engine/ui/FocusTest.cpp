@@ -13,36 +13,14 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
-#include "support/EngineFixture.h"
+#include "support/OverlayFixture.h"
 
 namespace velmora::test {
 namespace {
 
-class Focus : public EngineTest {
+class Focus : public OverlayTest {
  protected:
-  Canvas* canvas = nullptr;
   std::map<std::string, int> clicks;
-  void SetUp() override {
-    EngineTest::SetUp();
-    UI::Reset();
-    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  }
-  void TearDown() override {
-    UI::Reset();
-    EngineTest::TearDown();
-  }
-  // An element with an image at a screen rectangle (bottom-left corner, size).
-  GameObject* Element(const std::string& name, Rect r, GameObject* parent = nullptr) {
-    GameObject* g = UI::CreateElement(name, parent ? parent : canvas->gameObject());
-    auto* ui = g->GetComponent<UIRect>();
-    ui->anchorMin = ui->anchorMax = {0, 0};
-    ui->pivot = {0, 0};
-    Rect pr = parent ? parent->GetComponent<UIRect>()->ScreenRect() : Rect{};
-    ui->anchoredPosition = {r.x - pr.x, r.y - pr.y};
-    ui->sizeDelta = {r.width, r.height};
-    g->AddComponent<Image>();
-    return g;
-  }
   Button* MakeButton(const std::string& name, Rect r, GameObject* parent = nullptr) {
     auto* b = Element(name, r, parent)->AddComponent<Button>();
     b->onClick.Subscribe(this, [this, name] { ++clicks[name]; });

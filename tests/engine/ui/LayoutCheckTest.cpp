@@ -13,40 +13,22 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
-#include "support/EngineFixture.h"
+#include "support/OverlayFixture.h"
 
 namespace velmora::test {
 namespace {
 
-class Drawn : public EngineTest {
+class Drawn : public OverlayTest {
  protected:
-  Canvas* canvas = nullptr;
   void SetUp() override {
-    EngineTest::SetUp();
-    UI::Reset();
+    OverlayTest::SetUp();
     World::Get().AddSystem(std::make_unique<RenderSystem>(640, 360));
-    canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  }
-  void TearDown() override {
-    UI::Reset();
-    EngineTest::TearDown();
   }
 
  public:
-  GameObject* Element(const std::string& name, Rect r, GameObject* parent = nullptr) {
-    GameObject* g = UI::CreateElement(name, parent ? parent : canvas->gameObject());
-    auto* ui = g->GetComponent<UIRect>();
-    ui->anchorMin = ui->anchorMax = {0, 0};
-    ui->pivot = {0, 0};
-    Rect pr = parent ? parent->GetComponent<UIRect>()->ScreenRect() : Rect{};
-    ui->anchoredPosition = {r.x - pr.x, r.y - pr.y};
-    ui->sizeDelta = {r.width, r.height};
-    return g;
-  }
   // A button with an image and a stretched label.
   Text* Labelled(const std::string& name, Rect r, const std::string& label, GameObject* parent = nullptr) {
     GameObject* b = Element(name, r, parent);
-    b->AddComponent<Image>();
     b->AddComponent<Button>();
     GameObject* l = UI::CreateElement("Label", b);
     l->GetComponent<UIRect>()->Stretch();
@@ -109,7 +91,7 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
        [](Drawn& d) {
          d.Labelled("Pause", {10, 10, 300, 100}, "Pause");
          GameObject* dim = d.Element("Dialog", {0, 0, 640, 360});
-         dim->AddComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+         dim->GetComponent<Image>()->color = Color{0, 0, 0, 0.5f};
          d.Labelled("Resume", {100, 50, 300, 100}, "Resume", dim);
        },
        ""},
