@@ -6,6 +6,7 @@ import sys
 from pathlib import Path
 
 from . import paths
+from .behaviours import make_behaviours
 from .effects import make_effects
 from .hud import make_hud
 from .music import make_music
@@ -20,6 +21,7 @@ FAMILIES = {
     "scenery": make_scenery,
     "effects": make_effects,
     "music": make_music,
+    "behaviours": make_behaviours,
 }
 
 
