@@ -1,4 +1,5 @@
-// The level scenes: "GamePlay" (the grid spawner) and "GamePlayChained" (hanging chains), each
+// The level scenes: "GamePlay" (the grid spawner), "GamePlayChained" (hanging chains) and
+// "GamePlayStorm" (the grid under a storm, StormScene.cpp), each
 // with the camera, the floor, the overlay the controller finds by name and the controller with
 // its spawner. Also the small templates the controller names when nobody else provides them.
 #include "content/LevelScenes.h"
@@ -182,6 +183,10 @@ GameObject* BuildReplaceEffect() {
 const bool registered = [] {
   SceneManager::Register("GamePlay", [] { BuildLevelScene(false); });
   SceneManager::Register("GamePlayChained", [] { BuildLevelScene(true); });
+  SceneManager::Register("GamePlayStorm", [] {
+    BuildLevelScene(false);
+    LevelScenes::BuildStorm();
+  });
   return true;
 }();
 

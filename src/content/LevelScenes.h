@@ -11,5 +11,9 @@ namespace LevelScenes {
 // count rows from, so resting tiles have their centres at 0.5, 1.5, …
 GameObject* BuildFloor();
 
+// The storm's night sky, lamps, lightning and thunder, added to a grid level scene
+// ("GamePlayStorm").
+void BuildStorm();
+
 }  // namespace LevelScenes
 }  // namespace velmora

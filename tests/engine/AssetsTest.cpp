@@ -61,14 +61,14 @@ TEST_F(AssetsTest, OversizedOrDeeplyNestedAssetsAreRefusedWithAWarning) {
 }
 
 TEST_F(AssetsTest, TemplatesBuildNewObjectsAtAPlacement) {
-  Assets::RegisterTemplate("Meteors/Big", [] { return GameObject::Create("Big"); });
-  Assets::RegisterTemplate("Meteors/Small", [] { return GameObject::Create("Small"); });
+  Assets::RegisterTemplate("TestRocks/Big", [] { return GameObject::Create("Big"); });
+  Assets::RegisterTemplate("TestRocks/Small", [] { return GameObject::Create("Small"); });
   Assets::RegisterTemplate("Tiles/Stone", [] { return GameObject::Create("Stone"); });
-  EXPECT_EQ(Assets::TemplatesUnder("Meteors"), (std::vector<std::string>{"Meteors/Big", "Meteors/Small"}));
+  EXPECT_EQ(Assets::TemplatesUnder("TestRocks"), (std::vector<std::string>{"TestRocks/Big", "TestRocks/Small"}));
   auto* parent = GameObject::Create("Holder");
   parent->transform().SetPosition({1, 0, 0});
-  GameObject* a = Assets::Instantiate("Meteors/Big", {3, 4, 0}, Quat::Euler(0, 0, 90), parent);
-  GameObject* b = Assets::Instantiate("Meteors/Big");
+  GameObject* a = Assets::Instantiate("TestRocks/Big", {3, 4, 0}, Quat::Euler(0, 0, 90), parent);
+  GameObject* b = Assets::Instantiate("TestRocks/Big");
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b);
   EXPECT_EQ(a->transform().Parent(), &parent->transform());
@@ -76,8 +76,8 @@ TEST_F(AssetsTest, TemplatesBuildNewObjectsAtAPlacement) {
   EXPECT_NEAR(a->transform().LocalPosition().x, 2, 1e-5);
   EXPECT_NEAR(a->transform().EulerAngles().z, 90, 1e-3);
   LogCapture log;
-  EXPECT_EQ(Assets::Instantiate("Meteors/Huge"), nullptr);
-  EXPECT_TRUE(log.Contains("No object template Meteors/Huge"));
+  EXPECT_EQ(Assets::Instantiate("TestRocks/Huge"), nullptr);
+  EXPECT_TRUE(log.Contains("No object template TestRocks/Huge"));
 }
 
 // Notes each wake-up call with what it could see of its template at that moment.

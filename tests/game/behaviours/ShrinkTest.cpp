@@ -1,14 +1,12 @@
 #include <vector>
 
-#include "engine/Time.h"
+#include "BehaviourFixture.h"
 #include "game/behaviours/Shrink.h"
-#include "game/play/LevelSceneFixture.h"
-#include "game/playfield/FieldQuery.h"
 
 namespace velmora::test {
 namespace {
 
-class ShrinkTest : public LevelSceneTest {
+class ShrinkTest : public BehaviourTest {
  protected:
   // Every tile the spawner draws is fairy dust.
   static Level FairyDustLevel() {
@@ -18,17 +16,13 @@ class ShrinkTest : public LevelSceneTest {
   }
   // The first fairy-dust tile of the field, once the draw has given it its behaviour.
   GameObject* FirstDust() {
-    for (int i = 0; i < 120; ++i) {
-      std::vector<GameObject*> tiles;
-      FieldQuery::TaggedTiles(tiles);
-      for (GameObject* t : tiles)
-        if (t->GetComponent<Shrink>() && Click(t)->type() == S("fairydust_1")) return t;
-      Step(1);
-    }
-    return nullptr;
-  }
-  static void StepUntilGameTime(double t) {
-    while (Time::time < t) Step(1);
+    GameObject* dust = nullptr;
+    StepUntil([&] {
+      for (GameObject* t : Tiles())
+        if (t->GetComponent<Shrink>() && Click(t)->type() == S("fairydust_1")) dust = t;
+      return dust != nullptr;
+    }, 5);
+    return dust;
   }
   static float ScaleOf(GameObject* g) { return g->transform().LocalScale().x; }
 };
@@ -83,8 +77,7 @@ TEST_F(ShrinkTest, CollectedDustNeverShrinksFurther) {
   GameManager* gm = Play(FairyDustLevel());
   ASSERT_NE(FirstDust(), nullptr);
   Step(1);
-  std::vector<GameObject*> tiles;
-  FieldQuery::TaggedTiles(tiles);
+  std::vector<GameObject*> tiles = Tiles();
   ASSERT_GE(tiles.size(), 5u);
   tiles.resize(5);
   GameObject* fifth = tiles[4];

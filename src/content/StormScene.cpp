@@ -1,0 +1,52 @@
+// The storm level scene "GamePlayStorm": the grid level scene under a night sky, with the
+// LampSwitcher's ring of lamps, its lightning flash over a bright sky and the thunder.
+#include "content/LevelScenes.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Light.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/behaviours/LampSwitcher.h"
+
+namespace velmora {
+
+namespace {
+
+GameObject* Sky(const char* name, const char* sprite, float z, int order) {
+  GameObject* sky = GameObject::Create(name);
+  sky->transform().SetPosition({4, 6, z});
+  auto* sr = sky->AddComponent<SpriteRenderer>();
+  sr->sprite = Assets::GetSprite(sprite);
+  sr->size = {128, 72};
+  sr->sortingOrder = order;
+  return sky;
+}
+
+}  // namespace
+
+void LevelScenes::BuildStorm() {
+  // In front of the day backdrop, far behind the field.
+  Sky("NightSky", "storm-night", 29, -99);
+  GameObject* bright = Sky("LightningSky", "storm-lightning", 28.5f, -98);
+
+  GameObject* flash = GameObject::Create("LightningFlash");
+  auto* light = flash->AddComponent<Light>();
+  light->type = Light::Type::Directional;
+  light->color = Color{0.85f, 0.9f, 1, 1};
+  light->intensity = 0.45f;
+  flash->SetActive(false);
+
+  GameObject* storm = GameObject::Create("Storm");
+  auto* source = storm->AddComponent<AudioSource>();
+  source->outputMixer = AudioMixer::Get("Sound");
+  source->playOnAwake = false;
+  auto* lamps = storm->AddComponent<LampSwitcher>();
+  lamps->thunderSound = Assets::GetClip(Random::Range(0, 2) == 0 ? "thunder-1" : "thunder-2");
+  source->clip = lamps->thunderSound;
+  lamps->lightningDirectionalLight = flash;
+  lamps->background = bright;
+}
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+// The first level's tutorial, shown until the player has finished it once: a marker and a hint
+// at the first requirement counter, then, after a tap, a marker sliding over the field with
+// the hint to slide through matching tiles. Collecting tiles of the first required type ends it.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Curve.h"
+#include "engine/Ref.h"
+
+namespace velmora {
+
+class GameObject;
+class TextLabel;
+
+class Level01 : public Component {
+ public:
+  enum class State { Idle = 0, RequirementHint = 1, SlidingHint = 2, Done = 3 };
+
+  static constexpr const char* effectTemplate = "TutorialEffect";
+  static constexpr const char* textTemplate = "TutorialText";
+  static constexpr const char* requirementText = "Collect these required parts";
+  static constexpr const char* slideText = "Slide through matching tiles";
+
+  Ref<GameObject> effect;
+  Ref<GameObject> text;
+  Ref<TextLabel> textLabel;
+  Curve textZoomCurve = Curve::EaseInOut(0, 0.9f, 1, 1.25f);
+  Curve slideAnimCurveX = Curve::EaseInOut(0, 0, 2, 1);
+  Curve slideAnimCurveY = Curve::EaseInOut(0, 0, 2, 2);
+  State state = State::Idle;
+  float minStateDuration = 0.5f;
+  float stateTime = 0;
+
+  void Resume();
+  void TilesCollected(const std::string& sprite, int amount);
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool subscribed_ = false;
+  bool resumeSubscribed_ = false;
+};
+
+}  // namespace velmora

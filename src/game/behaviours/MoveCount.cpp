@@ -1,0 +1,76 @@
+#include "game/behaviours/MoveCount.h"
+
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/render/TextLabel.h"
+#include "game/dialogs/ContinueDialog.h"
+#include "game/goals/RequirementCounter.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(MoveCount);
+
+void MoveCount::Start() {
+  // Subscribed before the requirement counters, which start after this: a move is judged on
+  // the counters as they stood before the collection.
+  EventDispatcher::TilesCollected.Subscribe(this, &MoveCount::TilesCollected);
+  ContinueDialog::ContinuePlay.Subscribe(this, &MoveCount::Continued);
+  subscribed_ = true;
+  GameObject* counter = Assets::HasTemplate(counterTemplate) ? Assets::Instantiate(counterTemplate) : nullptr;
+  if (counter) {
+    counter->transform().SetPosition(counterPosition);
+    if (Transform* t = counter->transform().Find("Text")) countText = t->gameObject()->GetComponent<TextLabel>();
+  } else {
+    Log::Warning(std::string("MoveCount: no counter template ") + counterTemplate);
+  }
+  int sum = 0;
+  if (GameManager* gm = GameManager::Instance(); gm && gm->level)
+    for (const auto& part : gm->level->requirementList) sum += part.amount;
+  stepsLeft = sum * 3 / 2;
+  Log::Info("MoveCount: " + std::to_string(stepsLeft) + " moves");
+  Show();
+}
+
+void MoveCount::OnDestroy() {
+  if (!subscribed_) return;
+  EventDispatcher::TilesCollected.Unsubscribe(this, &MoveCount::TilesCollected);
+  ContinueDialog::ContinuePlay.Unsubscribe(this, &MoveCount::Continued);
+}
+
+void MoveCount::Show() {
+  if (TextLabel* t = countText.Get()) t->text = std::to_string(stepsLeft);
+}
+
+void MoveCount::Continued() {
+  stepsLeft = continueMoves;
+  Show();
+}
+
+void MoveCount::TilesCollected(const std::string& type, int count) {
+  --stepsLeft;
+  Show();
+  if (stepsLeft != 0) return;
+  GameManager* gm = GameManager::Instance();
+  int sum = 0, open = 0;
+  std::string openType;
+  if (gm)
+    for (const auto& ref : gm->requirementCounters) {
+      RequirementCounter* c = ref.Get();
+      if (!c || c->remaining < 1) continue;
+      sum += c->remaining;
+      ++open;
+      if (const Sprite* s = c->GetSprite()) openType = s->name;
+    }
+  if (open == 0) return;
+  if (open == 1 && openType == type && count >= sum) {
+    Log::Info("MoveCount: the last move completes the level");
+    return;
+  }
+  Log::Info("MoveCount: out of moves");
+  EventDispatcher::EmitTimeOut();
+}
+
+}  // namespace velmora

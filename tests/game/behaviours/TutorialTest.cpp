@@ -1,0 +1,134 @@
+#include <string>
+#include <vector>
+
+#include "BehaviourFixture.h"
+#include "engine/input/Input.h"
+#include "engine/render/TextLabel.h"
+#include "game/behaviours/Level01.h"
+#include "game/goals/RequirementCounter.h"
+#include "game/profile/PlayerData.h"
+
+namespace velmora::test {
+namespace {
+
+using TState = Level01::State;
+
+class TutorialTest : public BehaviourTest {
+ protected:
+  // A profile that outlives the scene loads, as the first scene's does.
+  PlayerData* Profile() {
+    if (PlayerData* pd = PlayerData::Instance()) return pd;
+    GameObject* g = GameObject::Create("PlayerData");
+    GameObject::DontDestroyOnLoad(g);
+    auto* pd = g->AddComponent<PlayerData>();
+    Step(1);
+    return pd;
+  }
+  static Level FirstLevel() {
+    Level l = MakeLevel();
+    l.index = 0;
+    l.scriptClass = "Level01";
+    l.dialogs = {{nullptr, "Welcome"}};
+    return l;
+  }
+  static Level01* Tutorial(GameManager* gm) { return gm->GetComponent<Level01>(); }
+  static void Tap() {
+    Input::InjectPointerDown({5, 5});
+    Step(1);
+    Input::InjectPointerUp({5, 5});
+    Step(1);
+  }
+  static std::string HintText(Level01* t) { return t->textLabel ? t->textLabel->text : std::string(); }
+};
+
+TEST_F(TutorialTest, HintsAtTheCounterThenSlidesAndEndsOnTheFirstRequiredCollection) {
+  PlayerData* pd = Profile();
+  GameManager* gm = Play(FirstLevel());
+  Level01* tut = Tutorial(gm);
+  ASSERT_NE(tut, nullptr);
+  Step(1);
+  EXPECT_EQ(tut->state, TState::Idle) << "nothing under the welcome pages";
+  EXPECT_FALSE(tut->text);
+
+  EventDispatcher::EmitGameResumed();  // the welcome pages close
+  ASSERT_EQ(tut->state, TState::RequirementHint);
+  ASSERT_TRUE(tut->effect && tut->text);
+  const Vec3 counter = gm->requirementCounters[0]->transform().Position();
+  EXPECT_NEAR(Vec3::Distance(tut->effect->transform().Position(), counter + Vec3{0, 0, -2}), 0, 1e-4f);
+  EXPECT_NEAR(Vec3::Distance(tut->text->transform().Position(), counter + Vec3{0, 1, -2}), 0, 1e-4f);
+  EXPECT_EQ(HintText(tut), "Collect these required parts");
+
+  StepSeconds(0.3);
+  Tap();
+  EXPECT_EQ(tut->state, TState::RequirementHint) << "a tap within half a second does not count";
+  StepSeconds(0.3);
+  Tap();
+  ASSERT_EQ(tut->state, TState::SlidingHint);
+  EXPECT_EQ(HintText(tut), "Slide through matching tiles");
+  EXPECT_NEAR(Vec3::Distance(tut->text->transform().Position(), {2, 2, -1}), 0, 1e-4f);
+  const Vec3 m0 = tut->effect->transform().Position();
+  StepSeconds(0.5);
+  const Vec3 m1 = tut->effect->transform().Position();
+  EXPECT_GT(Vec3::Distance(m0, m1), 0.05f) << "the marker slides";
+  EXPECT_FLOAT_EQ(m1.z, -0.2f);
+
+  EventDispatcher::EmitGamePaused();
+  EventDispatcher::EmitGameResumed();
+  EXPECT_EQ(tut->state, TState::SlidingHint) << "a pause changes nothing";
+  EXPECT_EQ(HintText(tut), "Slide through matching tiles");
+
+  EventDispatcher::EmitTilesCollected("gem-blue", 3);
+  EXPECT_EQ(tut->state, TState::SlidingHint) << "another type keeps the hint";
+  EXPECT_FALSE(pd->LevelDataFor(0)->tutorialShown);
+
+  Ref<GameObject> marker = tut->effect, text = tut->text;
+  EventDispatcher::EmitTilesCollected("gem-red", 2);
+  EXPECT_EQ(tut->state, TState::Done);
+  EXPECT_TRUE(pd->LevelDataFor(0)->tutorialShown);
+  Step(1);
+  EXPECT_FALSE(marker);
+  EXPECT_FALSE(text);
+  // Recorded once: a later collection does not write it again.
+  pd->LevelDataFor(0)->tutorialShown = false;
+  EventDispatcher::EmitTilesCollected("gem-red", 2);
+  EXPECT_FALSE(pd->LevelDataFor(0)->tutorialShown);
+}
+
+TEST_F(TutorialTest, ACollectionBeforeTheSlidingHintDoesNotEndIt_LeavingEarlyShowsItAgain) {
+  PlayerData* pd = Profile();
+  GameManager* gm = Play(FirstLevel());
+  Step(1);
+  EventDispatcher::EmitGameResumed();
+  ASSERT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+  EventDispatcher::EmitTilesCollected("gem-red", 4);
+  EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+  SceneManager::LoadSceneImmediate("LevelSelect");
+  Step(1);
+  EXPECT_FALSE(pd->LevelDataFor(0)->tutorialShown);
+
+  gm = Play(FirstLevel());
+  EXPECT_EQ(gm->GameState(), GameManager::State::StartDialog) << "the welcome pages come again";
+  Step(1);
+  EventDispatcher::EmitGameResumed();
+  EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+}
+
+TEST_F(TutorialTest, APlayerWhoHasSeenItNeverSeesItAgain) {
+  PlayerData* pd = Profile();
+  pd->LevelDataFor(0)->tutorialShown = true;
+  GameManager* gm = Play(FirstLevel());
+  EXPECT_EQ(gm->GameState(), GameManager::State::Playing) << "no welcome pages either";
+  Step(1);
+  Level01* tut = Tutorial(gm);
+  EXPECT_EQ(tut->state, TState::Done);
+  EventDispatcher::EmitGamePaused();
+  EventDispatcher::EmitGameResumed();
+  StepSeconds(1);
+  Tap();
+  EXPECT_EQ(tut->state, TState::Done);
+  EXPECT_FALSE(tut->text);
+  EXPECT_EQ(GameObject::Find("TutorialText"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::test
