@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ TEST_F(Chapters, EveryLevelLoadsWithItsIndexAKnownSceneAndKnownBehaviour) {
       EXPECT_TRUE(drawable) << r.type->name << " is never drawn";
       EXPECT_GT(r.amount, 0);
     }
+    if (l.timeSeconds <= 0) {
+      for (auto& e : l.extraTiles) EXPECT_NE(e.type->name, "freeze") << "extra time for a level with no clock";
+    }
     if (!l.columnHeights.empty()) {
       EXPECT_EQ(static_cast<int>(l.columnHeights.size()), l.fieldSize.x);
     }
@@ -101,6 +105,40 @@ TEST_F(Chapters, StarsRequiredFollowWhatCameBefore) {
     EXPECT_GT(stars, before);
     EXPECT_GT((*j)["unlockCost"].get<int>(), 0);
   }
+}
+
+
+// What a level brings beyond plain tiles: its behaviour class, the storm scene, fading dust.
+std::vector<std::string> Behaviours(const Level& l) {
+  std::vector<std::string> out;
+  if (!l.scriptClass.empty()) out.push_back(l.scriptClass);
+  if (l.sceneName == "GamePlayStorm") out.push_back("storm");
+  for (const auto& e : l.extraTiles)
+    if (e.type && e.type->name == "fairydust_1") out.push_back("fairy dust");
+  return out;
+}
+
+TEST_F(Chapters, BehavioursComeOneAtATimeWithAStoryPageAndEachReturns) {
+  std::map<std::string, int> uses;  // in chapters two and three
+  std::set<std::string> seen;
+  for (int i = 0; i < 84; ++i) {
+    SCOPED_TRACE(i);
+    Level l;
+    ASSERT_TRUE(LevelHandOff::LoadLevel(i, l));
+    int fresh = 0;
+    for (const auto& b : Behaviours(l)) {
+      if (i >= 28) ++uses[b];
+      if (!seen.insert(b).second) continue;
+      ++fresh;
+      EXPECT_FALSE(l.dialogs.empty()) << b << " arrives without a story page";
+    }
+    EXPECT_LE(fresh, 1) << "two new things at once";
+  }
+  const std::pair<const char*, int> least[] = {
+      {"FreezeColumn", 2}, {"RowShift", 2}, {"TileRotate", 2}, {"RainCloud", 2}, {"FreeFall", 2},
+      {"MeteorShower", 2}, {"fairy dust", 2}, {"storm", 2}, {"MoveCount", 3},
+  };
+  for (const auto& [b, n] : least) EXPECT_GE(uses[b], n) << b;
 }
 
 }  // namespace
