@@ -15,15 +15,6 @@ using TState = Level01::State;
 
 class TutorialTest : public BehaviourTest {
  protected:
-  // A profile that outlives the scene loads, as the first scene's does.
-  PlayerData* Profile() {
-    if (PlayerData* pd = PlayerData::Instance()) return pd;
-    GameObject* g = GameObject::Create("PlayerData");
-    GameObject::DontDestroyOnLoad(g);
-    auto* pd = g->AddComponent<PlayerData>();
-    Step(1);
-    return pd;
-  }
   static Level FirstLevel() {
     Level l = MakeLevel();
     l.index = 0;

@@ -14,18 +14,7 @@ namespace {
 
 using State = GameManager::State;
 
-class Controller : public LevelSceneTest {
- protected:
-  // A profile that outlives the scene loads, as the first scene's does.
-  PlayerData* Profile() {
-    if (PlayerData* pd = PlayerData::Instance()) return pd;
-    GameObject* g = GameObject::Create("PlayerData");
-    GameObject::DontDestroyOnLoad(g);
-    auto* pd = g->AddComponent<PlayerData>();
-    Step(1);
-    return pd;
-  }
-};
+using Controller = LevelSceneTest;
 
 TEST_F(Controller, StartsWithTheStartPagesUnlessThereAreNoneOrTheTutorialWasSeen) {
   struct Case {

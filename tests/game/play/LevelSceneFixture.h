@@ -18,6 +18,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/Level.h"
 #include "game/playfield/ClickHandler.h"
+#include "game/profile/PlayerData.h"
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -84,6 +85,16 @@ class LevelSceneTest : public EngineTest {
     return out;
   }
   static ClickHandler* Click(GameObject* g) { return g->GetComponent<ClickHandler>(); }
+
+  // A profile that outlives the scene loads, as the first scene's does.
+  static PlayerData* Profile() {
+    if (PlayerData* pd = PlayerData::Instance()) return pd;
+    GameObject* g = GameObject::Create("PlayerData");
+    GameObject::DontDestroyOnLoad(g);
+    auto* pd = g->AddComponent<PlayerData>();
+    Step(1);
+    return pd;
+  }
 
   static std::vector<GameObject*> Selected(GameManager* gm) {
     std::vector<GameObject*> out;
