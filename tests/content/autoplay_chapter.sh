@@ -28,10 +28,7 @@ play() {
     fi
     [ "$r" = - ] && status=1
     local missing
-    # The diamond reward dialog comes with the daily-reward work; until it exists the level
-    # controller warns and goes on, which is not this content's fault.
-    missing="$(grep -E '^\[warn\] (No component class named|No object template|No data asset)' "$dir/log" |
-      grep -v -x '\[warn\] No object template Dialogs/DiamondReward' | head -1)"
+    missing="$(grep -m1 -E '^\[warn\] (No component class named|No object template|No data asset)' "$dir/log")"
     if [ -n "$missing" ]; then
       r="${r}!"
       status=1
