@@ -305,6 +305,8 @@ void App::Shutdown() {
 }
 
 int App::Run(int argc, char** argv) {
+  using Clock = std::chrono::steady_clock;
+  const auto runStart = Clock::now();
   if (auto code = ParseOptions(argc, argv)) return *code;
   // Checked before anything opens: a bad scene name leaves no window, log or store behind.
   if (const auto& scene = S().options.scene; !scene.empty() && !SceneManager::Has(scene)) {
@@ -320,6 +322,7 @@ int App::Run(int argc, char** argv) {
     Screen::width = S().options.windowWidth;
     Screen::height = S().options.windowHeight;
   }
+  Log::FlushOnCrash();
   InstallSystems(S().options.headless);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -332,7 +335,6 @@ int App::Run(int argc, char** argv) {
     Log::Warning("No scene to start in");
   }
 
-  using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long frames = 0;
   auto limitReached = [&] {
@@ -353,6 +355,15 @@ int App::Run(int argc, char** argv) {
   if (gSignal) Log::Info("Quitting on signal");
   if (o.checkLayout) ReportLayout();
   Shutdown();
+  if (o.headless) {
+    // How far ahead of the clock a headless run plays: game time over the time it took.
+    const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
+    const double game = Time::unscaledTime;
+    char line[160];
+    std::snprintf(line, sizeof line, "Run: %ld frames, %.2f game seconds, %.3f wall seconds, real-time factor %.1f",
+                  frames, game, wall, wall > 0 ? game / wall : 0.0);
+    Log::Info(line);
+  }
   Log::SetFile("");
   return 0;
 }

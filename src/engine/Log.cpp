@@ -1,21 +1,89 @@
 #include "engine/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace velmora {
 namespace {
+
+constexpr size_t kPendingBytes = 64 * 1024;
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct SinkEntry {
+  int id;  // 0 once removed; dropped when no dispatch is running
+  Log::Sink sink;
+};
+
 struct LogState {
-  std::mutex mutex;
-  FILE* file = nullptr;
+  // Recursive: a sink may write a line of its own.
+  std::recursive_mutex mutex;
+  int fileFd = -1;
   bool toStderr = true;
   int nextId = 1;
-  std::vector<std::pair<int, Log::Sink>> sinks;
+  // Entries stay put while a dispatch runs, so a sink may add or remove sinks.
+  std::vector<std::unique_ptr<SinkEntry>> sinks;
+  int dispatching = 0;
+  bool sinksRemoved = false;
+  // Lines not yet written: a plain array, so the crash handler can write it as it stands.
+  char pending[kPendingBytes];
+  size_t used = 0;
+  std::string escaped;  // reused for lines that need escaping
+  struct sigaction previous[std::size(kCrashSignals)];
+  bool crashFlushInstalled = false;
+
+  void WriteOut(const char* data, size_t n) const {
+    if (n == 0) return;
+    auto writeAll = [](int fd, const char* p, size_t left) {
+      while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        left -= static_cast<size_t>(w);
+      }
+    };
+    if (toStderr) writeAll(STDERR_FILENO, data, n);
+    if (fileFd >= 0) writeAll(fileFd, data, n);
+  }
+  void FlushLocked() {
+    WriteOut(pending, used);
+    used = 0;
+  }
+  void Append(std::string_view marker, std::string_view text) {
+    if (!toStderr && fileFd < 0) return;
+    const size_t n = marker.size() + text.size() + 1;
+    if (used + n > kPendingBytes) FlushLocked();
+    if (n > kPendingBytes) {
+      WriteOut(marker.data(), marker.size());
+      WriteOut(text.data(), text.size());
+      WriteOut("\n", 1);
+      return;
+    }
+    std::memcpy(pending + used, marker.data(), marker.size());
+    used += marker.size();
+    std::memcpy(pending + used, text.data(), text.size());
+    used += text.size();
+    pending[used++] = '\n';
+  }
 };
+
+// Never destroyed, so a destructor that logs at exit still finds it; what is pending is written
+// when the process exits normally.
 LogState& State() {
-  static LogState s;
-  return s;
+  static LogState* s = [] {
+    auto* st = new LogState;
+    std::atexit([] { Log::Flush(); });
+    return st;
+  }();
+  return *s;
 }
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
@@ -41,6 +109,17 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
   }
 }
+
+// Writes what is pending, then lets the signal take its course through whatever handled it
+// before (the default, or a sanitizer's report). No lock: the thread that crashed may hold it.
+void OnCrashSignal(int sig) {
+  LogState& s = State();
+  s.WriteOut(s.pending, s.used);
+  s.used = 0;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    if (kCrashSignals[i] == sig) sigaction(sig, &s.previous[i], nullptr);
+  raise(sig);
+}
 }  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -48,42 +127,68 @@ void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 
 void Log::Write(LogLevel level, std::string_view raw) {
   auto& s = State();
-  std::string escaped;
+  std::lock_guard lock(s.mutex);
   std::string_view text = raw;
   if (std::any_of(raw.begin(), raw.end(), IsControl)) {
-    AppendEscaped(escaped, raw);
-    text = escaped;
+    s.escaped.clear();
+    AppendEscaped(s.escaped, raw);
+    text = s.escaped;
   }
-  std::vector<std::pair<int, Sink>> sinks;
-  {
-    std::lock_guard lock(s.mutex);
-    const char* marker = level == LogLevel::Warning ? "[warn] " : "[info] ";
-    if (s.toStderr) {
-      std::fprintf(stderr, "%s%.*s\n", marker, static_cast<int>(text.size()), text.data());
-    }
-    if (s.file) {
-      std::fprintf(s.file, "%s%.*s\n", marker, static_cast<int>(text.size()), text.data());
-      std::fflush(s.file);
-    }
-    sinks = s.sinks;
+  s.Append(level == LogLevel::Warning ? "[warn] " : "[info] ", text);
+  // A warning may be the last thing written before a hang: it goes out at once.
+  if (level == LogLevel::Warning) s.FlushLocked();
+  if (s.sinks.empty()) return;
+  // The text may live in the reused escape buffer, which a sink writing a line would change.
+  std::string ownCopy;
+  if (text.data() == s.escaped.data()) {
+    ownCopy = s.escaped;
+    text = ownCopy;
   }
-  std::string line(text);
-  for (auto& [id, sink] : sinks) sink(level, line);
+  ++s.dispatching;
+  for (size_t i = 0; i < s.sinks.size(); ++i) {
+    SinkEntry* e = s.sinks[i].get();
+    if (e->id != 0) e->sink(level, text);
+  }
+  if (--s.dispatching == 0 && s.sinksRemoved) {
+    std::erase_if(s.sinks, [](auto& e) { return e->id == 0; });
+    s.sinksRemoved = false;
+  }
+}
+
+void Log::Flush() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.FlushLocked();
+}
+
+void Log::FlushOnCrash() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.crashFlushInstalled) return;
+  s.crashFlushInstalled = true;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnCrashSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kCrashSignals[i], &sa, &s.previous[i]);
+  }
 }
 
 bool Log::SetFile(const std::string& path) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
-  if (s.file) std::fclose(s.file);
-  s.file = nullptr;
+  s.FlushLocked();
+  if (s.fileFd >= 0) ::close(s.fileFd);
+  s.fileFd = -1;
   if (path.empty()) return true;
-  s.file = std::fopen(path.c_str(), "w");
-  return s.file != nullptr;
+  s.fileFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return s.fileFd >= 0;
 }
 
 void Log::SetStderr(bool on) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
+  s.FlushLocked();
   s.toStderr = on;
 }
 
@@ -91,18 +196,24 @@ int Log::AddSink(Sink sink) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   int id = s.nextId++;
-  s.sinks.emplace_back(id, std::move(sink));
+  s.sinks.push_back(std::make_unique<SinkEntry>(SinkEntry{id, std::move(sink)}));
   return id;
 }
 
 void Log::RemoveSink(int id) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
-  std::erase_if(s.sinks, [id](auto& p) { return p.first == id; });
+  for (auto& e : s.sinks)
+    if (e->id == id) e->id = 0;
+  if (s.dispatching > 0) {
+    s.sinksRemoved = true;
+    return;
+  }
+  std::erase_if(s.sinks, [](auto& e) { return e->id == 0; });
 }
 
 LogCapture::LogCapture() {
-  id_ = Log::AddSink([this](LogLevel level, const std::string& text) { lines_.push_back({level, text}); });
+  id_ = Log::AddSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
 }
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }
 

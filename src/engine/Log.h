@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostic log: plain lines and warnings, to standard error, to an optional file and to
-// any number of sinks (tests capture lines through one).
+// any number of sinks (tests capture lines through one). Lines are gathered and written at the
+// end of each frame; a warning goes out at once, with everything before it.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,15 @@ enum class LogLevel { Info, Warning };
 
 class Log {
  public:
-  using Sink = std::function<void(LogLevel, const std::string&)>;
+  using Sink = std::function<void(LogLevel, std::string_view)>;
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
+  // Writes the gathered lines now (the World does at the end of each frame).
+  static void Flush();
+  // Writes the gathered lines when the process is killed by a crash signal (segmentation fault,
+  // abort, ...) before letting the signal go on.
+  static void FlushOnCrash();
   // Also write every line to this file (replaced). Empty path closes it. Answers false when the
   // file cannot be opened.
   static bool SetFile(const std::string& path);

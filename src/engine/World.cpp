@@ -307,6 +307,7 @@ void World::Frame(float unscaledDt) {
   RunDelayedDestroys();
   SceneManager::ProcessPending();
   Collect();
+  Log::Flush();
 }
 
 void World::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }

@@ -3,7 +3,7 @@
 //   systems' BeginFrame (window events) → pending Starts → physics ticks (FixedUpdate, then the
 //   systems' FixedStep) every 0.02 s of game time → systems' PreUpdate (pointer input) → Update
 //   → due Invokes → routines → LateUpdate → systems' EndFrame (drawing) → delayed destroys →
-//   a requested scene load → release of destroyed objects.
+//   a requested scene load → release of destroyed objects → the frame's log lines written.
 #include <memory>
 #include <string>
 #include <vector>

@@ -96,6 +96,12 @@ TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
   EXPECT_NE(logText.find(banner), std::string::npos) << logText;
   EXPECT_NE(r.err.find(banner), std::string::npos) << "the log also goes to stderr";
   EXPECT_FALSE(std::filesystem::exists(DataDir() + "/xdg-state/velmora/velmora.log")) << "--log replaces the default";
+  // The last line sums the run up: 10 frames of 1/60 s.
+  ASSERT_FALSE(logText.empty());
+  std::string last = logText.substr(0, logText.size() - 1);
+  last = last.substr(last.rfind('\n') + 1);
+  EXPECT_TRUE(last.starts_with("[info] Run: 10 frames, 0.17 game seconds, ")) << last;
+  EXPECT_NE(last.find(" wall seconds, real-time factor "), std::string::npos) << last;
 }
 
 TEST_F(AppProcess, StartRemovesTemporaryFilesOfInterruptedSavesOnly) {

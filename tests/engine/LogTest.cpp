@@ -1,4 +1,9 @@
 // The diagnostic log: what reaches the file and the sinks.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "engine/Files.h"
@@ -32,6 +37,46 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryLineStaysOneLine) {
   EXPECT_EQ(Files::ReadAll(path).value_or(""), expectedFile);
   ASSERT_EQ(log.Lines().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log.Lines()[i].text, cases[i].written);
+}
+
+TEST_F(LogTest, LinesReachTheFileByTheEndOfTheFrameAndAWarningTakesThemAtOnce) {
+  const std::string path = DataDir() + "/timing.log";
+  ASSERT_TRUE(Log::SetFile(path));
+  auto file = [&] { return Files::ReadAll(path).value_or(""); };
+  Log::Info("first");
+  Step();
+  EXPECT_EQ(file(), "[info] first\n");
+  Log::Info("second");
+  Log::Warning("trouble");
+  EXPECT_EQ(file(), "[info] first\n[info] second\n[warn] trouble\n") << "a warning is written with all before it";
+  Log::SetFile("");
+}
+
+TEST_F(LogTest, LinesGatheredBeforeACrashAreWritten) {
+  struct Case {
+    const char* name;
+    void (*crash)();
+  };
+  const Case cases[] = {
+      {"abort", [] { std::abort(); }},
+      {"segmentation fault", [] { std::raise(SIGSEGV); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = DataDir() + "/crash.log";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Log::SetFile(path);
+      Log::FlushOnCrash();
+      Log::Info("the line before the crash");
+      c.crash();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    EXPECT_EQ(Files::ReadAll(path).value_or(""), "[info] the line before the crash\n") << c.name;
+  }
 }
 
 }  // namespace
