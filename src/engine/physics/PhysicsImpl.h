@@ -77,13 +77,22 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// The dynamics world as the engine runs it: the pair filter, the solver and sleep tuning. Benchmarks build the same one to step bodies without the engine around them.
+class PhysicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  PhysicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+               btCollisionConfiguration* config);
+
+ private:
+  PhysicsPairFilter filter_;
+};
+
 struct PhysicsSystem::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PhysicsPairFilter filter;
+  PhysicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<std::unique_ptr<PhysicsObject>> objects;  // in creation order, so sorted by id
   std::unordered_map<const GameObject*, PhysicsObject*> byObject;
@@ -92,7 +101,7 @@ struct PhysicsSystem::Impl {
   unsigned gravityStamp = 1;
   std::uint32_t layerMasks[Physics::LayerCount];
   bool dirty = false;         // some object or joint needs building
-  bool filtersDirty = false;  // the layer table changed
+  std::uint32_t changedLayers = 0;  // layers whose row of the table changed since the last flush
   bool stepping = false;
   std::uint32_t nextId = 1;
 

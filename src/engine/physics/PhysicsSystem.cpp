@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -27,7 +28,9 @@ PhysicsSystem* gCurrent = nullptr;
 // Bullet keeps any point for it (up to its breaking distance), so resting contact never flickers.
 constexpr float kTouchDistance = 0.01f;
 constexpr float kMinMass = 1e-4f;
-constexpr float kWakeMargin = 0.05f;
+// Reaches bodies resting on or against a box (Bullet's own boxes are padded by its 0.02 contact
+// threshold), not those of a column 1.05 apart.
+constexpr float kWakeMargin = 0.02f;
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -75,6 +78,25 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
   if (a > b) std::swap(a, b);
   return (static_cast<std::uint64_t>(a) << 32) | b;
 }
+
+// Whether the body can neither move along axis k nor turn in a way that widens it along k.
+bool HeldOnAxis(const btRigidBody* r, int k) {
+  return r->getLinearFactor()[k] == 0 && r->getAngularFactor()[(k + 1) % 3] == 0 &&
+         r->getAngularFactor()[(k + 2) % 3] == 0;
+}
+
+// Two bodies held on an axis whose boxes are apart along it can never touch.
+bool ApartForGood(const btCollisionObject* a, const btCollisionObject* b, const btBroadphaseProxy* p0,
+                  const btBroadphaseProxy* p1) {
+  const btRigidBody* ra = btRigidBody::upcast(a);
+  const btRigidBody* rb = btRigidBody::upcast(b);
+  if (!ra || !rb) return false;
+  for (int k = 0; k < 3; ++k) {
+    if (!HeldOnAxis(ra, k) || !HeldOnAxis(rb, k)) continue;
+    if (p0->m_aabbMax[k] < p1->m_aabbMin[k] || p1->m_aabbMax[k] < p0->m_aabbMin[k]) return true;
+  }
+  return false;
+}
 }  // namespace
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -83,24 +105,33 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
     return false;
   auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
-  return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
+  if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+  // Bullet joins every broadphase pair into one island that sleeps and wakes as a whole: tiles of
+  // neighbouring columns, close but never touching, would keep the whole field awake while any
+  // column moves. Such pairs have no contacts, so leaving them out changes only who sleeps.
+  return !ApartForGood(a, b, p0, p1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // 1. Records
 
-PhysicsSystem::Impl::Impl() {
-  for (auto& m : layerMasks) m = Physics::AllLayers;
-  world.getPairCache()->setOverlapFilterCallback(&filter);
-  world.setGravity(ToBt(gravity));
+PhysicsWorld::PhysicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                           btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+  getPairCache()->setOverlapFilterCallback(&filter_);
   // Sleeping bodies keep their boxes; moving ones are refreshed where they move.
-  world.setForceUpdateAllAabbs(false);
+  setForceUpdateAllAabbs(false);
   // A tile landing fast sinks a little into the one below. Push it out within a few ticks, and
   // only through the split (position) impulse: velocity-based recovery makes it bob, and it
   // would read zero velocity while still sunk in.
-  world.getSolverInfo().m_erp2 = 0.8f;
-  world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
-  gDeactivationTime = kDeactivationTime;
+  getSolverInfo().m_erp2 = 0.8f;
+  getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+  gDeactivationTime = PhysicsSystem::kDeactivationTime;
+}
+
+PhysicsSystem::Impl::Impl() {
+  for (auto& m : layerMasks) m = Physics::AllLayers;
+  world.setGravity(ToBt(gravity));
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -365,7 +396,10 @@ bool PhysicsSystem::Impl::Ready(PhysicsObject* o) {
 namespace {
 struct WakeCallback : btBroadphaseAabbCallback {
   const btCollisionObject* self = nullptr;
+  btVector3 min, max;
   bool process(const btBroadphaseProxy* proxy) override {
+    // The broadphase answers by its padded boxes; only bodies whose own box reaches ours count.
+    if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, min, max)) return true;
     auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (co != self && !co->isStaticOrKinematicObject()) co->activate(true);
     return true;
@@ -373,7 +407,8 @@ struct WakeCallback : btBroadphaseAabbCallback {
 };
 }  // namespace
 
-// Bullet does not wake the bodies that a vanished, moved or flung body was holding up.
+// Bullet does not wake the bodies that a vanished, moved or flung body was holding up: those
+// touching it, never the neighbours of the next column.
 void PhysicsSystem::Impl::WakeAround(PhysicsObject& o) {
   if (!o.bt || !o.inWorld) return;
   btVector3 mn, mx;
@@ -381,7 +416,9 @@ void PhysicsSystem::Impl::WakeAround(PhysicsObject& o) {
   btVector3 m(kWakeMargin, kWakeMargin, kWakeMargin);
   WakeCallback cb;
   cb.self = o.bt.get();
-  broadphase.aabbTest(mn - m, mx + m, cb);
+  cb.min = mn - m;
+  cb.max = mx + m;
+  broadphase.aabbTest(cb.min, cb.max, cb);
 }
 
 void PhysicsSystem::Impl::Teleport(PhysicsObject& o, Vec3 p, Quat q, bool sweep) {
@@ -421,10 +458,11 @@ void PhysicsSystem::Impl::Sync(PhysicsObject& o) {
 }
 
 void PhysicsSystem::Impl::Flush() {
-  if (filtersDirty) {
-    filtersDirty = false;
+  if (changedLayers) {
+    // Only bodies on a layer whose table changed meet other bodies differently.
+    const std::uint32_t changed = std::exchange(changedLayers, 0u);
     for (auto& o : objects)
-      if (o->bt && o->inWorld) Readd(*o);
+      if (o->bt && o->inWorld && (changed >> o->layer & 1u)) Readd(*o);
   }
   if (!dirty) return;
   dirty = false;
@@ -717,6 +755,7 @@ void PhysicsSystem::Impl::SetGravity(Vec3 g) {
 }
 
 void PhysicsSystem::Impl::SetLayerCollision(int a, int b, bool collide) {
+  const std::uint32_t oldA = layerMasks[a], oldB = layerMasks[b];
   if (collide) {
     layerMasks[a] |= 1u << b;
     layerMasks[b] |= 1u << a;
@@ -724,7 +763,9 @@ void PhysicsSystem::Impl::SetLayerCollision(int a, int b, bool collide) {
     layerMasks[a] &= ~(1u << b);
     layerMasks[b] &= ~(1u << a);
   }
-  filtersDirty = true;
+  // Setting what is already set changes nothing, and must not re-add (and wake) any body.
+  if (layerMasks[a] != oldA) changedLayers |= 1u << a;
+  if (layerMasks[b] != oldB) changedLayers |= 1u << b;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,59 @@ TEST_F(RigidBodyTest, TilesAboveARemovedTileFall) {
   }
 }
 
+// A change to a resting field wakes the bodies it touches and those standing on them; the
+// columns beside it, close but never touching, sleep on (a tile flung out past them may stir
+// them for the ticks it takes to leave, never visibly move them).
+TEST_F(RigidBodyTest, ChangesWakeOnlyWhatTheyTouch) {
+  struct Case {
+    const char* name;
+    void (*change)(RigidBody* middleOfColumnOne);
+    bool columnOneWakes;
+    int neighboursStirFor;
+  };
+  const Case cases[] = {
+      {"fling", [](RigidBody* b) {
+         b->constraints = RigidbodyConstraints::None;
+         b->AddForce({0, 0, 15}, ForceMode::Impulse);
+       }, true, 8},
+      {"destroy", [](RigidBody* b) { Destroy(b->gameObject()); }, true, 0},
+      {"teleport", [](RigidBody* b) { b->transform().SetPosition({30, 0.5f, 0}); }, true, 0},
+      {"push up", [](RigidBody* b) { b->AddForce({0, 3, 0}, ForceMode::Impulse); }, true, 0},
+      {"a body added far away", [](RigidBody*) { Box({20, 5, 0}); }, false, 0},
+      {"the layer table set as it is", [](RigidBody*) { Physics::SetLayerCollision(0, 0, true); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Get().DestroyAll();
+    Floor();
+    std::vector<std::vector<RigidBody*>> columns;
+    std::vector<RigidBody*> all;
+    for (int col = 0; col < 3; ++col) {
+      columns.push_back(Column(1.05f * static_cast<float>(col), 5));
+      all.insert(all.end(), columns.back().begin(), columns.back().end());
+    }
+    ASSERT_GT(SettleTicks(all, 300), 0);
+    std::vector<RigidBody*> beside = columns[0];
+    beside.insert(beside.end(), columns[2].begin(), columns[2].end());
+    std::vector<Vec3> placed;
+    for (RigidBody* b : beside) placed.push_back(b->transform().Position());
+    c.change(columns[1][2]);
+    bool woke = false;
+    for (int t = 1; t <= 40; ++t) {
+      Ticks(1);
+      woke = woke || !columns[1][3]->IsSleeping();
+      if (t <= c.neighboursStirFor) continue;
+      for (RigidBody* b : beside) ASSERT_TRUE(b->IsSleeping()) << b->gameObject()->name << " beside, after " << t << " ticks";
+    }
+    EXPECT_EQ(woke, c.columnOneWakes);
+    for (size_t i = 0; i < beside.size(); ++i)
+      EXPECT_LT((beside[i]->transform().Position() - placed[i]).Length(), 1e-3f) << beside[i]->gameObject()->name;
+    if (!c.columnOneWakes) {
+      for (RigidBody* b : all) EXPECT_TRUE(b->IsSleeping()) << b->gameObject()->name;
+    }
+  }
+}
+
 TEST_F(RigidBodyTest, FlungTileLeavesAlongItsImpulse) {
   Floor();
   auto column = Column(0, 3);
