@@ -68,19 +68,24 @@ GameObject* BuildLamp() {
 GameObject* BuildRainCloud() {
   GameObject* cloud = GameObject::Create("RainCloud");
   Look(cloud, "rain-cloud", {9, 3.6f}, -50);
+  // A row of emitters along the cloud's underside, so the rain falls as a sheet.
   GameObject* rain = Child(cloud, "Rain", {0, -1, -0.5f});
-  rain->transform().SetLocalRotation(Quat::Euler(0, 0, 180));
-  auto* fx = rain->AddComponent<ParticleEffect>();
-  fx->sprite = Assets::GetSprite("raindrop");
-  fx->loop = true;
-  fx->playOnAwake = false;
-  fx->emissionRate = 160;
-  fx->emissionCount = 40;
-  fx->startSpeed = 14;
-  fx->spreadAngle = 12;
-  fx->startSize = 0.35f;
-  fx->endSizeFactor = 1;
-  fx->startLifetime = 0.9f;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* drops = Child(rain, "Drops", {-3.5f + static_cast<float>(i), 0, 0});
+    drops->transform().SetLocalRotation(Quat::Euler(0, 0, 180));
+    auto* fx = drops->AddComponent<ParticleEffect>();
+    fx->sprite = Assets::GetSprite("raindrop");
+    fx->loop = true;
+    fx->playOnAwake = false;
+    fx->emissionRate = 30;
+    fx->emissionCount = 6;
+    fx->startSpeed = 12;
+    fx->spreadAngle = 6;
+    fx->gravity = {0, -20, 0};
+    fx->startSize = 0.35f;
+    fx->endSizeFactor = 1;
+    fx->startLifetime = 0.9f;
+  }
   rain->SetActive(false);
   return cloud;
 }

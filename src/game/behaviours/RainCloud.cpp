@@ -46,10 +46,12 @@ void RainCloud::Darken(float share) {
 
 void RainCloud::ShowRain(bool on) {
   GameObject* c = cloud.Get();
-  Transform* drops = c ? c->transform().Find("Rain") : nullptr;
-  if (!drops) return;
-  drops->gameObject()->SetActive(on);
-  if (auto* fx = drops->gameObject()->GetComponent<ParticleEffect>(); fx && on) fx->Play();
+  Transform* rainfall = c ? c->transform().Find("Rain") : nullptr;
+  if (!rainfall) return;
+  rainfall->gameObject()->SetActive(on);
+  if (!on) return;
+  for (int i = 0; i < rainfall->ChildCount(); ++i)
+    if (auto* fx = rainfall->GetChild(i)->gameObject()->GetComponent<ParticleEffect>()) fx->Play();
 }
 
 Routine RainCloud::Showers() {
