@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -119,6 +120,13 @@ void Init() {
   std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
   std::string tmpl = base + "/velmora-fuzz-XXXXXX";
   if (!mkdtemp(tmpl.data())) std::abort();
+  static std::string top;
+  top = tmpl;
+  // Left on a memory file system, each run's folder would stay until the next boot.
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(top, ec);
+  });
   d.data = tmpl + "/data";
   d.assets = tmpl + "/assets";
   fs::create_directories(d.data);
