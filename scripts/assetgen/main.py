@@ -9,6 +9,7 @@ from . import paths
 from .behaviours import make_behaviours
 from .effects import make_effects
 from .hud import make_hud
+from .map import make_map
 from .music import make_music
 from .overlay import make_overlay
 from .scenery import make_scenery
@@ -19,6 +20,7 @@ FAMILIES = {
     "hud": make_hud,
     "overlay": make_overlay,
     "scenery": make_scenery,
+    "map": make_map,
     "effects": make_effects,
     "music": make_music,
     "behaviours": make_behaviours,

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 namespace velmora {
@@ -34,6 +35,8 @@ void Switch(const std::string& name) {
   auto it = S().builders.find(name);
   if (it == S().builders.end()) return;
   World::Get().DestroySceneObjects();
+  // A scene left paused must not start the next one frozen.
+  Time::timeScale = 1;
   S().active = name;
   Log::Info("Scene loaded: " + name);
   ++S().loads;

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "engine/Time.h"
+
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -148,6 +150,24 @@ TEST_F(Scenes, SupersededBackgroundLoadEndsCancelled) {
     Step(5);
     EXPECT_EQ(SceneManager::ActiveScene(), "CoreTestC") << "the cancelled load must not switch later";
     EXPECT_EQ(builtB, 0);
+  }
+}
+
+TEST_F(Scenes, ASceneLeftPausedStartsTheNextAtFullSpeed) {
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background load" : "plain load");
+    Time::timeScale = 0;
+    if (background)
+      SceneManager::LoadSceneAsync("CoreTestB");
+    else
+      SceneManager::LoadScene("CoreTestB");
+    for (int i = 0; i < 10 && SceneManager::ActiveScene() != "CoreTestB"; ++i) Step();
+    ASSERT_EQ(SceneManager::ActiveScene(), "CoreTestB");
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    const double before = Time::time;
+    Step();
+    EXPECT_GT(Time::time, before) << "game time runs in the new scene";
+    SceneManager::LoadSceneImmediate("CoreTestA");
   }
 }
 

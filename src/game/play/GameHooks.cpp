@@ -13,14 +13,10 @@
 #include "game/dialogs/StarsDialog.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/goals/Timer.h"
+#include "game/navigation/LoadingScreen.h"
 #include "game/profile/Coins.h"
 #include "game/profile/PlayerData.h"
 
-// The loading screen comes with the start-up work; until it lands the map loads directly.
-#if __has_include("game/navigation/LoadingScreen.h")
-#include "game/navigation/LoadingScreen.h"
-#define VELMORA_HAS_LOADING 1
-#endif
 
 namespace velmora {
 
@@ -147,14 +143,10 @@ void GameHooks::PlayBombPowerup() {
 }
 
 bool GameHooks::LoadThroughLoadingScreen(const std::string& scene) {
-#ifdef VELMORA_HAS_LOADING
   if (LoadingScreen* l = LoadingScreen::Instance()) {
     l->LoadScene(scene);
     return true;
   }
-#else
-  (void)scene;
-#endif
   return false;
 }
 

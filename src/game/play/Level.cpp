@@ -317,6 +317,11 @@ const Powerup* Powerup::Load(const std::string& path) {
   return (cache[path] = std::move(p)).get();
 }
 
+Powerup* Powerup::LoadForEdit(const std::string& path) {
+  if (!Load(path)) return nullptr;
+  return PowerupCache()[path].get();
+}
+
 std::vector<const Powerup*> Powerup::LoadAll() {
   std::vector<const Powerup*> out;
   for (auto& [path, j] : Assets::LoadAllJson("Powerups")) {

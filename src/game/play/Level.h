@@ -107,6 +107,8 @@ class Powerup {
   static bool FromJson(const nlohmann::json& j, Powerup& out, std::string* error = nullptr);
   // "Powerups/Luck" and friends; null when missing or unreadable (logged).
   static const Powerup* Load(const std::string& path);
+  // The same shared asset for a writer: shop rows reprice it while the game runs.
+  static Powerup* LoadForEdit(const std::string& path);
   // Every Powerup asset under "Powerups", in path order.
   static std::vector<const Powerup*> LoadAll();
 };

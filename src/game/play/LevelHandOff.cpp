@@ -23,6 +23,11 @@ bool LevelHandOff::ChapterFromJson(const std::string& path, const nlohmann::json
   c.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : path;
   if (j.contains("startIndex") && !(JsonText::ToInt(j["startIndex"], c.startIndex) && c.startIndex >= 0))
     return refuse(path + ": startIndex holds " + JsonText::Shown(j["startIndex"]) + ", not a whole number from 0");
+  for (auto [key, field] : {std::pair{"starsRequired", &c.starsRequired}, std::pair{"unlockCost", &c.unlockCost}})
+    if (j.contains(key) && !(JsonText::ToInt(j[key], *field) && *field >= 0))
+      return refuse(path + ": " + key + " holds " + JsonText::Shown(j[key]) + ", not a whole number from 0");
+  for (auto [key, field] : {std::pair{"background", &c.background}, std::pair{"tab", &c.tab}})
+    if (j.contains(key) && j[key].is_string()) *field = j[key].get<std::string>();
   // An entry left out would move every later level to another index.
   for (auto& v : j["levels"]) {
     if (!v.is_string())

@@ -20,7 +20,12 @@ class LevelHandOff {
     std::string path;  // "Chapters/ChapterTwo"
     std::string name;
     int startIndex = 0;
+    int starsRequired = 50;
+    int unlockCost = 20;
     std::vector<std::string> levels;  // level asset paths, in order
+    // Map art; empty means the map's default for the chapter's position.
+    std::string background;
+    std::string tab;
   };
 
   // A chapter asset's fields: false with the reason when it has no level list, a "startIndex"

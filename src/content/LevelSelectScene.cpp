@@ -1,0 +1,358 @@
+// "LevelSelect", the level map: each chapter's stones along a winding path over the chapter's
+// own background, the chapter tabs with their locks and the two arrows, the lives, coins and
+// diamonds on top, the title layer on the first visit, and the map's pop-ups.
+//
+// Index: stone layout · a stone · a chapter's level list · the overlay (top bar, tabs,
+// arrows) · the title layer · pop-ups · the scene.
+#include "content/LevelSelectScene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "content/UiKit.h"
+#include "engine/App.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "game/dialogs/NoLifeDialog.h"
+#include "game/navigation/Chapter.h"
+#include "game/navigation/LevelSet.h"
+#include "game/navigation/LevelStone.h"
+#include "game/navigation/MainMenuLayer.h"
+#include "game/profile/Diamonds.h"
+#include "game/profile/Lives.h"
+#include "game/profile/NextLifeText.h"
+#include "game/profile/PlayerCoins.h"
+
+namespace velmora {
+
+using namespace ui;
+
+namespace {
+
+// ---- stone layout ----
+// Seven stones a row, rows alternating direction, each row bowed a little, so the path winds
+// down the map like a road.
+
+constexpr int kPerRow = 7;
+constexpr float kRowGap = 3.9f;
+constexpr float kColGap = 4.2f;
+constexpr float kTopRowY = 5.6f;
+
+Vec3 StonePosition(int i) {
+  const int row = i / kPerRow, col = i % kPerRow;
+  const int c = row % 2 == 0 ? col : kPerRow - 1 - col;
+  const float x = (static_cast<float>(c) - (kPerRow - 1) * 0.5f) * kColGap;
+  const float bow = 0.3f * std::sin(static_cast<float>(c) * 0.9f + static_cast<float>(row) * 1.7f);
+  return {x, kTopRowY - static_cast<float>(row) * kRowGap + bow, 0};
+}
+
+// A point on the road between stones a and b (t 0..1): straight within a row, a half loop
+// round the end where the road turns into the next row.
+Vec3 RoadPoint(int a, float t) {
+  const Vec3 p = StonePosition(a), q = StonePosition(a + 1);
+  if ((a + 1) % kPerRow != 0) return p + (q - p) * t;
+  const float side = p.x > 0 ? 1.0f : -1.0f;
+  const float ang = 3.14159265f * t;
+  const Vec3 mid = (p + q) * 0.5f;
+  const float r = std::abs(p.y - q.y) * 0.5f;
+  return {mid.x + side * std::sin(ang) * 1.6f, mid.y + std::cos(ang) * r, 0};
+}
+
+// ---- a stone ----
+
+SpriteRenderer* WorldSprite(const std::string& name, GameObject* parent, const char* sprite, Vec3 local, Vec2 size,
+                            int order) {
+  GameObject* g = GameObject::Create(name, parent);
+  g->transform().SetLocalPosition(local);
+  auto* sr = g->AddComponent<SpriteRenderer>();
+  sr->sprite = Assets::GetSprite(sprite);
+  sr->size = size;
+  sr->preserveAspect = true;
+  sr->sortingOrder = order;
+  return sr;
+}
+
+TextLabel* WorldText(const std::string& name, GameObject* parent, Vec3 local, float height, Color c) {
+  GameObject* g = GameObject::Create(name, parent);
+  g->transform().SetLocalPosition(local);
+  auto* t = g->AddComponent<TextLabel>();
+  t->characterSize = height;
+  t->fontSize = 48;
+  t->color = c;
+  t->sortingOrder = 6;
+  return t;
+}
+
+void BuildStone(GameObject* list, int i, const std::string& levelPath) {
+  GameObject* g = GameObject::Create("Stone" + std::to_string(i), list);
+  g->transform().SetLocalPosition(StonePosition(i));
+  g->AddComponent<BoxCollider>()->size = {2.0f, 2.4f, 0.4f};
+
+  auto level = std::make_shared<Level>();
+  if (!Level::Load(levelPath, *level)) Log::Warning("Map stone " + std::to_string(i) + ": no level " + levelPath);
+
+  LevelStone* s = g->AddComponent<LevelStone>();
+  s->level = level;
+  s->starSprite = Assets::GetSprite("star");
+  s->noStarSprite = Assets::GetSprite("star-empty");
+  s->availableSprite = Assets::GetSprite("stone-open");
+  s->notAvailableSprite = Assets::GetSprite("stone-locked");
+  s->currentLevelSprite = Assets::GetSprite("stone-next");
+  s->mapImage = WorldSprite("Image", g, "stone-locked", {0, 0, 0}, {1.9f, 1.9f}, 3);
+
+  TextLabel* number = WorldText("Number", g, {0, 0.05f, -0.01f}, 0.62f, Color::White());
+  number->text = std::to_string(i + 1);
+  s->indexText = WorldText("Title", g, {0, 1.25f, -0.01f}, 0.3f, Color{1, 0.95f, 0.8f, 1});
+  const float starX[3] = {-0.58f, 0, 0.58f};
+  const float starY[3] = {-1.02f, -1.12f, -1.02f};
+  for (int k = 0; k < 3; ++k)
+    s->starSprites[static_cast<size_t>(k)] =
+        WorldSprite("Star" + std::to_string(k), g, "star-empty", {starX[k], starY[k], -0.02f}, {0.56f, 0.56f}, 5);
+  WorldSprite("CoinIcon", g, "coin", {-0.42f, -1.62f, -0.02f}, {0.34f, 0.34f}, 5);
+  s->coinsText = WorldText("Coins", g, {0.12f, -1.62f, -0.02f}, 0.3f, Color{1, 0.88f, 0.4f, 1});
+  s->diamondSprite = WorldSprite("Diamond", g, "diamond", {0.78f, 0.72f, -0.03f}, {0.5f, 0.5f}, 7);
+  s->lockMark = WorldSprite("Lock", g, "lock", {0.62f, -0.5f, -0.03f}, {0.62f, 0.62f}, 7)->gameObject();
+
+  GameObject* fx = GameObject::Create("SelectionEffect", g);
+  fx->transform().SetLocalPosition({0, 0, -0.1f});
+  auto* p = fx->AddComponent<ParticleEffect>();
+  p->sprite = Assets::GetSprite("spark");
+  p->loop = true;
+  p->emissionCount = 6;
+  p->emissionRate = 18;
+  p->startLifetime = 1.1f;
+  p->startSpeed = 1.3f;
+  p->startSize = 0.32f;
+  p->gravity = {0, 0.6f, 0};
+  p->startColor = Color{1, 0.9f, 0.45f, 1};
+  p->endColor = Color{1, 0.6f, 0.2f, 0};
+  p->useUnscaledTime = true;
+  p->sortingOrder = 8;
+  // The marker's ring stands behind the stone.
+  WorldSprite("Ring", fx, "light-glow", {0, 0, 0.2f}, {3.4f, 3.4f}, 2)->color = Color{1, 0.85f, 0.4f, 0.9f};
+  s->selectionEffect = p;
+}
+
+// ---- a chapter's level list ----
+
+GameObject* BuildLevelList(GameObject* map, const LevelHandOff::Chapter& c, int position) {
+  GameObject* list = GameObject::Create(c.name.empty() ? "Chapter" + std::to_string(position) : c.name, map);
+  // Stones wake when their chapter is first shown, after the map has bound them.
+  list->SetActive(false);
+  const std::string bg = c.background.empty() ? "map-chapter-" + std::to_string(position + 1) : c.background;
+  WorldSprite("Background", list, bg.c_str(), {0, 0.4f, 6}, {40, 22.5f}, -50)->preserveAspect = false;
+  const int n = static_cast<int>(c.levels.size());
+  // Road dots between neighbouring stones, leaving the stones themselves clear.
+  for (int a = 0; a + 1 < n; ++a)
+    for (int d = 1; d <= 4; ++d) {
+      const Vec3 p = RoadPoint(a, static_cast<float>(d) / 5.0f);
+      WorldSprite("Road", list, "road-dot", {p.x, p.y, 1}, {0.42f, 0.42f}, 1);
+    }
+  for (int i = 0; i < n; ++i) BuildStone(list, i, c.levels[static_cast<size_t>(i)]);
+  return list;
+}
+
+// ---- the overlay ----
+
+GameObject* TopBar(GameObject* overlay) {
+  GameObject* bar = Element("TopBar", overlay, {0.5f, 1}, {0.5f, 1}, {0, -8}, {1260, 84});
+  AddImage(bar, "panel", true)->color = Color{0.16f, 0.18f, 0.34f, 0.82f};
+  bar->GetComponent<Image>()->raycastTarget = false;
+
+  GameObject* lives = Element("Lives", bar, {0, 0.5f}, {0, 0.5f}, {18, 0}, {360, 70});
+  Lives* l = lives->AddComponent<Lives>();
+  l->sprite = Assets::GetSprite("heart-full");
+  l->emptySprite = Assets::GetSprite("heart-empty");
+  for (int i = 0; i < 5; ++i) l->images.emplace_back(Picture("Heart" + std::to_string(i), lives, "heart-full", {0, 0.5f},
+                                                             {30.0f + 50.0f * static_cast<float>(i), 0}, {48, 48}));
+  GameObject* next = Element("NextLife", bar, {0, 0.5f}, {0, 0.5f}, {284, 0}, {140, 60});
+  Text* nextText = AddText(next, "", 30);
+  nextText->alignment = TextAnchor::MiddleLeft;
+  next->AddComponent<NextLifeText>()->text = nextText;
+
+  Picture("CoinIcon", bar, "coin", {0.5f, 0.5f}, {-40, 0}, {56, 56});
+  GameObject* coins = Element("PlayerCoins", bar, {0.5f, 0.5f}, {0, 0.5f}, {-6, 0}, {200, 60});
+  Text* coinsText = AddText(coins, "0", 36);
+  coinsText->alignment = TextAnchor::MiddleLeft;
+  coins->AddComponent<PlayerCoins>()->text = coinsText;
+
+  Picture("DiamondIcon", bar, "diamond", {0.5f, 0.5f}, {200, 0}, {56, 56});
+  GameObject* diamonds = Element("PlayerDiamonds", bar, {0.5f, 0.5f}, {0, 0.5f}, {234, 0}, {140, 60});
+  Text* diamondsText = AddText(diamonds, "0", 36);
+  diamondsText->alignment = TextAnchor::MiddleLeft;
+  diamonds->AddComponent<Diamonds>()->text = diamondsText;
+  return bar;
+}
+
+// ---- the title layer ----
+
+GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
+  GameObject* layer = UI::CreateElement("MainMenuLayer", overlay);
+  layer->GetComponent<UIRect>()->Stretch();
+  layer->SetActive(false);
+  AddImage(layer, "background");
+  Picture("Logo", layer, "title", {0.5f, 0.5f}, {0, 120}, {900, 300});
+  Ref<GameObject> self = layer;
+  MakeButton("Play", layer, {0, -110}, {340, 100}, "Play", Look::Green, set, [self] {
+    if (self) self->SetActive(false);
+  }, "icon-play");
+  MakeButton("Quit", layer, {0, -230}, {260, 80}, "Quit", Look::Red, set, [] { App::Quit(); }, "icon-close");
+  layer->AddComponent<MainMenuLayer>()->levelSet = set;
+  return layer;
+}
+
+}  // namespace
+
+// ---- the scene ----
+
+void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  Camera* camera = cam->AddComponent<Camera>();
+  camera->orthographic = true;
+  camera->orthographicSize = 9.2f;
+  camera->backgroundColor = Color{0.08f, 0.1f, 0.18f, 1};
+  cam->transform().SetPosition({0, 0, -20});
+
+  GameObject* map = GameObject::Create("Map");
+  std::vector<GameObject*> lists;
+  for (size_t i = 0; i < chapters.size(); ++i) lists.push_back(BuildLevelList(map, chapters[i], static_cast<int>(i)));
+
+  GameObject* overlay = GameObject::Create("CanvasOverlay");
+  overlay->AddComponent<Canvas>()->referenceResolution = {1280, 720};
+  TopBar(overlay);
+
+  GameObject* holder = GameObject::Create("LevelSet");
+  holder->SetActive(false);
+  LevelSet* set = holder->AddComponent<LevelSet>();
+
+  // Chapter tabs along the bottom, each with its lock.
+  GameObject* tabs = Element("Chapters", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1000, 140});
+  const float tabW = 250;
+  const float first = -(static_cast<float>(chapters.size()) - 1) * 0.5f * (tabW + 20);
+  std::vector<Chapter*> chapterTabs;
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    const LevelHandOff::Chapter& c = chapters[i];
+    GameObject* tab = Element("Tab" + std::to_string(i), tabs, {0.5f, 0.5f}, {0.5f, 0.5f},
+                              {first + static_cast<float>(i) * (tabW + 20), -20}, {tabW, 96});
+    const std::string art = c.tab.empty() ? "tab-chapter-" + std::to_string(i + 1) : c.tab;
+    AddImage(tab, art.c_str(), true);
+    GameObject* label = Element("Label", tab, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {tabW - 30, 80});
+    AddText(label, c.name, 30);
+    GameObject* lock = Element("Lock", tab, {1, 1}, {0.5f, 0.5f}, {-22, -18}, {58, 58});
+    AddImage(lock, "lock")->preserveAspect = true;
+    lock->GetComponent<Image>()->raycastTarget = false;
+    Button* b = tab->AddComponent<Button>();
+    Chapter* ch = tab->AddComponent<Chapter>();
+    ch->StartIndex = c.startIndex;
+    ch->starsRequired = c.starsRequired;
+    ch->unlockCost = c.unlockCost;
+    ch->levelList = lists[i];
+    ch->locked = i != 0;
+    Ref<Chapter> self = ch;
+    b->onClick.Subscribe(ch, [self] {
+      if (self) self->Click();
+    });
+    chapterTabs.push_back(ch);
+  }
+  MakeButton("PrevChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); }, "icon-arrow-left");
+  MakeButton("NextChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); }, "icon-arrow-right");
+  for (const char* name : {"PrevChapter", "NextChapter"}) {
+    UIRect* r = GameObject::Find(name)->GetComponent<UIRect>();
+    const bool left = name[0] == 'P';
+    r->anchorMin = r->anchorMax = r->pivot = {left ? 0.0f : 1.0f, 0.5f};
+    r->anchoredPosition = {left ? 14.0f : -14.0f, -20};
+  }
+  // Top right: shop and "minimise" (the map's main menu control on the desktop).
+  MakeButton("ShopButton", overlay, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop");
+  MakeButton("MenuButton", overlay, {0, 0}, {84, 84}, "", Look::Normal, set, [set] { set->MainMenu(); }, "icon-minimise");
+  for (const char* name : {"ShopButton", "MenuButton"}) {
+    UIRect* r = GameObject::Find(name)->GetComponent<UIRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {1, 1};
+    r->anchoredPosition = {name[0] == 'S' ? -110.0f : -16.0f, -8};
+  }
+
+  // Pop-ups: one container that stays up; each dialog starts hidden.
+  GameObject* popups = UI::CreateElement("Popups", overlay);
+  popups->GetComponent<UIRect>()->Stretch();
+  auto popup = [&](const char* path) -> GameObject* {
+    if (!Assets::HasTemplate(path)) return nullptr;
+    GameObject* d = Assets::InstantiateUnder(path, popups);
+    if (!d) return nullptr;
+    // Hidden from the start; they wake when they first open.
+    d->SetActive(false);
+    set->disableOnStart.emplace_back(d);
+    return d;
+  };
+  GameObject* shop = popup("Dialogs/Shop");
+  GameObject* powerups = popup("Dialogs/Powerups");
+  GameObject* noLife = popup("Dialogs/NoLife");
+  GameObject* unlock = popup("Dialogs/UnlockChapter");
+  GameObject* notAvailable = popup("Dialogs/NotAvailable");
+  set->ageDialog = popup("Dialogs/Age");
+  set->dailyRewardDialog = popup("Dialogs/DailyReward");
+  set->rateDialog = popup("Dialogs/RateFeedback");
+  if (GameObject* settings = popup("Dialogs/Settings")) {
+    Ref<GameObject> s = settings;
+    MakeButton("SettingsButton", overlay, {0, 0}, {84, 84}, "", Look::Normal, set, [s] {
+      if (s) s->SetActive(true);
+    }, "icon-music");
+    UIRect* r = GameObject::Find("SettingsButton")->GetComponent<UIRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {1, 1};
+    r->anchoredPosition = {-204, -8};
+  }
+  if (noLife)
+    if (NoLifeDialog* d = noLife->GetComponent<NoLifeDialog>()) d->shopDialog = shop;
+  for (Chapter* ch : chapterTabs) ch->unlockDialog = unlock;
+  if (shop) {
+    Ref<GameObject> s = shop;
+    GameObject::Find("ShopButton")->GetComponent<Button>()->onClick.Subscribe(set, [s] {
+      if (s) s->SetActive(true);
+    });
+  }
+  if (powerups)
+    if (Transform* play = powerups->transform().Find("Panel/Play"))
+      play->gameObject()->GetComponent<Button>()->onClick.Subscribe(set, [set] { set->StartLevel(); });
+
+  // The title layer goes over everything else.
+  GameObject* title = BuildTitleLayer(overlay, set);
+
+  // The map's corners: the camera widens until these are on screen.
+  const float halfW = (kPerRow - 1) * 0.5f * kColGap + 1.4f;
+  for (Vec3 p : {Vec3{-halfW, kTopRowY + 3.2f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 4.6f, 0}}) {
+    GameObject* fit = GameObject::Create("FitPoint", map);
+    fit->transform().SetPosition(p);
+    set->fitPoints.emplace_back(fit);
+  }
+
+  set->noLifeDialog = noLife;
+  set->powerupDialog = powerups;
+  set->notAvailableDialog = notAvailable;
+  set->mainMenu = title;
+  set->chapterContainer = tabs;
+  set->enableOnStart.emplace_back(popups);
+  holder->SetActive(true);
+}
+
+namespace {
+const bool registered = [] {
+  SceneManager::Register("LevelSelect", [] { BuildLevelSelect(LevelHandOff::Chapters()); });
+  return true;
+}();
+}  // namespace
+
+}  // namespace velmora

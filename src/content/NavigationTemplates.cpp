@@ -1,0 +1,69 @@
+// The loading screen that lives across scenes: a full-screen cover with the hint picture, a
+// caption and the progress slider, over every other overlay.
+#include <string>
+
+#include "content/UiKit.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
+#include "game/navigation/LoadingScreen.h"
+
+namespace velmora {
+
+using namespace ui;
+
+namespace {
+
+// Hint pictures in the order a new player meets what they teach.
+constexpr const char* kHints[] = {"hint-slide", "hint-stars", "hint-bombs", "hint-specials", "hint-chains"};
+
+GameObject* BuildLoadingScreen() {
+  GameObject* root = GameObject::Create("LoadingScreen");
+  GameObject* canvasObj = GameObject::Create("LoadingScreen", root);
+  Canvas* canvas = canvasObj->AddComponent<Canvas>();
+  canvas->referenceResolution = {1280, 720};
+  canvas->sortingOrder = 1000;
+  UIRect* cr = canvasObj->AddComponent<UIRect>();
+  cr->Stretch();
+  // Covers and blocks everything below while a scene loads.
+  AddImage(canvasObj, nullptr)->color = Color{0.07f, 0.08f, 0.16f, 1};
+
+  Image* hint = AddImage(Element("HintImage", canvasObj, {0.5f, 0.5f}, {0, 40}, {1000, 560}), nullptr);
+  hint->preserveAspect = true;
+  hint->raycastTarget = false;
+
+  GameObject* caption = Element("Caption", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 80}, {600, 44});
+  AddText(caption, "Loading…", 30, kTitle);
+
+  GameObject* track = Element("Slider", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 40}, {700, 26});
+  AddImage(track, "panel", true)->color = Color{0.2f, 0.22f, 0.4f, 1};
+  track->GetComponent<Image>()->sliceScale = 0.15f;
+  Slider* slider = track->AddComponent<Slider>();
+  slider->interactable = false;
+  GameObject* fill = UI::CreateElement("Fill", track);
+  fill->GetComponent<UIRect>()->Stretch();
+  Image* fillImg = AddImage(fill, nullptr);
+  fillImg->color = Color{1, 0.78f, 0.3f, 1};
+  fillImg->raycastTarget = false;
+  slider->fillRect = fill->GetComponent<UIRect>();
+  slider->SetValueWithoutNotify(0);
+
+  LoadingScreen* l = root->AddComponent<LoadingScreen>();
+  for (const char* h : kHints)
+    if (const Sprite* s = Assets::GetSprite(h)) l->hints.push_back(s);
+  return root;
+}
+
+const bool registered = [] {
+  Assets::RegisterTemplate("LoadingScreen", BuildLoadingScreen);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace velmora

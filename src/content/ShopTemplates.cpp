@@ -1,0 +1,203 @@
+// The map's pop-ups that sell things: one shop row (icon, description, price and a buy button
+// that turns into a check mark), the shop, the powerup dialog before a level, the no-life
+// dialog, the chapter unlock dialog, and the small "not yet" notice.
+//
+// Index: the shop row · shop · powerup dialog · no lives · chapter unlock · not available ·
+// registration.
+#include <string>
+#include <vector>
+
+#include "content/UiKit.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "game/dialogs/DialogZoom.h"
+#include "game/dialogs/NoLifeDialog.h"
+#include "game/navigation/UnlockChapter.h"
+#include "game/profile/ExtraTime.h"
+#include "game/profile/LifeRecharge.h"
+#include "game/profile/PlayerData.h"
+#include "game/profile/PowerupBuyable.h"
+#include "game/profile/PowerupSkipLevel.h"
+#include "content/ShopLayout.h"
+
+namespace velmora {
+
+using namespace ui;
+
+namespace {
+
+// ---- the shop row ----
+
+// Rows are built under an inactive holder so their fields are set before they first wake.
+template <class Row>
+Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath, Vec2 pos, Vec2 size) {
+  GameObject* g = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+  const bool wasActive = g->ActiveSelf();
+  g->SetActive(false);
+  AddImage(g, "panel", true)->color = Color{0.85f, 0.88f, 1, 1};
+  g->GetComponent<Image>()->raycastTarget = false;
+  const float h = size.y;
+  Image* icon = Picture("Icon", g, nullptr, {0, 0.5f}, {h * 0.55f, 0}, {h * 0.72f, h * 0.72f});
+  GameObject* desc = Element("Description", g, {0, 0.5f}, {0, 0.5f}, {h * 1.05f, 0}, {size.x - h * 1.05f - 200, h - 16});
+  Text* description = AddText(desc, "", 26);
+  description->alignment = TextAnchor::MiddleLeft;
+  GameObject* counter = Element("Counter", g, {0, 0}, {0, 0}, {h * 0.2f, 6}, {h * 0.7f, 26});
+  Text* counterText = AddText(counter, "", 20);
+
+  GameObject* buy = Element("BuyButton", g, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {176, h - 22});
+  AddImage(buy, "button-green", true);
+  Button* button = buy->AddComponent<Button>();
+  Picture("CostIcon", buy, "coin", {0, 0.5f}, {30, 0}, {40, 40});
+  GameObject* price = Element("PriceText", buy, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 0}, {120, h - 22});
+  AddText(price, "", 28);
+  GameObject* check = Element("CheckMark", g, {1, 0.5f}, {1, 0.5f}, {-60, 0}, {64, 64});
+  AddImage(check, "icon-check")->preserveAspect = true;
+  check->GetComponent<Image>()->raycastTarget = false;
+
+  Row* row = g->AddComponent<Row>();
+  row->powerup = Powerup::LoadForEdit(itemPath);
+  row->coinSprite = Assets::GetSprite("coin");
+  row->diamondSprite = Assets::GetSprite("diamond");
+  row->adSprite = Assets::GetSprite("icon-ad");
+  row->iconImage = icon;
+  row->descriptionText = description;
+  row->counterText = counterText;
+  row->buyButton = buy;
+  row->checkMark = check;
+  check->SetActive(false);
+  Ref<PowerupBuyable> self = row;
+  button->onClick.Subscribe(row, [self] {
+    if (self) self->Buy();
+  });
+  g->SetActive(wasActive);
+  return row;
+}
+
+// A close control in the panel's top-right corner.
+Button* CloseButton(GameObject* panel, Component* owner, Vec2 panelSize) {
+  Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
+  return MakeButton("Close", panel, {panelSize.x * 0.5f - 56, panelSize.y * 0.5f - 56}, {76, 76}, "", Look::Red, owner,
+                    [zoom] {
+                      if (zoom) zoom->Close();
+                    },
+                    "icon-close");
+}
+
+// Rows in columns, filled top to bottom.
+void LayRows(GameObject* panel, const std::vector<std::pair<const char*, int>>& items, Vec2 origin, int perColumn,
+             Vec2 rowSize, float gap) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int col = static_cast<int>(i) / perColumn, row = static_cast<int>(i) % perColumn;
+    Vec2 pos{origin.x + static_cast<float>(col) * (rowSize.x + gap), origin.y - static_cast<float>(row) * (rowSize.y + 10)};
+    const std::string name = std::string("Row") + std::to_string(i);
+    switch (items[i].second) {
+      case ShopLayout::kExtraTime: BuildRow<ExtraTime>(panel, name, items[i].first, pos, rowSize); break;
+      case ShopLayout::kLifeRecharge: BuildRow<LifeRecharge>(panel, name, items[i].first, pos, rowSize); break;
+      case ShopLayout::kSkipLevel: BuildRow<PowerupSkipLevel>(panel, name, items[i].first, pos, rowSize); break;
+      default: BuildRow<PowerupBuyable>(panel, name, items[i].first, pos, rowSize); break;
+    }
+  }
+}
+
+// ---- shop ----
+
+GameObject* BuildShop() {
+  GameObject* root = DialogRoot("ShopDialog");
+  const Vec2 size{1180, 660};
+  GameObject* panel = Panel(root, size, "Shop");
+  CloseButton(panel, root->GetComponent<UIRect>(), size);
+  LayRows(panel, ShopLayout::ShopItems(), {-290, 170}, 5, {560, 88}, 20);
+  return root;
+}
+
+// ---- powerup dialog ----
+
+GameObject* BuildPowerupDialog() {
+  GameObject* root = DialogRoot("PowerupDialog");
+  const Vec2 size{1180, 640};
+  GameObject* panel = Panel(root, size, "Ready?");
+  CloseButton(panel, root->GetComponent<UIRect>(), size);
+  GameObject* hint = Element("Hint", panel, {0.5f, 1}, {0.5f, 1}, {0, -110}, {1000, 40});
+  AddText(hint, "Bought powerups last for your next start.", 26, Color{0.85f, 0.9f, 1, 1});
+  LayRows(panel, ShopLayout::PowerupItems(), {-290, 120}, 3, {560, 88}, 20);
+  // The play control is wired by the map to its StartLevel.
+  Button* play = MakeButton("Play", panel, {0, -240}, {320, 96}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {},
+                            "icon-play", true);
+  (void)play;
+  return root;
+}
+
+// ---- no lives ----
+
+GameObject* BuildNoLife() {
+  GameObject* root = DialogRoot("NoLifeDialog");
+  const Vec2 size{760, 520};
+  GameObject* panel = Panel(root, size, "Out of lives");
+  NoLifeDialog* d = root->AddComponent<NoLifeDialog>();
+  CloseButton(panel, d, size);
+  Picture("Heart", panel, "heart-empty", {0.5f, 0.5f}, {0, 70}, {120, 120});
+  GameObject* info = Element("NextLife", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {640, 50});
+  AddText(info, "A new life is on its way.", 30);
+  // The rewarded advertisement comes with the ad manager; until then this control says so.
+  Button* ad = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); },
+                          "icon-ad");
+  ad->interactable = false;
+  ad->GetComponent<Image>()->color = Color{1, 1, 1, 0.5f};
+  GameObject* note = Element("AdNote", panel, {0.5f, 0}, {0.5f, 0}, {-170, 20}, {320, 40});
+  AddText(note, "No ads in this version", 20, Color{0.8f, 0.8f, 0.9f, 1});
+  MakeButton("Shop", panel, {170, -150}, {300, 90}, "Shop", Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop");
+  return root;
+}
+
+// ---- chapter unlock ----
+
+GameObject* BuildUnlockChapter() {
+  GameObject* root = DialogRoot("UnlockChapterDialog");
+  const Vec2 size{760, 560};
+  GameObject* panel = Panel(root, size, "Chapter locked");
+  UnlockChapter* u = root->AddComponent<UnlockChapter>();
+  CloseButton(panel, u, size);
+  Picture("Star", panel, "star", {0.5f, 0.5f}, {-190, 100}, {90, 90});
+  GameObject* stars = Element("StarsText", panel, {0.5f, 0.5f}, {0, 0.5f}, {-130, 100}, {420, 70});
+  u->starsText = AddText(stars, "", 40, kTitle);
+  u->starsText->alignment = TextAnchor::MiddleLeft;
+  GameObject* or_ = Element("Or", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {600, 50});
+  AddText(or_, "Win more stars, or open it now:", 28);
+  u->buyPowerup = BuildRow<PowerupBuyable>(panel, "BuyRow", ShopLayout::chapterUnlockItem, {0, -90}, {600, 96});
+  return root;
+}
+
+// ---- not available ----
+
+GameObject* BuildNotAvailable() {
+  GameObject* root = DialogRoot("NotAvailableDialog");
+  const Vec2 size{700, 420};
+  GameObject* panel = Panel(root, size, "Not yet!");
+  Picture("Lock", panel, "lock", {0.5f, 0.5f}, {0, 50}, {100, 100});
+  GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {600, 60});
+  AddText(info, "Win the level before this one first.", 30);
+  Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
+  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), [zoom] {
+    if (zoom) zoom->Close();
+  });
+  return root;
+}
+
+// ---- registration ----
+
+const bool registered = [] {
+  Assets::RegisterTemplate("Dialogs/Shop", BuildShop);
+  Assets::RegisterTemplate("Dialogs/Powerups", BuildPowerupDialog);
+  Assets::RegisterTemplate("Dialogs/NoLife", BuildNoLife);
+  Assets::RegisterTemplate("Dialogs/UnlockChapter", BuildUnlockChapter);
+  Assets::RegisterTemplate("Dialogs/NotAvailable", BuildNotAvailable);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace velmora

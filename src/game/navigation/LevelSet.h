@@ -1,0 +1,85 @@
+#pragma once
+// The level map ("LevelSelect"): shows one chapter's level stones at a time, marks what can be
+// played and what is next, pages between chapters, and starts a chosen level through the
+// powerup dialog and the loading screen. On entry it opens, when due, the age, daily reward and
+// rate dialogs and asks for an interstitial, and it starts the statistics upload.
+//
+// Index of LevelSet.cpp: creation and start-up · dialog steps · selection lock · chapters and
+// the refresh · choosing and starting a level · camera fit · frame and exit.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace velmora {
+
+class Chapter;
+class LevelStone;
+
+class LevelSet : public Component {
+ public:
+  Ref<GameObject> noLifeDialog;
+  std::vector<Ref<GameObject>> enableOnStart;
+  std::vector<Ref<GameObject>> disableOnStart;
+  std::vector<Ref<GameObject>> fitPoints;
+  Ref<GameObject> powerupDialog;
+  Ref<GameObject> dailyRewardDialog;
+  Ref<GameObject> notAvailableDialog;
+  Ref<GameObject> ageDialog;
+  Ref<GameObject> mainMenu;
+  Ref<GameObject> chapterContainer;
+  Ref<GameObject> rateDialog;
+  // Chapter tabs stand this much higher when their chapter is shown.
+  float selectedTabY = 20;
+  float tabY = -20;
+
+  std::vector<Ref<LevelStone>> levelStones;
+  std::vector<Ref<Chapter>> chapters;
+  int selectedChapterIndex = 0;
+  int selectedLevelIndex = -1;
+  bool canSelect = true;
+  static constexpr int rateDialogDays = 259200;  // seconds: three days
+
+  static constexpr const char* selectedLevelKey = "currentlevel";
+  static constexpr const char* selectedLevelIndexKey = "currentlevelindex";
+  static constexpr const char* lastRateKey = "lastdatedialog";
+
+  void UiActive();
+  void UiHidden();
+  void DisableSelect();
+  void EnableSelect();
+  void NextChapter();
+  void PrevChapter();
+  void ChapterSelected(Chapter* chapter);
+  void LevelSelected(int index);
+  void StartLevel();
+  void HidePowerupDialog();
+  void Exit();
+  void MainMenu();
+  void UpdateLevelStones();
+  void GotoNextPlayableLevel();
+  void FitCamera();
+
+  Chapter* SelectedChapter() const;
+  // The stone of a global level index in the chapter shown, or null.
+  LevelStone* StoneFor(int globalIndex) const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void SubscribeStones(bool on);
+  // The step's own line, then (once per run) a warning that its dialog is not in this build.
+  static void MissingDialog(const std::string& stepLine, const char* what);
+  void ShowInterstitial();
+  void RateStep();
+  bool subscribed_ = false;
+  float authoredOrthoSize_ = -1;
+  int fittedWidth_ = 0, fittedHeight_ = 0;
+};
+
+}  // namespace velmora

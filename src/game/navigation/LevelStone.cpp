@@ -1,0 +1,91 @@
+#include "game/navigation/LevelStone.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(LevelStone);
+
+void LevelStone::Awake() {
+  if (level) SetTitle(level->levelName);
+  if (selectionEffect) selectionEffect->gameObject()->SetActive(false);
+}
+
+void LevelStone::Start() {
+  if (!mapImage) return;
+  mapImage->sprite = _available ? availableSprite : notAvailableSprite;
+  if (_available && data.bestCoins == 0 && currentLevelSprite) mapImage->sprite = currentLevelSprite;
+}
+
+void LevelStone::SetIndex(int index) {
+  _index = index;
+  PlayerData* pd = PlayerData::Instance();
+  if (PlayerData::LevelData* d = pd ? pd->LevelDataFor(index) : nullptr) data = *d;
+  SetStars(data.stars);
+  SetCoins(data.bestCoins);
+  if (level) level->index = index;
+  if (diamondSprite && (data.bestCoins > 0 || !(level && level->diamondReward))) {
+    Destroy(diamondSprite->gameObject());
+    diamondSprite = nullptr;
+  }
+}
+
+void LevelStone::SetAvailable(bool value) {
+  _available = value;
+  if (mapImage) mapImage->sprite = value ? availableSprite : notAvailableSprite;
+  if (lockMark) lockMark->SetActive(!value);
+}
+
+void LevelStone::SetStars(int value) {
+  for (int i = 0; i < 3; ++i) {
+    SpriteRenderer* s = starSprites[static_cast<size_t>(i)].Get();
+    if (!s) continue;
+    if (i < value) {
+      s->sprite = starSprite;
+      s->color = Color{1, 1, 1, 1};
+    } else {
+      s->sprite = noStarSprite;
+      s->color = Color{0.5f, 0.5f, 0.5f, 1};
+    }
+  }
+}
+
+void LevelStone::SetCoins(int value) {
+  if (coinsText) coinsText->text = std::to_string(value);
+}
+
+void LevelStone::SetTitle(const std::string& value) {
+  if (indexText) indexText->text = value;
+}
+
+void LevelStone::PlaySelectionEffect() {
+  Log::Info("Playing selection effect, index: " + std::to_string(_index));
+  if (selectionEffect) selectionEffect->gameObject()->SetActive(true);
+}
+
+bool LevelStone::Marked() const { return selectionEffect && selectionEffect->gameObject()->ActiveSelf(); }
+
+void LevelStone::OnPointerDown() { pressed_ = true; }
+
+void LevelStone::OnPointerUp() {
+  if (!pressed_) return;
+  pressed_ = false;
+  // The release reaches the stone the press began on wherever the pointer is; only a release
+  // over the stone itself is a click.
+  Camera* cam = Camera::Main();
+  if (!cam) return;
+  Ray ray = cam->ScreenPointToRay(Input::pointerPosition());
+  RaycastHit hit;
+  if (!Physics::Raycast(ray.origin, ray.direction, cam->farClipPlane, hit) || hit.gameObject != gameObject()) return;
+  Log::Info("Selected level " + std::to_string(_index));
+  if (!Selected.Empty()) Selected.Raise(_index);
+}
+
+}  // namespace velmora

@@ -1,0 +1,103 @@
+#include "game/profile/PowerupBuyable.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/play/EventDispatcher.h"
+#include "game/profile/PlayerData.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(PowerupBuyable);
+
+void PowerupBuyable::Awake() {
+  if (!buyButton) return;
+  if (Transform* t = buyButton->transform().Find("PriceText")) costText = t->gameObject()->GetComponent<Text>();
+}
+
+void PowerupBuyable::OnEnable() {
+  // Built rows are enabled before their fields are set; the first-frame redraw covers them.
+  if (powerup) SetStates();
+}
+
+void PowerupBuyable::Start() {
+  if (!costText) Awake();
+  SetStates();
+  EventDispatcher::PurchaseMade.Subscribe(this, &PowerupBuyable::SetStates);
+  subscribed_ = true;
+}
+
+void PowerupBuyable::OnDestroy() {
+  if (subscribed_) EventDispatcher::PurchaseMade.Unsubscribe(this, &PowerupBuyable::SetStates);
+}
+
+void PowerupBuyable::UpdateUI() {
+  if (!powerup) return;
+  Log::Info("UpdateUI: " + powerup->prefsKey);
+  Image* costIcon = nullptr;
+  if (buyButton)
+    if (Transform* t = buyButton->transform().Find("CostIcon")) costIcon = t->gameObject()->GetComponent<Image>();
+  switch (powerup->currency) {
+    case Powerup::Currency::Coin:
+      if (costIcon) costIcon->sprite = coinSprite;
+      if (costText) costText->text = std::to_string(powerup->price);
+      break;
+    case Powerup::Currency::Diamond:
+      if (costIcon) costIcon->sprite = diamondSprite;
+      if (costText) costText->text = std::to_string(powerup->price);
+      break;
+    case Powerup::Currency::Ad:
+      if (costIcon) costIcon->sprite = adSprite;
+      if (costText) costText->text = "Watch ad";
+      break;
+  }
+  if (descriptionText) descriptionText->text = powerup->description;
+  if (iconImage) iconImage->sprite = powerup->icon;
+  if (counterText) counterText->text = "";
+}
+
+void PowerupBuyable::SetStates() {
+  if (!powerup) return;
+  Log::Info("SetStates powerupbuyable: " + powerup->description);
+  UpdateUI();
+  PlayerData* pd = PlayerData::Instance();
+  if (!pd) return;
+  bool enable = !purchased || powerup->multiPurchase;
+  if (powerup->currency == Powerup::Currency::Coin && pd->coins() < powerup->price) enable = false;
+  if (powerup->currency == Powerup::Currency::Diamond && pd->diamonds() < powerup->price) enable = false;
+  SetEnabledState(enable);
+}
+
+void PowerupBuyable::SetEnabledState(bool enable) {
+  Log::Info("SetEnabledState for " + (powerup ? powerup->prefsKey : std::string()) + " : " + (enable ? "True" : "False"));
+  if (!buyButton) return;
+  if (Button* b = buyButton->GetComponent<Button>()) b->interactable = enable;
+  if (Image* img = buyButton->GetComponent<Image>()) img->color = Color{1, 1, 1, enable ? 1.0f : 0.5f};
+  if (checkMark) checkMark->SetActive(false);
+  buyButton->SetActive(true);
+  if (!enable && purchased) {
+    if (checkMark) checkMark->SetActive(true);
+    buyButton->SetActive(false);
+  }
+}
+
+bool PowerupBuyable::BuyEnabled() const {
+  if (!buyButton || !buyButton->ActiveInHierarchy()) return false;
+  Button* b = buyButton->GetComponent<Button>();
+  return b && b->IsInteractable();
+}
+
+void PowerupBuyable::Buy() {
+  if (!powerup) {
+    Log::Warning("Tried to buy NULL powerup from " + gameObject()->name);
+    return;
+  }
+  Log::Info("Buying powerup: " + powerup->prefsKey);
+  PlayerData* pd = PlayerData::Instance();
+  if (pd && pd->BuyPowerup(powerup)) purchased = true;
+  SetStates();
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+// One row of a shop or powerup dialog: the item's icon, description and price with its
+// currency icon, and a buy button that becomes a check mark once the item is bought and
+// cannot be bought again. Rows redraw after every granted reward (PurchaseMade) and whenever
+// they are enabled; an item the player cannot afford is shown disabled.
+#include "engine/Assets.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "game/play/Level.h"
+
+namespace velmora {
+
+class Image;
+class Text;
+
+class PowerupBuyable : public Component {
+ public:
+  Powerup* powerup = nullptr;  // shared asset, not owned
+  const Sprite* coinSprite = nullptr;
+  const Sprite* diamondSprite = nullptr;
+  const Sprite* adSprite = nullptr;
+  Ref<Image> iconImage;
+  Ref<Text> descriptionText;
+  Ref<Text> counterText;
+  Ref<GameObject> buyButton;  // children "PriceText" and "CostIcon"
+  Ref<GameObject> checkMark;
+  Ref<Text> costText;
+  bool purchased = false;
+
+  void Buy();
+  virtual void SetEnabledState(bool enable);
+  virtual void SetStates();
+  void UpdateUI();
+  // Whether the buy button takes presses now.
+  bool BuyEnabled() const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  bool subscribed_ = false;
+};
+
+}  // namespace velmora
