@@ -236,10 +236,6 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   overlay->AddComponent<Canvas>()->referenceResolution = {1280, 720};
   TopBar(overlay);
 
-  GameObject* holder = GameObject::Create("LevelSet");
-  holder->SetActive(false);
-  LevelSet* set = holder->AddComponent<LevelSet>();
-
   // Chapter tabs along the bottom, each with its lock.
   GameObject* tabs = Element("Chapters", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1000, 140});
   const float tabW = 250;
@@ -269,6 +265,11 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
     });
     chapterTabs.push_back(ch);
   }
+  // After the tabs: the chapters settle their locks before the map's start reads them.
+  GameObject* holder = GameObject::Create("LevelSet");
+  holder->SetActive(false);
+  LevelSet* set = holder->AddComponent<LevelSet>();
+
   MakeButton("PrevChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); }, "icon-arrow-left");
   MakeButton("NextChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); }, "icon-arrow-right");
   for (const char* name : {"PrevChapter", "NextChapter"}) {

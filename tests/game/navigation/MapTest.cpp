@@ -1,0 +1,252 @@
+// The level map through its real scene: what opens, what can be played, the marker, the
+// chapter locks and paging, the selection lock, and the way to a level and back.
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/dialogs/DialogZoom.h"
+#include "game/goals/RequirementCounter.h"
+#include "game/profile/PowerupBuyable.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+#include "game/navigation/MainMenuLayer.h"
+#include "game/navigation/UnlockChapter.h"
+#include "game/navigation/MapFixture.h"
+
+namespace velmora::test {
+namespace {
+
+std::string ImageOf(LevelStone* s) {
+  const Sprite* sp = s->mapImage ? s->mapImage->sprite : nullptr;
+  return sp ? sp->name : "";
+}
+
+int MarkedStone(LevelSet* set) {
+  int marked = -1, count = 0;
+  for (size_t i = 0; i < set->levelStones.size(); ++i)
+    if (set->levelStones[i]->Marked()) {
+      marked = static_cast<int>(i);
+      ++count;
+    }
+  return count == 1 ? marked : -2;
+}
+
+bool LockShown(Chapter* c) {
+  Transform* lock = c->transform().Find("Lock");
+  return lock && lock->gameObject()->ActiveSelf();
+}
+
+TEST_F(MapTest, AFreshProfileOpensTheFirstChapterWithOnlyItsFirstStonePlayableAndMarked) {
+  Boot();
+  LogCapture log;
+  LevelSet* set = OpenMap();
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(log.Contains("Level to focus on: 0"));
+  ASSERT_EQ(set->chapters.size(), 3u);
+  EXPECT_EQ(set->selectedChapterIndex, 0);
+  ASSERT_EQ(set->levelStones.size(), 4u);
+  EXPECT_EQ(MarkedStone(set), 0);
+  EXPECT_EQ(ImageOf(set->levelStones[0].Get()), "stone-next");
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_FALSE(set->levelStones[static_cast<size_t>(i)]->available());
+    EXPECT_EQ(ImageOf(set->levelStones[static_cast<size_t>(i)].Get()), "stone-locked");
+    EXPECT_TRUE(set->levelStones[static_cast<size_t>(i)]->lockMark->ActiveSelf());
+  }
+  EXPECT_FALSE(LockShown(set->chapters[0].Get()));
+  EXPECT_TRUE(LockShown(set->chapters[1].Get()));
+  EXPECT_TRUE(set->chapters[2]->locked);
+  // Only the chapter shown has its stones (and background) up.
+  EXPECT_TRUE(set->chapters[0]->LevelsContainer()->ActiveSelf());
+  EXPECT_FALSE(set->chapters[1]->LevelsContainer()->ActiveSelf());
+}
+
+TEST_F(MapTest, StarsOpenAChapterWhoseFirstLevelPlaysWhileItsSecondWaits) {
+  Boot();
+  Won(0, 40, 3);
+  Won(1, 30, 3);  // six stars: chapter B's price in stars, chapter A still unfinished
+  LevelSet* set = OpenMap();
+  EXPECT_FALSE(set->chapters[1]->locked);
+  EXPECT_EQ(Prefs::GetInt(set->chapters[1]->LockedKey(), 1), 0);
+  EXPECT_EQ(set->selectedChapterIndex, 0) << "the focus level 2 is in chapter A";
+  EXPECT_EQ(MarkedStone(set), 2);
+
+  set->NextChapter();
+  ASSERT_EQ(set->selectedChapterIndex, 1);
+  EXPECT_TRUE(set->levelStones[0]->available());
+  EXPECT_FALSE(set->levelStones[1]->available());
+  EXPECT_EQ(set->levelStones[0]->index(), 4);
+  EXPECT_EQ(MarkedStone(set), 0) << "the next level is elsewhere: the last playable stone";
+  EXPECT_FALSE(set->chapters[0]->LevelsContainer()->ActiveSelf());
+
+  set->NextChapter();
+  EXPECT_EQ(set->selectedChapterIndex, 1) << "chapter C is locked: its unlock dialog opens instead";
+  EXPECT_TRUE(Named("UnlockChapterDialog"));
+}
+
+TEST_F(MapTest, WithEveryChapterOpenAndTheFocusInTheLastTheMapOpensOnTheOneBefore) {
+  Boot();
+  for (int i = 0; i < 9; ++i) Won(i, 10, 2);
+  LevelSet* set = OpenMap();
+  for (auto& c : set->chapters) EXPECT_FALSE(c->locked);
+  EXPECT_EQ(set->selectedChapterIndex, 1);
+  EXPECT_EQ(MarkedStone(set), 3) << "its last stone: the next level lies beyond it";
+}
+
+TEST_F(MapTest, ChapterLocksSettleFromStarsTheFirstLevelAndTheStoredUnlock) {
+  struct Case {
+    const char* what;
+    int stars;
+    int lockedStored;  // -1: nothing stored
+    bool firstLevelWon;
+    bool open;
+  } cases[] = {
+      {"49 of 50 stars", 49, -1, false, false},
+      {"50 of 50 stars", 50, -1, false, true},
+      {"unlocked before", 0, 0, false, true},
+      {"first level already won", 0, -1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chapters[1].starsRequired = 50;
+    Boot();
+    Prefs::DeleteKey("Chapter4-locked");
+    if (c.lockedStored >= 0) Prefs::SetInt("Chapter4-locked", c.lockedStored);
+    // Stars from chapter A's levels only, so chapter B's first level stays untouched.
+    profile->LevelDataFor(3)->stars = c.stars;
+    if (c.firstLevelWon) Won(4, 5, 1);
+    LevelSet* set = OpenMap();
+    Chapter* b = set->chapters[1].Get();
+    EXPECT_EQ(b->locked, !c.open);
+    EXPECT_EQ(LockShown(b), !c.open);
+    EXPECT_EQ(Prefs::GetInt("Chapter4-locked", 1), c.open ? 0 : 1);
+    if (!c.open) {
+      b->Click();
+      auto* u = Named("UnlockChapterDialog")->GetComponent<UnlockChapter>();
+      EXPECT_EQ(u->starsText->text, std::to_string(50 - c.stars) + " more needed");
+      EXPECT_EQ(u->diamondCost(), 20);
+    }
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+  }
+}
+
+TEST_F(MapTest, BuyingAChapterWithDiamondsOpensThatChapterAndNoOther) {
+  Boot();
+  profile->SetDiamonds(25);
+  LevelSet* set = OpenMap();
+  set->chapters[1]->Click();
+  GameObject* dialog = Named("UnlockChapterDialog");
+  ASSERT_NE(dialog, nullptr);
+  Step(30);
+  PowerupBuyable* row = dialog->GetComponent<UnlockChapter>()->buyPowerup.Get();
+  EXPECT_EQ(row->powerup->prefsKey, "Chapter4-buy");
+  EXPECT_EQ(row->powerup->price, 20);
+  ASSERT_TRUE(row->BuyEnabled());
+  ClickControl(row->buyButton.Get());
+  EXPECT_EQ(profile->diamonds(), 5);
+  EXPECT_FALSE(set->chapters[1]->locked);
+  EXPECT_FALSE(LockShown(set->chapters[1].Get()));
+  EXPECT_TRUE(set->chapters[2]->locked) << "chapter C's own key was not bought";
+  EXPECT_EQ(Prefs::GetInt("Chapter8-locked", 1), 1);
+}
+
+TEST_F(MapTest, AStoneClickSoonAfterADialogStartsClosingIsIgnoredAndALaterOneTaken) {
+  Boot();
+  LevelSet* set = OpenMap();
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  ClickStone(set->levelStones[2].Get());  // locked: the not-available notice
+  GameObject* notice = Named("NotAvailableDialog");
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return !set->canSelect; }));
+  LogCapture log;
+  notice->GetComponentInChildren<DialogZoom>()->Close();
+  StepSeconds(0.1);
+  ClickStone(set->levelStones[0].Get());
+  EXPECT_TRUE(log.Contains("Can't select levels, returning"));
+  EXPECT_FALSE(Named("PowerupDialog"));
+  StepSeconds(0.3);
+  ClickStone(set->levelStones[0].Get());
+  EXPECT_TRUE(Named("PowerupDialog")) << "accepted once the lock has lifted";
+  EXPECT_EQ(Prefs::GetInt("currentlevelindex", -1), 0);
+}
+
+TEST_F(MapTest, LivesDecideBetweenThePowerupAndTheNoLifeDialog) {
+  for (int lives : {-1, 2, 0}) {
+    SCOPED_TRACE(lives);
+    Boot();
+    profile->data.lifes = lives;
+    LevelSet* set = OpenMap();
+    ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+    LogCapture log;
+    ClickStone(set->levelStones[0].Get());
+    EXPECT_EQ(static_cast<bool>(Named("PowerupDialog")), lives != 0);
+    EXPECT_EQ(static_cast<bool>(Named("NoLifeDialog")), lives == 0);
+    EXPECT_EQ(log.ContainsPrefix("NO LIFES! Next life in: "), lives == 0);
+    EXPECT_EQ(Prefs::HasKey("currentlevelindex"), lives != 0) << "nothing is stored without lives";
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+  }
+}
+
+TEST_F(MapTest, AStoneLeadsThroughThePowerupDialogIntoItsLevelAndBackWithTheMarkerMovedOn) {
+  Boot();
+  LevelSet* set = OpenMap();
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  ClickStone(set->levelStones[0].Get());
+  GameObject* powerups = Named("PowerupDialog");
+  ASSERT_NE(powerups, nullptr);
+  Step(30);
+  ClickControl(powerups->transform().Find("Panel/Play")->gameObject());
+  ASSERT_TRUE(StepUntil([] { return GameManager::Instance() != nullptr; }));
+  EXPECT_EQ(SceneManager::ActiveScene(), "GamePlay");
+  GameManager* gm = GameManager::Instance();
+  ASSERT_TRUE(StepUntil([&] { return gm->GameState() == GameManager::State::Playing; }));
+  EXPECT_EQ(gm->currentLevelIndex, 0);
+
+  // Win it: coins earned, every requirement collected, then the finish dialogs answered with
+  // their controls.
+  for (int i = 0; i < 12; ++i) gm->CoinReachedTarget();
+  for (auto& c : gm->requirementCounters) EventDispatcher::EmitTilesCollected(c->GetSprite()->name, c->remaining());
+  for (int guard = 0; guard < 600 && SceneManager::ActiveScene() != "LevelSelect"; ++guard) {
+    for (const char* name : {"Continue", "NoThanks"})
+      if (GameObject* g = Named(name))
+        if (Button* b = g->GetComponent<Button>(); b && b->IsInteractable()) ClickControl(g);
+    Step();
+  }
+  ASSERT_EQ(SceneManager::ActiveScene(), "LevelSelect");
+  ASSERT_TRUE(StepUntil([] { return LoadingScreen::Instance() && !LoadingScreen::Instance()->Loading(); }));
+  set = GameObject::FindObjectOfType<LevelSet>();
+  ASSERT_NE(set, nullptr);
+  EXPECT_GT(profile->LevelDataFor(0)->bestCoins, 0);
+  EXPECT_EQ(MarkedStone(set), 1);
+  EXPECT_TRUE(set->levelStones[1]->available());
+  EXPECT_FALSE(Named("MainMenuLayer")) << "no title layer on a return from a level";
+  EXPECT_TRUE(StepUntil([&] { return set->canSelect; })) << "the map takes clicks again";
+}
+
+TEST_F(MapTest, BackKeysMinimiseFromTheMapAndQuitFromTheTitleLayer) {
+  Boot();
+  LevelSet* set = OpenMap();
+  LogCapture log;
+  Input::InjectKeyDown(Key::Escape);
+  Step();
+  Input::InjectKeyUp(Key::Escape);
+  EXPECT_TRUE(log.Contains("Moving to the background"));
+  EXPECT_FALSE(App::QuitRequested());
+
+  Prefs::SetInt(MainMenuLayer::prefs, 1);
+  set = OpenMap();
+  ASSERT_TRUE(Named("MainMenuLayer"));
+  EXPECT_EQ(Prefs::GetInt(MainMenuLayer::prefs, -1), 0) << "shown once";
+  Step(20);
+  EXPECT_FALSE(set->canSelect) << "the title layer locks the map";
+  Input::InjectKeyDown(Key::Escape);
+  Step();
+  EXPECT_TRUE(App::QuitRequested());
+}
+
+}  // namespace
+}  // namespace velmora::test
