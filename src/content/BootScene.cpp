@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "game/devtools/MapAutoPlayer.h"
 #include "game/navigation/Boot.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameHooks.h"
@@ -71,6 +72,11 @@ class BootNext : public Component {
       return;
     }
     if (requested.empty()) {
+      if (GameOptions::autoplay) {
+        GameObject* pilot = GameObject::Create("MapAutoPlayer");
+        GameObject::DontDestroyOnLoad(pilot);
+        pilot->AddComponent<MapAutoPlayer>();
+      }
       gameObject()->AddComponent<Boot>();
       return;
     }

@@ -1,0 +1,143 @@
+#include "game/devtools/MapAutoPlayer.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIRect.h"
+#include "game/navigation/Chapter.h"
+#include "game/navigation/LevelSet.h"
+#include "game/navigation/LevelStone.h"
+#include "game/navigation/LoadingScreen.h"
+#include "game/navigation/UnlockChapter.h"
+#include "game/profile/PlayerData.h"
+#include "game/profile/PowerupBuyable.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(MapAutoPlayer);
+
+namespace {
+Vec2 CentreOf(GameObject* control) {
+  Rect r = control->GetComponent<UIRect>()->ScreenRect();
+  return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+GameObject* Active(const char* name) {
+  GameObject* g = GameObject::Find(name);
+  return g && g->ActiveInHierarchy() ? g : nullptr;
+}
+
+GameObject* ControlIn(GameObject* root, const char* path) {
+  Transform* t = root ? root->transform().Find(path) : nullptr;
+  if (!t || !t->gameObject()->ActiveInHierarchy()) return nullptr;
+  Button* b = t->gameObject()->GetComponent<Button>();
+  return b && b->IsInteractable() ? t->gameObject() : nullptr;
+}
+}  // namespace
+
+void MapAutoPlayer::ClickControl(GameObject* control) {
+  const Vec2 p = CentreOf(control);
+  Input::InjectPointerDown(p);
+  Input::InjectPointerUp(p);
+}
+
+void MapAutoPlayer::ClickWorld(GameObject* object) {
+  Camera* cam = Camera::Main();
+  if (!cam) return;
+  const Vec3 p = cam->WorldToScreenPoint(object->transform().Position());
+  Input::InjectPointerDown({p.x, p.y});
+  Input::InjectPointerUp({p.x, p.y});
+}
+
+void MapAutoPlayer::Update() {
+  if (Time::unscaledTime - lastStep_ < stepDelay) return;
+  if (LoadingScreen* l = LoadingScreen::Instance(); l && l->Loading()) return;
+  if (Act()) lastStep_ = Time::unscaledTime;
+}
+
+bool MapAutoPlayer::Act() {
+  const std::string& scene = SceneManager::ActiveScene();
+  if (scene == "Intro") {
+    if (GameObject* skip = ControlIn(Active("IntroOverlay"), "Skip")) {
+      Log::Info("Autoplay: skipping the intro");
+      ClickControl(skip);
+      return true;
+    }
+    return false;
+  }
+  if (scene != "LevelSelect") return false;
+  LevelSet* map = GameObject::FindObjectOfType<LevelSet>();
+  return map && OnMap(map);
+}
+
+bool MapAutoPlayer::OnMap(LevelSet* map) {
+  if (GameObject* play = ControlIn(Active("MainMenuLayer"), "Play")) {
+    Log::Info("Autoplay: leaving the title layer");
+    ClickControl(play);
+    return true;
+  }
+  if (GameObject* d = Active("PowerupDialog")) {
+    if (GameObject* play = ControlIn(d, "Panel/Play")) {
+      Log::Info("Autoplay: play");
+      ClickControl(play);
+    }
+    return true;
+  }
+  if (GameObject* d = Active("UnlockChapterDialog")) {
+    auto* u = d->GetComponent<UnlockChapter>();
+    PowerupBuyable* row = u ? u->buyPowerup.Get() : nullptr;
+    if (row && row->BuyEnabled()) {
+      Log::Info("Autoplay: opening the next chapter with diamonds");
+      ClickControl(row->buyButton.Get());
+    } else if (GameObject* close = ControlIn(d, "Panel/Close")) {
+      ClickControl(close);
+    }
+    return true;
+  }
+  for (const char* name : {"NoLifeDialog", "NotAvailableDialog", "ShopDialog"})
+    if (GameObject* d = Active(name)) {
+      if (GameObject* close = ControlIn(d, "Panel/Close"))
+        ClickControl(close);
+      else if (GameObject* ok = ControlIn(d, "Panel/Ok"))
+        ClickControl(ok);
+      return true;
+    }
+  PlayerData* pd = PlayerData::Instance();
+  if (pd && pd->lifes() == 0) {
+    if (!waitingForLife_) Log::Info("Autoplay: no lives left, waiting on the map for the next one");
+    waitingForLife_ = true;
+    return false;
+  }
+  waitingForLife_ = false;
+  if (!map->canSelect) return false;
+  LevelStone* marked = nullptr;
+  for (auto& st : map->levelStones)
+    if (st && st->Marked()) marked = st.Get();
+  if (!marked) return false;
+  LevelStone* target = marked;
+  if (marked->LevelData().bestCoins > 0) {
+    // The marked level is won, so the next chapter is shut: open it once per visit if the
+    // diamonds allow, else earn stars on this chapter's weakest level.
+    const size_t next = static_cast<size_t>(map->selectedChapterIndex + 1);
+    if (triedAt_ != SceneManager::LoadCount() && next < map->chapters.size() && map->chapters[next] &&
+        map->chapters[next]->locked) {
+      triedAt_ = SceneManager::LoadCount();
+      if (GameObject* arrow = ControlIn(GameObject::Find("CanvasOverlay"), "NextChapter")) {
+        Log::Info("Autoplay: trying the next chapter");
+        ClickControl(arrow);
+        return true;
+      }
+    }
+    for (auto& st : map->levelStones)
+      if (st && st->available() && st->LevelData().stars < target->LevelData().stars) target = st.Get();
+  }
+  Log::Info("Autoplay: choosing level " + std::to_string(target->index()));
+  ClickWorld(target->gameObject());
+  return true;
+}
+
+}  // namespace velmora
