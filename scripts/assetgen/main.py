@@ -13,6 +13,7 @@ from .map import make_map
 from .music import make_music
 from .overlay import make_overlay
 from .scenery import make_scenery
+from .story import make_story
 from .tiles import make_tiles
 
 FAMILIES = {
@@ -21,6 +22,7 @@ FAMILIES = {
     "overlay": make_overlay,
     "scenery": make_scenery,
     "map": make_map,
+    "story": make_story,
     "effects": make_effects,
     "music": make_music,
     "behaviours": make_behaviours,

@@ -28,9 +28,12 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "game/dialogs/NoLifeDialog.h"
+#include "game/navigation/BackgroundScroller.h"
+#include "game/navigation/ButtonTextGlowAnimation.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelSet.h"
 #include "game/navigation/LevelStone.h"
+#include "game/navigation/MainMenu.h"
 #include "game/navigation/MainMenuLayer.h"
 #include "game/profile/Diamonds.h"
 #include "game/profile/Lives.h"
@@ -204,13 +207,28 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
   GameObject* layer = UI::CreateElement("MainMenuLayer", overlay);
   layer->GetComponent<UIRect>()->Stretch();
   layer->SetActive(false);
-  AddImage(layer, "background");
+  AddImage(layer, nullptr)->color = Color{0, 0, 0, 1};
+  // The game's three countries drift slowly behind the logo, back and forth.
+  GameObject* back = Element("Background", layer, {0.5f, 0.5f}, {0, 0}, {3360, 720});
+  AddImage(back, "intro-panorama")->raycastTarget = false;
+  back->GetComponent<UIRect>()->anchoredPosition = {1040, 0};
+  BackgroundScroller* scroller = back->AddComponent<BackgroundScroller>();
+  scroller->pingPong = true;
+  scroller->scrollSpeed = 30;
   Picture("Logo", layer, "title", {0.5f, 0.5f}, {0, 120}, {900, 300});
   Ref<GameObject> self = layer;
-  MakeButton("Play", layer, {0, -110}, {340, 100}, "Play", Look::Green, set, [self] {
+  Button* play = MakeButton("Play", layer, {0, -110}, {340, 100}, "Play", Look::Green, set, [self] {
     if (self) self->SetActive(false);
   }, "icon-play");
-  MakeButton("Quit", layer, {0, -230}, {260, 80}, "Quit", Look::Red, set, [] { App::Quit(); }, "icon-close");
+  static FontMaterial glow{{1, 0.95f, 0.55f, 1}, 0};
+  if (Transform* label = play->transform().Find("Label")) {
+    label->gameObject()->GetComponent<Text>()->fontMaterial = &glow;
+    auto* pulse = label->gameObject()->AddComponent<ButtonTextGlowAnimation>();
+    pulse->glowCurve = Curve({{0, 0.1f}, {0.8f, 0.7f}, {1.6f, 0.1f}});
+    pulse->glowCurve.wrap = Curve::Wrap::Loop;
+  }
+  MainMenu* menu = layer->AddComponent<MainMenu>();
+  MakeButton("Quit", layer, {0, -230}, {260, 80}, "Quit", Look::Red, set, [menu] { menu->Exit(); }, "icon-close");
   layer->AddComponent<MainMenuLayer>()->levelSet = set;
   return layer;
 }

@@ -1,0 +1,83 @@
+// The first scenes as a run goes through them: the intro on a first start, then the map with
+// its title layer; a later start straight onto the map.
+#include "engine/App.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/navigation/Boot.h"
+#include "game/navigation/Intro.h"
+#include "game/navigation/MainMenu.h"
+#include "game/navigation/MainMenuLayer.h"
+#include "game/navigation/MapFixture.h"
+
+namespace velmora::test {
+namespace {
+
+using StartUpTest = MapTest;
+
+TEST_F(StartUpTest, AFirstStartPlaysTheIntroThenGreetsWithTheTitleLayerAndALaterStartDoesNot) {
+  SceneManager::LoadSceneImmediate("Boot");
+  ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "Intro"; }));
+  Intro* intro = GameObject::FindObjectOfType<Intro>();
+  ASSERT_NE(intro, nullptr);
+  Step(5);
+  const float startX = intro->image->transform().LocalPosition().x;
+  EXPECT_NEAR(startX, static_cast<float>(intro->imageLeftEdge), 30);
+  StepSeconds(5);
+  const float laterX = intro->image->transform().LocalPosition().x;
+  EXPECT_LT(laterX, startX - 100) << "the picture pans while the voice speaks";
+
+  ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "LevelSelect"; }, 40));
+  EXPECT_EQ(Prefs::GetInt(Boot::introSeenKey), 1);
+  ASSERT_TRUE(StepUntil([] { return !LoadingScreen::Instance()->Loading(); }));
+  GameObject* layer = GameObject::Find("MainMenuLayer");
+  ASSERT_NE(layer, nullptr);
+  LevelSet* set = GameObject::FindObjectOfType<LevelSet>();
+  Step(20);
+  EXPECT_FALSE(set->canSelect);
+  ClickControl(layer->transform().Find("Play")->gameObject());
+  EXPECT_FALSE(layer->ActiveSelf());
+  EXPECT_TRUE(StepUntil([&] { return set->canSelect; }));
+
+  // A later start: the first scene again, straight to the map and no title layer.
+  World::Get().Reset();
+  App::InitForTests(DataDir());
+  SceneManager::LoadSceneImmediate("Boot");
+  ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "LevelSelect"; }));
+  Step(3);
+  EXPECT_FALSE(GameObject::Find("MainMenuLayer"));
+}
+
+TEST_F(StartUpTest, SkippingTheIntroGoesStraightToTheMapOnce) {
+  Boot();
+  SceneManager::LoadSceneImmediate("Intro");
+  const int loads = SceneManager::LoadCount();
+  Step(3);
+  Button* skip = GameObject::Find("Skip")->GetComponent<Button>();
+  ClickControl(skip->gameObject());
+  ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "LevelSelect"; }));
+  EXPECT_EQ(Prefs::GetInt(Boot::introSeenKey), 1);
+  EXPECT_EQ(SceneManager::LoadCount(), loads + 1);
+  StepSeconds(25);
+  EXPECT_EQ(SceneManager::LoadCount(), loads + 1) << "the intro's own ending does not load the map again";
+}
+
+TEST_F(StartUpTest, TheMenuPlaysIntoTheMapAndItsExitQuits) {
+  Boot();
+  SceneManager::Register("NavMenu", [] { GameObject::Create("Menu")->AddComponent<MainMenu>(); });
+  SceneManager::LoadSceneImmediate("NavMenu");
+  MainMenu* menu = GameObject::FindObjectOfType<MainMenu>();
+  menu->playSound = Assets::GetClip("startGame");
+  menu->Play();
+  EXPECT_TRUE(LoadingScreen::Instance()->Loading()) << "through the loading screen";
+  ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "LevelSelect"; }));
+  menu = nullptr;
+  SceneManager::LoadSceneImmediate("NavMenu");
+  GameObject::FindObjectOfType<MainMenu>()->Exit();
+  EXPECT_TRUE(App::QuitRequested());
+}
+
+}  // namespace
+}  // namespace velmora::test
