@@ -9,7 +9,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 from . import paths
 from .draw import (BLACK, Canvas, WHITE, aa, bevel_height, drop_shadow, mix, relief, rgb, sd_box, sd_circle,
     sd_poly, sd_segment, shade, smooth, sparkle, value_noise, vgrad)
-from .overlay import glyph, make_button
+from .overlay import icon, make_button
 
 MAP_W, MAP_H = 1600, 900
 
@@ -124,14 +124,7 @@ def make_tabs():
 
 
 def make_map_icons():
-    n = 128
-    c = n / 2
-
-    def save(name, sdf):
-        cv = Canvas(n, n)
-        glyph(cv, lambda x, y: sdf(x - c, y - c))
-        cv.save(name)
-
+    save = icon
     save("icon-arrow-left", lambda X, Y: sd_poly(X, Y, [(24, -34), (-28, 0), (24, 34)]) - 6)
     save("icon-arrow-right", lambda X, Y: sd_poly(X, Y, [(-24, -34), (28, 0), (-24, 34)]) - 6)
     save("icon-check", lambda X, Y: np.minimum(sd_segment(X, Y, -30, 2, -8, 26), sd_segment(X, Y, -8, 26, 32, -26)) - 9)

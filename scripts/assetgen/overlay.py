@@ -73,15 +73,16 @@ def arc_sdf(X, Y, r, thick, half_angle):
     return np.where(ang < half_angle, ring, caps)
 
 
-def make_icons():
-    n = 128
+def icon(name, sdf, n=128):
+    """A control icon: `sdf` is centred on the square."""
     c = n / 2
+    cv = Canvas(n, n)
+    glyph(cv, lambda x, y: sdf(x - c, y - c))
+    cv.save(name)
 
-    def save(name, sdf):
-        cv = Canvas(n, n)
-        glyph(cv, lambda x, y: sdf(x - c, y - c))
-        cv.save(name)
 
+def make_icons():
+    save = icon
     save("icon-pause", lambda X, Y: np.minimum(sd_box(X - 18, Y, 10, 34, 5), sd_box(X + 18, Y, 10, 34, 5)))
     save("icon-play", lambda X, Y: sd_poly(X, Y, [(-22, -31), (32, 0), (-22, 31)]) - 6)
 
