@@ -22,6 +22,12 @@ GameObject* Element(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos,
   return g;
 }
 
+GameObject* Element(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+  GameObject* g = Element(name.c_str(), parent, anchor, pos, size);
+  g->GetComponent<UIRect>()->pivot = pivot;
+  return g;
+}
+
 Image* AddImage(GameObject* g, const char* sprite, bool sliced) {
   Image* img = g->AddComponent<Image>();
   img->sprite = sprite ? Assets::GetSprite(sprite) : nullptr;
@@ -37,8 +43,15 @@ Text* AddText(GameObject* g, const std::string& s, int size, Color c) {
   return t;
 }
 
-GameObject* DialogRoot(const char* name) {
-  GameObject* root = UI::CreateElement(name, nullptr);
+Image* Picture(const std::string& name, GameObject* parent, const char* sprite, Vec2 anchor, Vec2 pos, Vec2 size) {
+  Image* img = AddImage(Element(name.c_str(), parent, anchor, pos, size), sprite);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+GameObject* DialogRoot(const char* name, GameObject* parent) {
+  GameObject* root = UI::CreateElement(name, parent);
   root->GetComponent<UIRect>()->Stretch();
   AddImage(root, nullptr)->color = kDim;
   return root;

@@ -1,6 +1,7 @@
 #pragma once
-// The building blocks the dialogs are made of: anchored elements, images, labels, the dimmed
-// full-screen root with its zooming panel, and sprite buttons that click audibly.
+// The building blocks the dialogs and screens are made of: anchored elements, images, labels,
+// the dimmed full-screen root with its zooming panel, and sprite buttons that click audibly.
+// Screens are declared with anchors and sizes in the 1280x720 reference units of their overlay.
 #include <functional>
 #include <string>
 
@@ -20,10 +21,14 @@ inline const Color kDim{0, 0, 0, 0.55f};
 inline const Color kTitle{1.0f, 0.86f, 0.35f, 1};
 
 GameObject* Element(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size);
+// The same with its own pivot.
+GameObject* Element(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size);
 Image* AddImage(GameObject* g, const char* sprite, bool sliced = false);
 Text* AddText(GameObject* g, const std::string& s, int size, Color c = Color::White());
+// A picture that never catches the pointer.
+Image* Picture(const std::string& name, GameObject* parent, const char* sprite, Vec2 anchor, Vec2 pos, Vec2 size);
 // A full-screen root that dims the field and catches the pointer, so nothing under it reacts.
-GameObject* DialogRoot(const char* name);
+GameObject* DialogRoot(const char* name, GameObject* parent = nullptr);
 // The zooming panel with a title.
 GameObject* Panel(GameObject* root, Vec2 size, const std::string& title);
 

@@ -1,6 +1,6 @@
 // "Intro", on a first start: the three countries of the game pan past while a voice tells what
 // the game is about, with the words under the picture and a control to skip it all.
-#include "content/UiKit.h"
+#include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-using namespace ui;
+using namespace dialogkit;
 
 namespace {
 

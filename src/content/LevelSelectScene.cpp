@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/DialogKit.h"
 #include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -35,6 +35,7 @@
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/MainMenu.h"
 #include "game/navigation/MainMenuLayer.h"
+#include "game/profile/DailyReward.h"
 #include "game/profile/Diamonds.h"
 #include "game/profile/Lives.h"
 #include "game/profile/NextLifeText.h"
@@ -42,7 +43,7 @@
 
 namespace velmora {
 
-using namespace ui;
+using namespace dialogkit;
 
 namespace {
 
@@ -311,10 +312,8 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   auto popup = [&](const char* path) -> GameObject* {
     if (!Assets::HasTemplate(path)) return nullptr;
     GameObject* d = Assets::InstantiateUnder(path, popups);
-    if (!d) return nullptr;
     // Hidden from the start; they wake when they first open.
-    d->SetActive(false);
-    set->disableOnStart.emplace_back(d);
+    if (d) d->SetActive(false);
     return d;
   };
   GameObject* shop = popup("Dialogs/Shop");
@@ -323,7 +322,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* unlock = popup("Dialogs/UnlockChapter");
   GameObject* notAvailable = popup("Dialogs/NotAvailable");
   set->ageDialog = popup("Dialogs/Age");
-  set->dailyRewardDialog = popup("Dialogs/DailyReward");
+  if (GameObject* daily = popup("Dialogs/DailyReward")) set->dailyRewardDialog = daily->GetComponentInChildren<DailyReward>(true);
   set->rateDialog = popup("Dialogs/RateFeedback");
   if (GameObject* settings = popup("Dialogs/Settings")) {
     Ref<GameObject> s = settings;

@@ -2,7 +2,7 @@
 // caption and the progress slider, over every other overlay.
 #include <string>
 
-#include "content/UiKit.h"
+#include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-using namespace ui;
+using namespace dialogkit;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/UiKit.h"
+#include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
@@ -26,7 +26,7 @@
 
 namespace velmora {
 
-using namespace ui;
+using namespace dialogkit;
 
 namespace {
 

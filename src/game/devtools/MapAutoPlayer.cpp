@@ -80,6 +80,17 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
     ClickControl(play);
     return true;
   }
+  if (GameObject* d = Active("DailyRewardDialog")) {
+    // Today's item is the one whose take control is live; without one the dialog is closing.
+    for (Button* b : d->GetComponentsInChildren<Button>())
+      if (b->gameObject()->name == "Take" && b->IsInteractable()) {
+        Log::Info("Autoplay: taking the daily reward");
+        ClickControl(b->gameObject());
+        return true;
+      }
+    if (GameObject* close = ControlIn(d, "Panel/Close")) ClickControl(close);
+    return true;
+  }
   if (GameObject* d = Active("PowerupDialog")) {
     if (GameObject* play = ControlIn(d, "Panel/Play")) {
       Log::Info("Autoplay: play");

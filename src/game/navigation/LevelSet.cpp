@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/App.h"
+#include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -11,11 +12,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/ui/UIRect.h"
+#include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/dialogs/DialogZoom.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
+#include "game/profile/DailyReward.h"
 #include "game/profile/PlayerData.h"
 
 namespace velmora {
@@ -37,9 +40,11 @@ void LevelSet::OnEnable() {
     return;
   }
   // The dialog closes itself at once when today's reward was already handled.
-  Log::Info("Show Daily reward dialog");
-  UiActive();
-  dailyRewardDialog->SetActive(true);
+  if (DateTime::Now() > dailyRewardDialog->NextRewardTime()) {
+    Log::Info("Show Daily reward dialog");
+    UiActive();
+    dailyRewardDialog->gameObject()->SetActive(true);
+  }
 }
 
 void LevelSet::Start() {
@@ -102,8 +107,11 @@ void LevelSet::MissingDialog(const std::string& stepLine, const char* what) {
 }
 
 void LevelSet::ShowInterstitial() {
-  // The ad manager decides itself whether an interstitial is due; none exists in this build yet.
-  MissingDialog("Asking the ad manager for an interstitial", "interstitial");
+  // The ad manager decides itself whether an interstitial is due.
+  if (AdManager* ads = AdManager::Instance())
+    ads->ShowInterstitial();
+  else
+    MissingDialog("No ad manager to ask for an interstitial", "interstitial");
 }
 
 void LevelSet::RateStep() {

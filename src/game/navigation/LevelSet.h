@@ -15,6 +15,7 @@
 namespace velmora {
 
 class Chapter;
+class DailyReward;
 class LevelStone;
 
 class LevelSet : public Component {
@@ -24,7 +25,7 @@ class LevelSet : public Component {
   std::vector<Ref<GameObject>> disableOnStart;
   std::vector<Ref<GameObject>> fitPoints;
   Ref<GameObject> powerupDialog;
-  Ref<GameObject> dailyRewardDialog;
+  Ref<DailyReward> dailyRewardDialog;
   Ref<GameObject> notAvailableDialog;
   Ref<GameObject> ageDialog;
   Ref<GameObject> mainMenu;
