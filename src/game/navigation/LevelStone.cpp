@@ -72,7 +72,10 @@ void LevelStone::PlaySelectionEffect() {
 
 bool LevelStone::Marked() const { return selectionEffect && selectionEffect->gameObject()->ActiveSelf(); }
 
-void LevelStone::OnPointerDown() { pressed_ = true; }
+void LevelStone::OnPointerDown() {
+  // A pop-up or the title layer over the stone takes the press, control or not.
+  pressed_ = !Input::IsPointerOverUI();
+}
 
 void LevelStone::OnPointerUp() {
   if (!pressed_) return;

@@ -14,11 +14,13 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIRect.h"
+#include "engine/DateTime.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelSet.h"
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
 #include "game/navigation/MainMenuLayer.h"
+#include "game/profile/DailyReward.h"
 #include "game/profile/ProfileFixture.h"
 
 namespace velmora::test {
@@ -54,6 +56,8 @@ class MapTest : public ProfileTest {
   // The first scene's single instances, as on a later start (no title layer).
   void Boot() {
     Prefs::SetInt(MainMenuLayer::prefs, 0);
+    // Today's daily reward already taken: its dialog closes itself at once.
+    Prefs::SetString(DailyReward::lastLoginKey, DateTime::Now().ToString());
     GameObject* pd = Assets::Instantiate("PlayerData");
     GameObject::DontDestroyOnLoad(pd);
     profile = pd->GetComponent<PlayerData>();
@@ -66,6 +70,7 @@ class MapTest : public ProfileTest {
     SceneManager::Register("LevelSelect", [list] { BuildLevelSelect(list); });
     SceneManager::LoadSceneImmediate("LevelSelect");
     Step(2);
+    StepUntil([] { return !GameObject::Find("DailyRewardDialog"); });
     return GameObject::FindObjectOfType<LevelSet>();
   }
   void Won(int index, int coins, int stars) {

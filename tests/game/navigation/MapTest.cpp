@@ -163,7 +163,8 @@ TEST_F(MapTest, AStoneClickSoonAfterADialogStartsClosingIsIgnoredAndALaterOneTak
   LogCapture log;
   notice->GetComponentInChildren<DialogZoom>()->Close();
   StepSeconds(0.1);
-  ClickStone(set->levelStones[0].Get());
+  // The shrinking dialog still covers the stones, so the stone's own event stands in for a click.
+  set->levelStones[0]->Selected.Raise(0);
   EXPECT_TRUE(log.Contains("Can't select levels, returning"));
   EXPECT_FALSE(Named("PowerupDialog"));
   StepSeconds(0.3);
@@ -241,8 +242,11 @@ TEST_F(MapTest, BackKeysMinimiseFromTheMapAndQuitFromTheTitleLayer) {
   set = OpenMap();
   ASSERT_TRUE(Named("MainMenuLayer"));
   EXPECT_EQ(Prefs::GetInt(MainMenuLayer::prefs, -1), 0) << "shown once";
-  Step(20);
-  EXPECT_FALSE(set->canSelect) << "the title layer locks the map";
+  StepSeconds(0.5);
+  LogCapture clicks;
+  ClickStone(set->levelStones[0].Get());
+  EXPECT_FALSE(clicks.Contains("Selected level 0")) << "the title layer covers the stones";
+  EXPECT_FALSE(Named("PowerupDialog"));
   Input::InjectKeyDown(Key::Escape);
   Step();
   EXPECT_TRUE(App::QuitRequested());
