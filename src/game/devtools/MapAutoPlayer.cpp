@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelSet.h"
@@ -80,6 +81,7 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
     ClickControl(play);
     return true;
   }
+  // Topmost first: the daily reward opens over the age question.
   if (GameObject* d = Active("DailyRewardDialog")) {
     // Today's item is the one whose take control is live; without one the dialog is closing.
     for (Button* b : d->GetComponentsInChildren<Button>())
@@ -89,6 +91,33 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
         return true;
       }
     if (GameObject* close = ControlIn(d, "Panel/Close")) ClickControl(close);
+    return true;
+  }
+  if (GameObject* d = Active("AgeDialog")) {
+    // An adult's age on the slider, then confirm.
+    if (Transform* t = d->transform().Find("Panel/AgeSlider")) {
+      GameObject* slider = t->gameObject();
+      Slider* sl = slider->GetComponent<Slider>();
+      if (sl && sl->value() < 18) {
+        Rect r = slider->GetComponent<UIRect>()->ScreenRect();
+        const Vec2 p{r.x + r.width * 0.7f, r.y + r.height * 0.5f};
+        Log::Info("Autoplay: choosing an age");
+        Input::InjectPointerDown(p);
+        Input::InjectPointerUp(p);
+        return true;
+      }
+    }
+    if (GameObject* confirm = ControlIn(d, "Panel/Confirm")) {
+      Log::Info("Autoplay: confirming an age");
+      ClickControl(confirm);
+    }
+    return true;
+  }
+  if (GameObject* consent = Active("OnlyNecessary")) {
+    if (Button* b = consent->GetComponent<Button>(); b && b->IsInteractable()) {
+      Log::Info("Autoplay: answering the consent form");
+      ClickControl(consent);
+    }
     return true;
   }
   if (GameObject* d = Active("PowerupDialog")) {

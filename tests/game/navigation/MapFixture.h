@@ -61,6 +61,8 @@ class MapTest : public ProfileTest {
     GameObject* pd = Assets::Instantiate("PlayerData");
     GameObject::DontDestroyOnLoad(pd);
     profile = pd->GetComponent<PlayerData>();
+    // An age already confirmed: no age dialog over the map.
+    profile->data.age = 30;
     GameObject* ls = Assets::Instantiate("LoadingScreen");
     GameObject::DontDestroyOnLoad(ls);
     Step();
