@@ -204,7 +204,12 @@ TEST_F(MapTest, AStoneLeadsThroughThePowerupDialogIntoItsLevelAndBackWithTheMark
   ASSERT_TRUE(StepUntil([] { return GameManager::Instance() != nullptr; }));
   EXPECT_EQ(SceneManager::ActiveScene(), "GamePlay");
   GameManager* gm = GameManager::Instance();
-  ASSERT_TRUE(StepUntil([&] { return gm->GameState() == GameManager::State::Playing; }));
+  // Any start pages are passed with their own control.
+  ASSERT_TRUE(StepUntil([&] {
+    if (GameObject* next = Named("Next"))
+      if (Button* b = next->GetComponent<Button>(); b && b->IsInteractable()) b->Press();
+    return gm->GameState() == GameManager::State::Playing;
+  }));
   EXPECT_EQ(gm->currentLevelIndex, 0);
 
   // Win it: coins earned, every requirement collected, then the finish dialogs answered with
