@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -5,9 +7,15 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
+#include "engine/window/Window.h"
+#include "game/dialogs/Pause.h"
+#include "game/goals/RequirementCounter.h"
+#include "game/play/EventDispatcher.h"
 #include "game/play/LevelSceneFixture.h"
 #include "game/playfield/FallingDiamond.h"
 #include "game/playfield/FieldQuery.h"
@@ -113,6 +121,116 @@ TEST_F(LevelField, RocketAlongTheBottomRowHoldsBackTheRefill) {
   ASSERT_TRUE(StepUntil([&] { return log.Contains("spawnblocker not null, returning") || log.Contains("Spawn pos: "); }));
   EXPECT_TRUE(log.Contains("spawnblocker not null, returning"));
   EXPECT_FALSE(log.Contains("Spawn pos: ")) << "the field refilled under a flying rocket";
+}
+
+// The screen point of a world position, and the centre of an on-screen element.
+Vec2 OnScreen(Vec3 world) {
+  const Vec3 p = Camera::Main()->WorldToScreenPoint(world);
+  return {p.x, p.y};
+}
+Vec2 CentreOf(const char* name) {
+  GameObject* g = GameObject::Find(name);
+  EXPECT_NE(g, nullptr) << name;
+  const Rect r = g ? g->GetComponent<UIRect>()->ScreenRect() : Rect{};
+  return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+TEST_F(LevelField, APlayersPressSlideAndReleaseCollectRealTiles_ThePauseControlStopsAndResumes) {
+  Level l = FieldLevel(5, 5);
+  l.requirementList = {{S("gem-red"), 5}};
+  TileSpawner* s = PlayAndSettle(l);
+  ASSERT_NE(s, nullptr);
+  GameManager* gm = GameManager::Instance();
+  GameObject *a = At(1, 0), *b = At(2, 0), *c = At(2, 1);
+  int collected = 0;
+  EventDispatcher::TilesCollected.Subscribe(&collected, [&](const std::string&, int n) { collected += n; });
+
+  Input::InjectPointerDown(OnScreen(a->transform().Position()));
+  Step();
+  Input::InjectPointerMove(OnScreen(b->transform().Position()));
+  Step();
+  Input::InjectPointerMove(OnScreen(c->transform().Position()));
+  Step();
+  EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, b, c}));
+  Input::InjectPointerUp(OnScreen(c->transform().Position()));
+  Step();
+  EXPECT_EQ(collected, 3);
+  EXPECT_EQ(gm->requirementCounters[0]->remaining(), 2);
+  for (GameObject* t : {a, b, c}) EXPECT_TRUE(t->GetComponent<ClickHandler>()->beingCollected);
+
+  // The pause control stops the clock; the field does not take the pointer under the panel.
+  ASSERT_TRUE(StepUntil([&] { return !s->moving && s->spawnCount == 28; })) << "no refill came to rest";
+  Pause* pause = GameObject::FindObjectOfType<Pause>();
+  Input::InjectClick(CentreOf("PauseButton"));
+  Step();
+  ASSERT_TRUE(pause->pauseDialog->ActiveInHierarchy());
+  EXPECT_EQ(Time::timeScale, 0);
+  GameObject* d = At(3, 0);
+  Input::InjectClick(OnScreen(d->transform().Position()));
+  Step();
+  EXPECT_TRUE(Selected(gm).empty()) << "a tap through the pause panel";
+  Input::InjectClick(CentreOf("Resume"));
+  Step();
+  EXPECT_FALSE(pause->pauseDialog->ActiveInHierarchy());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(gm->GameState(), GameManager::State::Playing);
+  EventDispatcher::TilesCollected.Unsubscribe(&collected);
+}
+
+// The same scene in a real window on SDL's dummy video driver, so resizes come as they do
+// on the desktop.
+class LevelFieldInAWindow : public LevelField {
+ protected:
+  void SetUp() override {
+    LevelField::SetUp();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Window::Install();
+    if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
+  }
+  void TearDown() override {
+    LevelField::TearDown();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
+  }
+};
+
+TEST_F(LevelFieldInAWindow, AfterAResizeTheOverlayScalesAndThePointerStillFindsItsTile) {
+  TileSpawner* s = PlayAndSettle(FieldLevel(5, 5));
+  ASSERT_NE(s, nullptr);
+  SDL_SetWindowSize(Window::Current()->sdl(), 900, 1000);
+  ASSERT_TRUE(StepUntil([] { return Screen::width == 900 && Screen::height == 1000; }, 2)) << "the resize never arrived";
+  Step();
+
+  // The overlay covers the new screen, and its corner displays keep their place and size at
+  // the overlay's new scale.
+  Canvas* overlay = GameObject::Find("CanvasOverlay")->GetComponent<Canvas>();
+  const float scale = overlay->scaleFactor();
+  const Rect all = overlay->GetComponent<UIRect>()->ScreenRect();
+  EXPECT_NEAR(all.width, 900, 0.5f);
+  EXPECT_NEAR(all.height, 1000, 0.5f);
+  const Rect coins = GameObject::Find("LevelCoins")->GetComponent<UIRect>()->ScreenRect();
+  EXPECT_NEAR(coins.x, 20 * scale, 0.5f);
+  EXPECT_NEAR(coins.y + coins.height, 1000 - 20 * scale, 0.5f);
+  EXPECT_NEAR(coins.width, 64 * scale, 0.5f);
+
+  // A press on a tile and a slide onto its neighbour pick those very tiles.
+  GameManager* gm = GameManager::Instance();
+  GameObject *a = At(2, 1), *b = At(3, 1);
+  const Vec2 pa = OnScreen(a->transform().Position()), pb = OnScreen(b->transform().Position());
+  for (Vec2 p : {pa, pb}) {
+    EXPECT_GT(p.x, 0);
+    EXPECT_LT(p.x, 900);
+    EXPECT_GT(p.y, 0);
+    EXPECT_LT(p.y, 1000);
+  }
+  Input::InjectPointerDown(pa);
+  Step();
+  Input::InjectPointerMove(pb);
+  Step();
+  EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, b}));
+  Input::InjectPointerUp(pb);
+  Step();
 }
 
 TEST_F(LevelField, ACaughtDiamondDocksBesideTheOverlaysDiamondsDisplay) {
