@@ -9,6 +9,7 @@ from . import paths
 from .behaviours import make_behaviours
 from .effects import make_effects
 from .hud import make_hud
+from .icons import make_icons
 from .map import make_map
 from .music import make_music
 from .overlay import make_overlay
@@ -26,6 +27,8 @@ FAMILIES = {
     "effects": make_effects,
     "music": make_music,
     "behaviours": make_behaviours,
+    # Drawn from the tiles, so after them.
+    "icons": make_icons,
 }
 
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/Assets.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -328,6 +329,7 @@ int App::Run(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   auto& o = S().options;
   Log::Info(std::string("Velmora ") + VELMORA_VERSION + (o.headless ? " (headless)" : ""));
+  Log::Info("Assets from " + Assets::Root());
 
   std::string start = S().firstScene;
   if (!o.scene.empty() && (!S().route || start.empty())) start = o.scene;

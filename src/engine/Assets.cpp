@@ -50,14 +50,30 @@ void ScanSounds() {
 }
 }  // namespace
 
+namespace {
+std::string FindRoot() {
+  if (const char* e = std::getenv("VELMORA_ASSETS"); e && *e) return e;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    Log::Warning("Cannot tell where the game is installed (" + ec.message() + "); set VELMORA_ASSETS");
+    return "assets";
+  }
+  const fs::path bin = exe.parent_path();
+  // The installed layout first (prefix/bin and prefix/share/velmora), then a build folder.
+  for (const fs::path& dir : {bin / VELMORA_DATA_FROM_BIN, bin / "assets"})
+    if (fs::is_directory(dir / "images", ec)) {
+      fs::path found = fs::weakly_canonical(dir, ec);
+      return (ec ? dir : found).string();
+    }
+  Log::Warning("No assets next to " + exe.string() + "; set VELMORA_ASSETS to the assets folder");
+  return (bin / "assets").string();
+}
+}  // namespace
+
 const std::string& Assets::Root() {
   auto& s = S();
-  if (s.root.empty()) {
-    if (const char* e = std::getenv("VELMORA_ASSETS"); e && *e)
-      s.root = e;
-    else
-      s.root = VELMORA_ASSET_DIR;
-  }
+  if (s.root.empty()) s.root = FindRoot();
   return s.root;
 }
 

@@ -35,7 +35,9 @@ class Assets {
  public:
   using TemplateBuilder = std::function<GameObject*()>;
 
-  // The assets folder: VELMORA_ASSETS from the environment, else the build's source folder.
+  // The assets folder: VELMORA_ASSETS from the environment, else found from the running
+  // binary's own place: an installed tree's share/velmora, or the assets folder next to it
+  // (a build folder links the source tree's there).
   static const std::string& Root();
   static void SetRoot(const std::string& dir);
 

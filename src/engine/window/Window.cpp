@@ -1,10 +1,12 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
 #include "engine/App.h"
+#include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/render/RenderSystem.h"
@@ -48,6 +50,14 @@ Window::Window() {
     return;
   }
   SDL_SetWindowMinimumSize(window_, 480, 320);
+  // The same picture the desktop shows for the installed game.
+  const std::string icon = Assets::Root() + "/icons/velmora-128.png";
+  if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  } else {
+    Log::Warning("No window icon: " + icon + ": " + IMG_GetError());
+  }
   // Text entry starts only when an input field has the focus.
   SDL_StopTextInput();
   gWindow = this;

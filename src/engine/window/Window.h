@@ -1,6 +1,6 @@
 #pragma once
-// The game window: a resizable, high-DPI window titled "Velmora", drawn at its drawable
-// size (Screen::width/height follow it), with a vsync renderer and a software fallback.
+// The game window: a resizable, high-DPI window titled "Velmora" with the game's icon, drawn at its
+// drawable size (Screen::width/height follow it), with a vsync renderer and a software fallback.
 // F11 and Alt+Enter toggle borderless full screen, remembered in the preferences as
 // "fullscreen".
 //
