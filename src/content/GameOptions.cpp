@@ -1,25 +1,51 @@
 #include "content/GameOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/App.h"
 #include "game/dialogs/AutoAnswer.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 
 namespace {
 
+std::optional<int> ParseLevel(const std::string& v) {
+  int n = -1;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+  return n;
+}
+
+// A level some chapter holds; otherwise the answer names the levels they do hold.
+std::string LevelProblem(const std::string& v) {
+  std::optional<int> n = ParseLevel(v);
+  if (!n) return "'" + v + "' is not a level number";
+  int first = std::numeric_limits<int>::max(), last = -1;
+  for (const LevelHandOff::Chapter& c : LevelHandOff::Chapters()) {
+    const int size = static_cast<int>(c.levels.size());
+    if (*n >= c.startIndex && *n < c.startIndex + size) return "";
+    if (size == 0) continue;
+    first = std::min(first, c.startIndex);
+    last = std::max(last, c.startIndex + size - 1);
+  }
+  if (last < 0) return "no level " + v + ": no chapter lists any level";
+  return "no level " + v + " in the chapters, which hold levels " + std::to_string(first) + " to " +
+         std::to_string(last);
+}
+
 const bool registered = [] {
   App::AddOption({"--level", "N",
                   "play level N of the chapters (through the first scene) and quit when it is left",
                   [](const std::string& v) {
-                    int n = -1;
-                    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-                    if (ec != std::errc() || end != v.data() + v.size() || n < 0) return false;
-                    GameOptions::level = n;
-                    return true;
-                  }});
+                    GameOptions::level = ParseLevel(v);
+                    return GameOptions::level.has_value();
+                  },
+                  LevelProblem});
   App::AddOption({"--autoplay", "",
                   "let the automatic player play every level scene and answer its dialogs\n"
                   "                      (--autoplay=ads: take the advertisement in the dialogs)",

@@ -228,6 +228,8 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
         if (!e.valueName.empty() && !need(v)) return bad("option " + a + " needs " + e.valueName);
         // A flag may take a value written inline ("--autoplay=ads"); the option decides.
         if (e.valueName.empty() && hasInline) v = value;
+        if (e.check)
+          if (auto why = e.check(v); !why.empty()) return bad("option " + a + ": " + why);
         if (!e.apply(v)) return bad("option " + a + ": bad value '" + v + "'");
       }
       if (!matched) return bad("unknown option '" + a + "'");

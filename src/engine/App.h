@@ -37,6 +37,9 @@ class App {
     std::string help;
     // Answers false when the value is bad.
     std::function<bool(const std::string&)> apply;
+    // When set, runs before apply: why the value is bad (printed after the option's name), or
+    // empty when it is good.
+    std::function<std::string(const std::string&)> check = {};
   };
 
   // Options the game adds before Run.
