@@ -217,8 +217,10 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       if (!need(kv)) return bad("option --set needs KEY=VALUE");
       auto eq = kv.find('=');
       if (eq == std::string::npos) return bad("option --set needs KEY=VALUE, got '" + kv + "'");
-      std::string key = kv.substr(0, eq);
-      if (!BuildSettings::Set(key, kv.substr(eq + 1))) return bad("option --set: unknown setting '" + key + "'");
+      std::string key = kv.substr(0, eq), setting = kv.substr(eq + 1);
+      if (!BuildSettings::IsKnown(key)) return bad("option --set: unknown setting '" + key + "'");
+      if (auto why = BuildSettings::Problem(key, setting); !why.empty()) return bad("option --set " + key + ": " + why);
+      BuildSettings::Set(key, std::move(setting));
     } else {
       bool matched = false;
       for (auto& e : S().extra) {

@@ -1,10 +1,36 @@
 #include "engine/BuildSettings.h"
 
+#include <cctype>
+
+#include "engine/ads/AdPlatform.h"
+#include "engine/os/OS.h"
+
 namespace velmora {
 namespace {
 std::map<std::string, std::string, std::less<>>& Current() {
   static std::map<std::string, std::string, std::less<>> m = BuildSettings::Defaults();
   return m;
+}
+
+// A host name, an IPv4 address or a bracketed IPv6 address; nothing that could add a user,
+// a path, a query or another port to an address built from it.
+bool IsHost(std::string_view h) {
+  if (h.empty() || h.size() > 253) return false;
+  if (h.front() == '[') {
+    if (h.size() < 3 || h.back() != ']') return false;
+    for (size_t i = 1; i + 1 < h.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(h[i]);
+      if (!std::isxdigit(c) && c != ':' && c != '.') return false;
+    }
+    return true;
+  }
+  for (unsigned char c : h)
+    if (!std::isalnum(c) && c != '.' && c != '-') return false;
+  return h.front() != '-' && h.front() != '.';
+}
+
+std::string HostProblem(std::string_view value) {
+  return IsHost(value) ? "" : "'" + std::string(value) + "' is not a host name";
 }
 }  // namespace
 
@@ -29,6 +55,17 @@ bool BuildSettings::IsKnown(std::string_view key) { return Defaults().count(key)
 std::string BuildSettings::Get(std::string_view key) {
   auto it = Current().find(key);
   return it == Current().end() ? std::string() : it->second;
+}
+
+std::string BuildSettings::Problem(std::string_view key, std::string_view value) {
+  if (!IsKnown(key)) return "unknown setting '" + std::string(key) + "'";
+  if (key == "stats_host") return value.empty() ? "" : HostProblem(value);  // empty: no uploads
+  if (key == "privacy_host") return HostProblem(value);
+  if (key == "feedback_address") return OS::AddressProblem(value);
+  // The key itself is not repeated in the answer.
+  if (key == "ad_app_key") return ads::ValidAppKey(std::string(value)) ? "" : "not 48 lower-case hexadecimal characters";
+  if (key == "ad_platform") return value == "local" || value == "off" ? "" : "'" + std::string(value) + "' is neither local nor off";
+  return "";
 }
 
 bool BuildSettings::Set(std::string_view key, std::string value) {

@@ -61,12 +61,20 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--window", "+640x360"}, "--window"},
       {{"--window", "400x300"}, "--window"},
       {{"--window", "99999x720"}, "--window"},
+      // Each value is checked as its user would: a host that would change the upload address,
+      // an address the opener refuses, a malformed ad key, a platform that is neither. (A short
+      // headless run, should one be let through.)
+      {{"--headless", "--frames", "1", "--set", "stats_host=stats.example.com:80/x"}, "stats_host"},
+      {{"--headless", "--frames", "1", "--set=privacy_host="}, "privacy_host"},
+      {{"--headless", "--frames", "1", "--set", "feedback_address=file:///etc/passwd"}, "feedback_address"},
+      {{"--headless", "--frames", "1", "--set", "ad_app_key=0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"}, "ad_app_key"},
+      {{"--headless", "--frames", "1", "--set", "ad_platform=of"}, "ad_platform"},
       {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
       {{"--headless", "--frames", "1", "--data-dir", notAFolder + "/sub"}, "--data-dir"},
       {{"--headless", "--frames", "1", "--log", notAFolder + "/x.log"}, "--log"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args.back());
     auto r = Run(c.args);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.code, 2);
@@ -81,6 +89,14 @@ TEST_F(AppProcess, WindowSizeIsReadAsWidthByHeight) {
   EXPECT_EQ(App::ParseOptions(3, const_cast<char**>(argv)), std::nullopt);
   EXPECT_EQ(App::Options().windowWidth, 560);
   EXPECT_EQ(App::Options().windowHeight, 760);
+}
+
+TEST_F(AppProcess, GoodSettingsAreAccepted) {
+  auto r = Run({"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--set", "stats_host=stats.example.com",
+                "--set", "stats_host=", "--set", "privacy_host=[::1]", "--set", "feedback_address=mailto:team@example.com",
+                "--set", "ad_app_key=" + std::string(24, 'a') + "0123456789abcdef01234567", "--set", "ad_platform=off",
+                "--set", "ad_test_vendor=anyone"});
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {

@@ -147,6 +147,11 @@ std::string NewUuidV4() {
 }
 }  // namespace
 
+std::string OS::AddressProblem(std::string_view address) {
+  std::string why;
+  return AllowedAddress(address, why) ? "" : why;
+}
+
 bool OS::OpenURL(std::string_view address) { return OpenURL(address, nullptr); }
 
 bool OS::OpenURL(std::string_view address, std::function<void(bool opened)> done) {

@@ -19,6 +19,8 @@ class OS {
   // The same, and once the opener has ended: done(true) when it opened the address, done(false)
   // when it failed. Not called when OpenURL answers false.
   static bool OpenURL(std::string_view address, std::function<void(bool opened)> done);
+  // Why OpenURL would refuse the address, or empty when it would hand it over.
+  static std::string AddressProblem(std::string_view address);
   // Collects finished openers without waiting; logs failed ones.
   static void ReapChildren();
   // The program OpenURL starts ("xdg-open", looked up in PATH). Tests point it elsewhere.

@@ -716,25 +716,6 @@ std::string PlayerData::EscapeBody(const std::string& text) {
   return out;
 }
 
-namespace {
-// A host name, an IPv4 address or a bracketed IPv6 address; nothing that could add a user,
-// a path, a query or another port to the address.
-bool ValidHost(const std::string& h) {
-  if (h.empty() || h.size() > 253) return false;
-  if (h.front() == '[') {
-    if (h.size() < 3 || h.back() != ']') return false;
-    for (size_t i = 1; i + 1 < h.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(h[i]);
-      if (!std::isxdigit(c) && c != ':' && c != '.') return false;
-    }
-    return true;
-  }
-  for (unsigned char c : h)
-    if (!std::isalnum(c) && c != '.' && c != '-') return false;
-  return h.front() != '-' && h.front() != '.';
-}
-}  // namespace
-
 void PlayerData::UploadStats() { StartRoutine(Upload()); }
 
 Routine PlayerData::Upload() {
@@ -744,7 +725,7 @@ Routine PlayerData::Upload() {
     Log::Info("Stat upload error: no statistics host is set");
     co_return;
   }
-  if (!ValidHost(host)) {
+  if (!BuildSettings::Problem("stats_host", host).empty()) {
     Log::Info("Stat upload error: the statistics host setting is not a valid host name");
     co_return;
   }
