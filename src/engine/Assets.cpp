@@ -1,9 +1,14 @@
 #include "engine/Assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/JsonText.h"
@@ -13,41 +18,62 @@
 namespace velmora {
 namespace fs = std::filesystem;
 namespace {
+// Sprites or clips by name. Objects are never freed: components, materials and levels keep
+// pointers to them for the whole run, and a file's object is handed out again after a reset
+// so those pointers still compare equal.
+template <class T>
+struct Table {
+  std::vector<std::unique_ptr<T>> store;
+  std::map<std::string, T*, std::less<>> byName;
+  std::map<std::string, T*> fileByPath;
+  std::set<std::string, std::less<>> registered;  // names given in code, not found as files
+  bool scanned = false;
+
+  T* Make(std::string name, std::string path) {
+    store.push_back(std::make_unique<T>(T{std::move(name), std::move(path)}));
+    return store.back().get();
+  }
+  void Scan(const std::string& dir, std::initializer_list<const char*> extensions) {
+    if (scanned) return;
+    scanned = true;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+      bool wanted = false;
+      for (const char* x : extensions) wanted |= e.path().extension() == x;
+      std::string name = e.path().stem().string();
+      if (!wanted || byName.count(name)) continue;
+      T*& file = fileByPath[e.path().string()];
+      if (!file) file = Make(name, e.path().string());
+      byName[name] = file;
+    }
+  }
+  T* Register(std::string_view name, std::string path) {
+    if (auto it = byName.find(name); it != byName.end()) return it->second;
+    registered.insert(std::string(name));
+    return byName[std::string(name)] = Make(std::string(name), std::move(path));
+  }
+  // Files are read again on next use; with forgetRegistered, names given in code go too.
+  void Rescan(bool forgetRegistered) {
+    if (forgetRegistered) registered.clear();
+    std::erase_if(byName, [this](const auto& kv) { return !registered.count(kv.first); });
+    scanned = false;
+  }
+};
+
 struct AssetState {
   std::string root;
   std::map<std::string, Assets::TemplateBuilder, std::less<>> templates;
-  std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
-  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
-  bool scannedImages = false;
-  bool scannedSounds = false;
+  // The templates registered before the first reset: the game's own.
+  std::optional<std::map<std::string, Assets::TemplateBuilder, std::less<>>> gameTemplates;
+  Table<Sprite> sprites;
+  Table<AudioClip> clips;
 };
 AssetState& S() {
   static AssetState s;
   return s;
 }
-void ScanImages() {
-  auto& s = S();
-  if (s.scannedImages) return;
-  s.scannedImages = true;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(Assets::Root() + "/images", ec)) {
-    if (e.path().extension() != ".png") continue;
-    std::string name = e.path().stem().string();
-    if (!s.sprites.count(name)) s.sprites[name] = std::make_unique<Sprite>(Sprite{name, e.path().string()});
-  }
-}
-void ScanSounds() {
-  auto& s = S();
-  if (s.scannedSounds) return;
-  s.scannedSounds = true;
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(Assets::Root() + "/sounds", ec)) {
-    auto ext = e.path().extension();
-    if (ext != ".wav" && ext != ".ogg") continue;
-    std::string name = e.path().stem().string();
-    if (!s.clips.count(name)) s.clips[name] = std::make_unique<AudioClip>(AudioClip{name, e.path().string()});
-  }
-}
+void ScanImages() { S().sprites.Scan(Assets::Root() + "/images", {".png"}); }
+void ScanSounds() { S().clips.Scan(Assets::Root() + "/sounds", {".wav", ".ogg"}); }
 }  // namespace
 
 namespace {
@@ -79,7 +105,19 @@ const std::string& Assets::Root() {
 
 void Assets::SetRoot(const std::string& dir) {
   S().root = dir;
-  S().scannedImages = S().scannedSounds = false;
+  S().sprites.Rescan(false);
+  S().clips.Rescan(false);
+}
+
+void Assets::Reset() {
+  auto& s = S();
+  if (!s.gameTemplates)
+    s.gameTemplates = s.templates;
+  else
+    s.templates = *s.gameTemplates;
+  s.root.clear();
+  s.sprites.Rescan(true);
+  s.clips.Rescan(true);
 }
 
 void Assets::RegisterTemplate(std::string path, TemplateBuilder builder) { S().templates[std::move(path)] = std::move(builder); }
@@ -173,35 +211,31 @@ std::vector<std::pair<std::string, nlohmann::json>> Assets::LoadAllJson(std::str
 
 const Sprite* Assets::GetSprite(std::string_view name) {
   ScanImages();
-  auto it = S().sprites.find(name);
-  return it == S().sprites.end() ? nullptr : it->second.get();
+  auto it = S().sprites.byName.find(name);
+  return it == S().sprites.byName.end() ? nullptr : it->second;
 }
 
 const Sprite* Assets::RegisterSprite(std::string_view name, std::string path) {
   ScanImages();
-  auto& slot = S().sprites[std::string(name)];
-  if (!slot) slot = std::make_unique<Sprite>(Sprite{std::string(name), std::move(path)});
-  return slot.get();
+  return S().sprites.Register(name, std::move(path));
 }
 
 std::vector<const Sprite*> Assets::AllSprites() {
   ScanImages();
   std::vector<const Sprite*> out;
-  for (auto& [k, v] : S().sprites) out.push_back(v.get());
+  for (auto& [k, v] : S().sprites.byName) out.push_back(v);
   return out;
 }
 
 const AudioClip* Assets::GetClip(std::string_view name) {
   ScanSounds();
-  auto it = S().clips.find(name);
-  return it == S().clips.end() ? nullptr : it->second.get();
+  auto it = S().clips.byName.find(name);
+  return it == S().clips.byName.end() ? nullptr : it->second;
 }
 
 const AudioClip* Assets::RegisterClip(std::string_view name, std::string path) {
   ScanSounds();
-  auto& slot = S().clips[std::string(name)];
-  if (!slot) slot = std::make_unique<AudioClip>(AudioClip{std::string(name), std::move(path)});
-  return slot.get();
+  return S().clips.Register(name, std::move(path));
 }
 
 }  // namespace velmora

@@ -67,6 +67,10 @@ class Assets {
 
   // Forgets registered templates (tests).
   static void ClearTemplates();
+  // A fresh engine (tests): the game's own templates only, the default assets folder, and no
+  // sprite or clip registered in code. Sprites and clips stay valid where they are held, and
+  // a file's sprite or clip is the same object again.
+  static void Reset();
 
  private:
   static GameObject* Build(std::string_view path, const std::function<void(GameObject*)>& place);

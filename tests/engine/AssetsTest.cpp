@@ -167,5 +167,30 @@ TEST_F(AssetsTest, SpritesByFileNameOrRegistration) {
   EXPECT_EQ(Assets::GetSprite("gem-blue"), blue);
 }
 
+// What one test registers must not reach the next; what the game's files give stays the same
+// object, since materials and levels hold on to it.
+TEST_F(AssetsTest, AFreshEngineKeepsOnlyTheGamesOwnTemplatesAndFiles) {
+  const std::vector<std::string> gameDialogs = Assets::TemplatesUnder("Dialogs");
+  Assets::SetRoot(oldRoot_);
+  const std::vector<const Sprite*> gameSprites = Assets::AllSprites();
+  ASSERT_FALSE(gameSprites.empty());
+  Assets::RegisterTemplate("Meteors/Big", [] { return GameObject::Create("Big"); });
+  Assets::RegisterTemplate(gameDialogs.at(0), [] { return GameObject::Create("Replaced"); });
+  Assets::RegisterSprite("test-only-sprite");
+  Assets::RegisterClip("test-only-clip");
+  Assets::SetRoot(root_);
+
+  Assets::Reset();
+  EXPECT_EQ(Assets::Root(), oldRoot_);
+  EXPECT_FALSE(Assets::HasTemplate("Meteors/Big"));
+  EXPECT_EQ(Assets::TemplatesUnder("Dialogs"), gameDialogs);
+  GameObject* dialog = Assets::Instantiate(gameDialogs.at(0));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->name, "Replaced");
+  EXPECT_EQ(Assets::GetSprite("test-only-sprite"), nullptr);
+  EXPECT_EQ(Assets::GetClip("test-only-clip"), nullptr);
+  EXPECT_EQ(Assets::AllSprites(), gameSprites);
+}
+
 }  // namespace
 }  // namespace velmora::test

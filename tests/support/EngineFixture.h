@@ -1,12 +1,14 @@
 #pragma once
 // A clean headless engine per test: fresh World, time, preferences in a temporary data
-// folder, bus handlers dropped, seeded random source. Step() runs frames of 1/60 s.
+// folder, bus handlers dropped, the game's own templates and assets only, seeded random
+// source. Step() runs frames of 1/60 s.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine/App.h"
+#include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -22,6 +24,7 @@ class EngineTest : public ::testing::Test {
     std::string tmpl = (base / "XXXXXX").string();
     dataDir_ = mkdtemp(tmpl.data());
     EventDispatcher::ClearAll();
+    Assets::Reset();
     App::InitForTests(dataDir_);
   }
   void TearDown() override {

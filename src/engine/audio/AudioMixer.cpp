@@ -29,7 +29,7 @@ AudioMixer* AudioMixer::Find(std::string_view name) {
 
 void AudioMixer::ResetAll() {
   for (auto& m : Mixers()) {
-    for (auto& p : m->params_) p.second = 0;
+    m->params_.clear();
     m->Recompute();
   }
 }

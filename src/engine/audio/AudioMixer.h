@@ -5,7 +5,7 @@
 // capped at 1 (no boost above 0 dB, which would clip the 16-bit mix).
 //
 // Mixers live for the whole run (pointers stay valid); each new AudioSystem (every test's
-// fresh engine) puts all parameters back to 0 dB.
+// fresh engine) forgets their parameters, so every mix passes sources unchanged again.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,7 +21,7 @@ class AudioMixer {
   static AudioMixer* Get(std::string_view name);
   // The mixer of that name if it was ever created, else null.
   static AudioMixer* Find(std::string_view name);
-  // Every parameter of every mixer back to 0 dB.
+  // Every mixer without parameters, as on first use.
   static void ResetAll();
 
   const std::string& name() const { return name_; }

@@ -103,12 +103,11 @@ TEST_F(Audio, MixerParametersSetTheGainOfRoutedSources) {
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
-TEST_F(Audio, AFreshEngineStartsEveryMixerAtZeroDecibels) {
+TEST_F(Audio, AFreshEngineStartsEveryMixerWithoutParameters) {
   AudioMixer::Get("Sound")->SetFloat("SoundVolume", -30);
   App::InitForTests(DataDir());
   float dB = 1;
-  ASSERT_TRUE(AudioMixer::Get("Sound")->GetFloat("SoundVolume", dB));
-  EXPECT_EQ(dB, 0);
+  EXPECT_FALSE(AudioMixer::Get("Sound")->GetFloat("SoundVolume", dB)) << "as in a new run, nothing was set";
   EXPECT_FLOAT_EQ(AudioMixer::Get("Sound")->gain(), 1);
 }
 
