@@ -4,8 +4,11 @@
 // source. Step() runs frames of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/App.h"
 #include "engine/Assets.h"
@@ -50,6 +53,18 @@ class EngineTest : public ::testing::Test {
     while (!cond()) {
       if (Time::unscaledTime >= end) return false;
       World::Get().Frame(dt);
+    }
+    return true;
+  }
+  // StepUntil for something that happens outside the frame loop (a child process ending, a
+  // peer answering): frames can run far faster than it, so the deadline is in wall-clock time.
+  static bool StepUntilInRealTime(const std::function<bool()>& done, double deadlineSeconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(deadlineSeconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Step();
+      // Leaves the core to what is being waited for, on a machine with few of them.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }

@@ -145,12 +145,12 @@ TEST_F(OpenUrl, FailuresAreWarningsAndTheGameGoesOn) {
 
 TEST_F(OpenUrl, FrameHookReapsFinishedOpeners) {
   std::string failing = DataDir() + "/failing-opener";
-  WriteFile(failing, "#!/bin/sh\nexit 7\n", true);
+  // Takes a moment, as a real opener does: frames go on meanwhile, and the hook reaps it later.
+  WriteFile(failing, "#!/bin/sh\nsleep 0.3\nexit 7\n", true);
   OS::SetUrlOpener(failing);
   LogCapture log;
   ASSERT_TRUE(OS::OpenURL("https://example.com/"));
-  // Frames until the child has ended; bounded so a hung child fails the test instead.
-  for (int i = 0; i < 6000 && !log.ContainsPrefix("Opening an address failed"); ++i) Step();
+  EXPECT_TRUE(StepUntilInRealTime([&] { return log.ContainsPrefix("Opening an address failed"); }));
   EXPECT_TRUE(log.Contains("Opening an address failed: " + failing + " exited with status 7"));
 }
 

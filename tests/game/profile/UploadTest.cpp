@@ -13,13 +13,7 @@ class UploadTest : public ProfileTest {
  protected:
   // Frames until the upload has written its last line, bounded in wall time.
   static bool StepUntilLogged(const LogCapture& log) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (log.Contains("Statistics upload complete!") || log.ContainsPrefix("Stat upload error: ")) return true;
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return StepUntilInRealTime([&] { return log.Contains("Statistics upload complete!") || log.ContainsPrefix("Stat upload error: "); });
   }
 };
 
