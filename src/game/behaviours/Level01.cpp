@@ -43,6 +43,15 @@ void Level01::Start() {
   textZoomCurve.wrap = Curve::Wrap::PingPong;
   slideAnimCurveX.AddKey(1, 0);
   state = State::Idle;
+  // The first hint comes up at once, beside the welcome pages, so a new player sees what to
+  // collect while reading them. Its half second starts when play does; the pages' taps turn
+  // pages only. A level that starts playing without pages raises no resume, so this also
+  // starts the tutorial there.
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const bool underPages = gm->GameState() == GameManager::State::StartDialog;
+  Resume();
+  waitingForPlay_ = underPages && state == State::RequirementHint;
 }
 
 void Level01::OnDestroy() {
@@ -52,6 +61,10 @@ void Level01::OnDestroy() {
 
 void Level01::Resume() {
   stateTime = Now();
+  if (waitingForPlay_) {
+    waitingForPlay_ = false;  // the pages closed: the hint stays, and its clock starts now
+    return;
+  }
   switch (state) {
     case State::Idle: {
       RequirementCounter* counter = FirstCounter();
@@ -100,7 +113,9 @@ void Level01::Update() {
   }
   if (state == State::SlidingHint)
     if (GameObject* e = effect.Get()) e->transform().SetPosition({slideAnimCurveX.Evaluate(t), slideAnimCurveY.Evaluate(t), -0.2f});
-  if (Now() - stateTime >= minStateDuration && Input::GetPointerDown() && state == State::RequirementHint) Resume();
+  if (!waitingForPlay_ && Now() - stateTime >= minStateDuration && Input::GetPointerDown() &&
+      state == State::RequirementHint)
+    Resume();
 }
 
 void Level01::TilesCollected(const std::string& sprite, int) {

@@ -42,6 +42,7 @@ class Level01 : public Component {
  private:
   bool subscribed_ = false;
   bool resumeSubscribed_ = false;
+  bool waitingForPlay_ = false;  // the first hint shows under the start pages
 };
 
 }  // namespace velmora

@@ -318,7 +318,8 @@ void GameManager::FitCamera() {
 Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
   float t = 0;
   while (t < duration) {
-    co_await WaitForSeconds(0.02f);
+    // Real time: start pages stop game time, and the field behind them must not wait huge.
+    co_await WaitForSecondsRealtime(0.02f);
     Transform* ct = GameHooks::MainCameraTransform();
     if (!ct) co_return;
     const float x = std::clamp(t / duration, 0.0f, 1.0f);

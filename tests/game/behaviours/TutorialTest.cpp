@@ -38,20 +38,24 @@ TEST_F(TutorialTest, HintsAtTheCounterThenSlidesAndEndsOnTheFirstRequiredCollect
   Level01* tut = Tutorial(gm);
   ASSERT_NE(tut, nullptr);
   Step(1);
-  EXPECT_EQ(tut->state, TState::Idle) << "nothing under the welcome pages";
-  EXPECT_FALSE(tut->text);
-
-  EventDispatcher::EmitGameResumed();  // the welcome pages close
+  // The first hint stands beside the welcome pages, so a new player sees it at once.
+  ASSERT_EQ(gm->GameState(), GameManager::State::StartDialog);
   ASSERT_EQ(tut->state, TState::RequirementHint);
   ASSERT_TRUE(tut->effect && tut->text);
   const Vec3 counter = gm->requirementCounters[0]->transform().Position();
   EXPECT_NEAR(Vec3::Distance(tut->effect->transform().Position(), counter + Vec3{0, 0, -2}), 0, 1e-4f);
   EXPECT_NEAR(Vec3::Distance(tut->text->transform().Position(), counter + Vec3{0, 1, -2}), 0, 1e-4f);
   EXPECT_EQ(HintText(tut), "Collect these required parts");
+  StepSeconds(1);
+  Tap();  // turning a page
+  EXPECT_EQ(tut->state, TState::RequirementHint) << "taps on the pages do not advance the hint";
 
+  EventDispatcher::EmitGameResumed();  // the welcome pages close
+  EXPECT_EQ(tut->state, TState::RequirementHint) << "closing the pages keeps the first hint";
+  EXPECT_EQ(HintText(tut), "Collect these required parts");
   StepSeconds(0.3);
   Tap();
-  EXPECT_EQ(tut->state, TState::RequirementHint) << "a tap within half a second does not count";
+  EXPECT_EQ(tut->state, TState::RequirementHint) << "a tap within half a second of play does not count";
   StepSeconds(0.3);
   Tap();
   ASSERT_EQ(tut->state, TState::SlidingHint);
@@ -91,6 +95,7 @@ TEST_F(TutorialTest, ACollectionBeforeTheSlidingHintDoesNotEndIt_LeavingEarlySho
   Step(1);
   EventDispatcher::EmitGameResumed();
   ASSERT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+  ASSERT_EQ(gm->GameState(), GameManager::State::Playing);
   EventDispatcher::EmitTilesCollected("gem-red", 4);
   EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
   SceneManager::LoadSceneImmediate("LevelSelect");
@@ -102,6 +107,22 @@ TEST_F(TutorialTest, ACollectionBeforeTheSlidingHintDoesNotEndIt_LeavingEarlySho
   Step(1);
   EventDispatcher::EmitGameResumed();
   EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+}
+
+TEST_F(TutorialTest, AFirstLevelWithoutStartPagesStartsTheHintWithPlay) {
+  Profile();
+  Level l = FirstLevel();
+  l.dialogs.clear();
+  GameManager* gm = Play(l);
+  ASSERT_EQ(gm->GameState(), GameManager::State::Playing);
+  Step(1);
+  Level01* tut = Tutorial(gm);
+  ASSERT_EQ(tut->state, TState::RequirementHint) << "no resume comes, so the hint must not wait for one";
+  Tap();
+  EXPECT_EQ(tut->state, TState::RequirementHint);
+  StepSeconds(0.6);
+  Tap();
+  EXPECT_EQ(tut->state, TState::SlidingHint);
 }
 
 TEST_F(TutorialTest, APlayerWhoHasSeenItNeverSeesItAgain) {

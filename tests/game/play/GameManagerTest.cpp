@@ -285,25 +285,38 @@ TEST_F(Controller, BackKeyPausesInAnyState_FocusPausesOnlyWhilePlaying) {
   EventDispatcher::GameResumed.Unsubscribe(&resumed);
 }
 
-TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen) {
-  Level l = MakeLevel();
-  l.fieldSize = {8, 9};
-  l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
-  GameManager* gm = Play(l);
-  StepSeconds(1);
-  Camera* cam = Camera::Main();
-  ASSERT_NE(cam, nullptr);
-  const float W = 8 * 1.05f;
-  const Vec3 points[] = {{-0.5f, -0.5f, 0}, {W + 0.5f, 0, 0}, {W + 0.5f, 9.5f, 0}, gm->requirementStartPos + Vec3{0, 2, 0}};
-  for (Vec3 p : points) {
-    Vec3 s = cam->WorldToScreenPoint(p);
-    EXPECT_GT(s.z, 0);
-    EXPECT_GE(s.x, 0);
-    EXPECT_LT(s.x, cam->pixelWidth());
-    EXPECT_GE(s.y, 0);
-    EXPECT_LT(s.y, cam->pixelHeight());
+TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen_AlsoBehindTheStartPages) {
+  // Start pages stop game time; the zoom must not wait for them, or the field behind the
+  // pages is drawn from close up.
+  for (bool pages : {false, true}) {
+    SCOPED_TRACE(pages ? "behind the start pages" : "no pages");
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    Level l = MakeLevel();
+    l.fieldSize = {8, 9};
+    l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
+    if (pages) l.dialogs = {{nullptr, "Hello"}};
+    GameManager* gm = Play(l);
+    ASSERT_EQ(gm->GameState(), pages ? State::StartDialog : State::Playing);
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const float W = 8 * 1.05f;
+    const Vec3 points[] = {{-0.5f, -0.5f, 0}, {W + 0.5f, 0, 0}, {W + 0.5f, 9.5f, 0}, gm->requirementStartPos + Vec3{0, 2, 0}};
+    auto allOnScreen = [&] {
+      for (Vec3 p : points) {
+        Vec3 s = cam->WorldToScreenPoint(p);
+        if (s.z <= 0 || s.x < 0 || s.x >= cam->pixelWidth() || s.y < 0 || s.y >= cam->pixelHeight()) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(EngineTest::StepUntil(allOnScreen, 10));
+    EXPECT_LT(cam->transform().Position().z, -2.5f) << "the zoom moved the camera back from its start point";
+    if (pages) {
+      EXPECT_EQ(gm->GameState(), State::StartDialog) << "still under the pages";
+      EXPECT_EQ(Time::timeScale, 0.0f);
+    }
   }
-  EXPECT_LT(cam->transform().Position().z, -2.5f) << "the zoom moved the camera back from its start point";
 }
 
 TEST_F(Controller, MissingDialogTemplatesNeverLeaveTheLevelHanging) {
