@@ -142,13 +142,11 @@ GameObject* BuildNoLife() {
   Picture("Heart", panel, "heart-empty", {0.5f, 0.5f}, {0, 70}, {120, 120});
   GameObject* info = Element("NextLife", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {640, 50});
   AddText(info, "A new life is on its way.", 30);
-  // The rewarded advertisement comes with the ad manager; until then this control says so.
-  Button* ad = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); },
-                          "icon-ad");
-  ad->interactable = false;
-  ad->GetComponent<Image>()->color = Color{1, 1, 1, 0.5f};
+  // Offered while a rewarded advertisement is loaded; the dialog greys it and says why otherwise.
+  d->adButton = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); },
+                           "icon-ad");
   GameObject* note = Element("AdNote", panel, {0.5f, 0}, {0.5f, 0}, {-170, 20}, {320, 40});
-  AddText(note, "No ads in this version", 20, Color{0.8f, 0.8f, 0.9f, 1});
+  d->adNote = AddText(note, "", 20, Color{0.8f, 0.8f, 0.9f, 1});
   MakeButton("Shop", panel, {170, -150}, {300, 90}, "Shop", Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop");
   return root;
 }

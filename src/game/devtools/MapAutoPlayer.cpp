@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
+#include "game/dialogs/AutoAnswer.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelSet.h"
 #include "game/navigation/LevelStone.h"
@@ -138,6 +139,12 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
     }
     return true;
   }
+  if (AutoAnswer::ads)
+    if (GameObject* watch = ControlIn(Active("NoLifeDialog"), "Panel/WatchAd")) {
+      Log::Info("Autoplay: watching an ad for a life");
+      ClickControl(watch);
+      return true;
+    }
   for (const char* name : {"NoLifeDialog", "NotAvailableDialog", "ShopDialog"})
     if (GameObject* d = Active(name)) {
       if (GameObject* close = ControlIn(d, "Panel/Close"))

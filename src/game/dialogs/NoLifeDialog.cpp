@@ -2,11 +2,36 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
+#include "game/dialogs/DialogZoom.h"
 #include "game/profile/PlayerData.h"
 
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(NoLifeDialog);
+
+void NoLifeDialog::OnEnable() {
+  adState_ = -1;
+  ShowAdState();
+}
+
+// An advertisement can finish loading while the dialog is open.
+void NoLifeDialog::Update() { ShowAdState(); }
+
+void NoLifeDialog::ShowAdState() {
+  AdManager* ads = AdManager::Instance();
+  const int ready = ads && ads->CanShowRewarded() ? 1 : 0;
+  if (ready == adState_) return;
+  adState_ = ready;
+  if (Button* b = adButton.Get()) {
+    b->interactable = ready == 1;
+    if (Image* img = b->GetComponent<Image>()) img->color = Color{1, 1, 1, ready ? 1.0f : 0.5f};
+  }
+  if (Text* t = adNote.Get()) t->text = ready ? "" : noAdReason;
+}
 
 void NoLifeDialog::WatchAd() {
   PlayerData* pd = PlayerData::Instance();
@@ -14,14 +39,23 @@ void NoLifeDialog::WatchAd() {
   if (!pd || it == pd->powerups.end()) {
     Log::Warning(std::string("No shop item ") + oneLifeKey + " to buy a life with");
   } else {
+    // The life itself comes with the profile's reward step once the advertisement was watched.
     pd->BuyPowerup(it->second);
   }
-  gameObject()->SetActive(false);
+  Hide();
 }
 
 void NoLifeDialog::OpenShop() {
-  gameObject()->SetActive(false);
+  Hide();
   if (shopDialog) shopDialog->SetActive(true);
+}
+
+void NoLifeDialog::Hide() {
+  // The map's selection lock follows the zoom's shown and hidden events: leaving at once
+  // without saying so would keep the map locked.
+  if (gameObject()->ActiveInHierarchy() && gameObject()->GetComponentInChildren<DialogZoom>())
+    DialogZoom::DialogHidden.Raise();
+  gameObject()->SetActive(false);
 }
 
 }  // namespace velmora

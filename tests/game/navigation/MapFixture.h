@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UIRect.h"
 #include "engine/DateTime.h"
+#include "engine/Files.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelSet.h"
 #include "game/navigation/LevelStone.h"
@@ -53,8 +54,9 @@ class MapTest : public ProfileTest {
     return c;
   }
 
-  // The first scene's single instances, as on a later start (no title layer).
-  void Boot() {
+  // The first scene's single instances, as on a later start (no title layer); the ad manager
+  // only when asked, created in the same frame as the profile, as the first scene does.
+  void Boot(bool withAds = false) {
     Prefs::SetInt(MainMenuLayer::prefs, 0);
     // Today's daily reward already taken: its dialog closes itself at once.
     Prefs::SetString(DailyReward::lastLoginKey, DateTime::Now().ToString());
@@ -63,6 +65,11 @@ class MapTest : public ProfileTest {
     profile = pd->GetComponent<PlayerData>();
     // An age already confirmed: no age dialog over the map.
     profile->data.age = 30;
+    if (withAds) {
+      // Consent answered on an earlier run: no form over the map.
+      Files::WriteAtomic(Files::DataPath("ad_consent.json"), R"({"status": "NON_PERSONALIZED"})");
+      GameObject::DontDestroyOnLoad(Assets::Instantiate("Ads/AdManager"));
+    }
     GameObject* ls = Assets::Instantiate("LoadingScreen");
     GameObject::DontDestroyOnLoad(ls);
     Step();

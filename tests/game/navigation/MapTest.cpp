@@ -1,11 +1,15 @@
 // The level map through its real scene: what opens, what can be played, the marker, the
 // chapter locks and paging, the selection lock, and the way to a level and back.
 #include "engine/App.h"
+#include "engine/BuildSettings.h"
+#include "engine/ads/LocalAdPlatform.h"
 #include "engine/Log.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
 #include "game/dialogs/DialogZoom.h"
+#include "game/dialogs/NoLifeDialog.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/profile/PowerupBuyable.h"
 #include "game/play/EventDispatcher.h"
@@ -189,6 +193,60 @@ TEST_F(MapTest, LivesDecideBetweenThePowerupAndTheNoLifeDialog) {
     World::Get().Reset();
     App::InitForTests(DataDir());
     Prefs::DeleteAll();
+  }
+}
+
+// Out of lives: the advertisement is offered only once one has loaded, its life arrives when
+// it was watched to the end, and the map takes clicks again afterwards.
+TEST_F(MapTest, TheNoLifeDialogOffersALifeForAnAdOnceOneIsLoaded) {
+  struct Case {
+    const char* platform;
+    bool adLoads;
+  } cases[] = {{"off", false}, {"local", true}};
+  struct KeepLoadTime {
+    float seconds = ads::LocalAdPlatform::loadSeconds;
+    ~KeepLoadTime() { ads::LocalAdPlatform::loadSeconds = seconds; }
+  } keep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.platform);
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    BuildSettings::Set("ad_platform", c.platform);
+    // Slow enough that the dialog opens before the advertisement is there.
+    ads::LocalAdPlatform::loadSeconds = 4;
+    Boot(true);
+    profile->data.lifes = 0;
+    LevelSet* set = OpenMap();
+    ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+    ASSERT_FALSE(AdManager::Instance()->CanShowRewarded());
+    ClickStone(set->levelStones[0].Get());
+    GameObject* dialog = Named("NoLifeDialog");
+    ASSERT_NE(dialog, nullptr);
+    NoLifeDialog* d = dialog->GetComponent<NoLifeDialog>();
+    GameObject* watch = dialog->transform().Find("Panel/WatchAd")->gameObject();
+    Step();
+    EXPECT_FALSE(d->adButton->IsInteractable());
+    EXPECT_EQ(d->adNote->text, NoLifeDialog::noAdReason);
+
+    StepSeconds(5);
+    ASSERT_EQ(AdManager::Instance()->CanShowRewarded(), c.adLoads);
+    EXPECT_EQ(d->adButton->IsInteractable(), c.adLoads) << "follows the advertisement while open";
+    EXPECT_EQ(d->adNote->text, c.adLoads ? "" : NoLifeDialog::noAdReason);
+    ClickControl(watch);
+    if (!c.adLoads) {
+      EXPECT_TRUE(dialog->ActiveSelf()) << "a greyed control does nothing";
+      EXPECT_FALSE(ads::Local()->Card());
+      continue;
+    }
+    EXPECT_FALSE(dialog->ActiveSelf());
+    ASSERT_TRUE(StepUntil([] { return ads::Local()->Card() != nullptr; }));
+    EXPECT_EQ(profile->lifes(), 0) << "no life before the advertisement was watched";
+    ASSERT_TRUE(StepUntil([&] { return profile->lifes() == 1; }, 20));
+    EXPECT_EQ(Prefs::GetString("reward_requested"), "");
+    ASSERT_TRUE(StepUntil([&] { return set->canSelect && !ads::Local()->Card(); }));
+    ClickStone(set->levelStones[0].Get());
+    EXPECT_TRUE(Named("PowerupDialog")) << "with the new life the level can be chosen";
   }
 }
 
