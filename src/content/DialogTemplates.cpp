@@ -33,23 +33,27 @@ using namespace dialogkit;
 
 // ---- story dialog ----
 
+// The panel stands centred above the level's bottom row of controls with the speaker at its
+// left end, so the pair fits the narrowest window; the buttons sit inside the panel.
 GameObject* BuildStoryDialog() {
   GameObject* root = UI::CreateElement("StoryDialog", nullptr);
   root->GetComponent<UIRect>()->Stretch();
 
-  GameObject* character = Element("Character", root, {0, 0}, {200, 230}, {340, 420});
+  GameObject* panel = Element("Panel", root, {0.5f, 0}, {0, 240}, {760, 260});
+  panel->GetComponent<UIRect>()->fitInParent = true;
+  AddImage(panel, "panel", true);
+  GameObject* character = Element("Character", panel, {0, 1}, {10, 120}, {190, 230});
+  character->GetComponent<UIRect>()->pivot = {0, 1};
   Image* pic = AddImage(character, "gem-purple");
   pic->preserveAspect = true;
   pic->raycastTarget = false;
-
-  GameObject* panel = Element("Panel", root, {0.5f, 0}, {120, 150}, {760, 260});
-  AddImage(panel, "panel", true);
-  GameObject* text = Element("Text", panel, {0.5f, 0.5f}, {0, 20}, {680, 170});
+  GameObject* text = Element("Text", panel, {0.5f, 0.5f}, {95, 40}, {530, 130});
   AddText(text, "", 34);
-  GameObject* buttons = Element("Buttons", panel, {0.5f, 0}, {0, 0}, {760, 10});
+  GameObject* buttons = Element("Buttons", panel, {0.5f, 0}, {0, 52}, {760, 10});
 
-  // Added last: it finds the pieces above by name when it wakes.
   DialogHandler* h = root->AddComponent<DialogHandler>();
+  // The speaker rides on the panel; the handler wakes once the template is complete.
+  h->character = pic;
   MakeButton("Skip", buttons, {-250, 10}, {190, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); })->backAction = true;
   MakeButton("Next", buttons, {250, 10}, {190, 70}, "Next", Look::Green, h, [h] { h->ShowNextPage(); }, "icon-play")
       ->defaultFocus = true;

@@ -18,7 +18,9 @@
 #include "engine/ui/UIRect.h"
 #include "game/goals/RequirementCounterChained.h"
 #include "game/goals/RequirementCounterStack.h"
+#include "engine/ui/Text.h"
 #include "game/goals/Timer.h"
+#include "game/goals/TimerReadout.h"
 
 namespace velmora {
 
@@ -44,25 +46,30 @@ RigidBody* AddBody(GameObject* g, Vec3 size, bool locked) {
   return rb;
 }
 
+// The hanging sign is large enough to read at a glance from any window size; the icon and
+// the count draw after the sign whichever way it swings, so neither ever blinks behind it.
 GameObject* BuildChainedCounter() {
   GameObject* root = GameObject::Create("RequirementCounter");
 
   // The sign swings on a hinge at its top edge.
+  const Vec2 sign{1.9f, 1.05f};
   GameObject* counter = GameObject::Create("Counter", root);
-  counter->transform().SetLocalPosition({0, -0.75f, 0});
-  AddSprite(counter, "panel", {1.2f, 0.7f});
-  AddBody(counter, {1.2f, 0.7f, 0.1f}, false);
+  counter->transform().SetLocalPosition({0, -0.72f, 0});
+  AddSprite(counter, "panel", sign);
+  AddBody(counter, {sign.x, sign.y, 0.1f}, false);
   auto* hinge = counter->AddComponent<HingeJoint>();
-  hinge->anchor = {0, 0.35f, 0};
+  hinge->anchor = {0, sign.y * 0.5f, 0};
   hinge->axis = {1, 0, 0};
   GameObject* chain = GameObject::Create("Chain", root);
-  chain->transform().SetLocalPosition({0, -0.2f, 0.02f});
-  AddSprite(chain, "chain-link", {0.15f, 0.4f});
+  chain->transform().SetLocalPosition({0, -0.1f, 0.02f});
+  AddSprite(chain, "chain-link", {0.16f, 0.3f});
 
   GameObject* label = GameObject::Create("RemainingText", counter);
-  label->transform().SetLocalPosition({0.2f, 0, -0.05f});
+  label->transform().SetLocalPosition({0.38f, 0, -0.05f});
   auto* text = label->AddComponent<TextLabel>();
-  text->characterSize = 0.4f;
+  text->characterSize = 0.62f;
+  text->fontSize = 96;
+  text->sortingOrder = 2;
   text->text = "0";
 
   GameObject* fx = GameObject::Create("SelectionEffect", counter);
@@ -74,10 +81,10 @@ GameObject* BuildChainedCounter() {
   effect->startColor = Color{1, 0.9f, 0.4f, 1};
 
   GameObject* part = GameObject::Create("RequiredPart", root);
-  part->transform().SetLocalPosition({-0.3f, -0.75f, -0.1f});
-  AddBody(part, {0.45f, 0.45f, 0.2f}, true);
+  part->transform().SetLocalPosition({-0.45f, -0.72f, -0.12f});
+  AddBody(part, {0.78f, 0.78f, 0.2f}, true);
   GameObject* sprite = GameObject::Create("Sprite", part);
-  AddSprite(sprite, nullptr, {0.45f, 0.45f});
+  AddSprite(sprite, nullptr, {0.78f, 0.78f})->sortingOrder = 2;
 
   root->AddComponent<RequirementCounterChained>();
   return root;
@@ -103,22 +110,36 @@ GameObject* BuildStackCounter() {
   return root;
 }
 
+// The hourglass with the seconds left written under it, and the star markers beside it.
 GameObject* BuildStopWatch() {
   GameObject* root = UI::CreateElement("StopWatch", nullptr);
   UIRect* r = root->GetComponent<UIRect>();
   r->anchorMin = r->anchorMax = r->pivot = {1, 1};
-  r->anchoredPosition = {-24, -24};
-  r->sizeDelta = {120, 200};
+  r->anchoredPosition = {-20, -20};
+  r->sizeDelta = {130, 214};
 
   GameObject* glass = UI::CreateElement("Hourglass", root);
-  glass->GetComponent<UIRect>()->sizeDelta = {96, 144};
+  UIRect* gr = glass->GetComponent<UIRect>();
+  gr->anchorMin = gr->anchorMax = gr->pivot = {0.5f, 1};
+  gr->sizeDelta = {96, 144};
   Image* img = glass->AddComponent<Image>();
   img->sprite = Assets::GetSprite("hourglass-0");
   img->preserveAspect = true;
   img->raycastTarget = false;
 
   GameObject* freeze = UI::CreateElement("FreezeImage", root);
-  freeze->GetComponent<UIRect>()->sizeDelta = {110, 110};
+  UIRect* fr = freeze->GetComponent<UIRect>();
+  fr->anchorMin = fr->anchorMax = fr->pivot = {0.5f, 1};
+  fr->anchoredPosition = {0, -17};
+  fr->sizeDelta = {110, 110};
+
+  GameObject* seconds = UI::CreateElement("SecondsText", root);
+  UIRect* tr = seconds->GetComponent<UIRect>();
+  tr->anchorMin = tr->anchorMax = tr->pivot = {0.5f, 0};
+  tr->sizeDelta = {130, 62};
+  Text* secondsText = seconds->AddComponent<Text>();
+  secondsText->fontSize = 46;
+  secondsText->text = "";
   Image* fimg = freeze->AddComponent<Image>();
   fimg->sprite = Assets::GetSprite("freeze");
   fimg->preserveAspect = true;
@@ -137,14 +158,17 @@ GameObject* BuildStopWatch() {
     std::string name = "Star" + std::to_string(i);
     GameObject* s = UI::CreateElement(name, root);
     UIRect* sr = s->GetComponent<UIRect>();
-    sr->anchorMin = sr->anchorMax = {0, 0.5f};
-    sr->anchoredPosition = {-24, 50.0f - 50.0f * static_cast<float>(i)};
+    sr->anchorMin = sr->anchorMax = {0, 1};
+    sr->anchoredPosition = {-12, -26.0f - 46.0f * static_cast<float>(i)};
     sr->sizeDelta = {40, 40};
     Image* star = s->AddComponent<Image>();
     star->sprite = Assets::GetSprite("star");
     star->raycastTarget = false;
     t->starObjects.emplace_back(s);
   }
+  auto* readout = root->AddComponent<TimerReadout>();
+  readout->timer = t;
+  readout->text = secondsText;
   return root;
 }
 

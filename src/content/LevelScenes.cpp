@@ -12,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraBackdrop.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -87,7 +88,7 @@ GameObject* LevelScenes::BuildFloor() {
 
 namespace {
 
-// A soft backdrop far behind the field, large enough for any camera fit.
+// A soft backdrop far behind the field, covering the camera's view at any window shape.
 void BuildBackdrop() {
   GameObject* back = GameObject::Create("Backdrop");
   back->transform().SetPosition({4, 6, 30});
@@ -95,6 +96,7 @@ void BuildBackdrop() {
   sr->sprite = Assets::GetSprite("background");
   sr->size = {128, 72};
   sr->sortingOrder = -100;
+  back->AddComponent<CameraBackdrop>();
 }
 
 GameObject* BuildOverlay() {
@@ -157,6 +159,8 @@ void BuildLevelScene(bool chained) {
   GameManager* gm = root->AddComponent<GameManager>();
   gm->canvasOverlay = overlay;
   gm->bombSprite = Assets::GetSprite("bomb");
+  // The counters' signs are 1.9 wide: a little air between them.
+  gm->requirementSpacing = {2.3f, 0, 0};
   gm->failedDialog = {Level::Dialog{nullptr, "Out of time! Try again."}};
   if (chained)
     root->AddComponent<ChainedSpawner>();

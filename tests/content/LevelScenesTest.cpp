@@ -11,6 +11,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "engine/window/Window.h"
 #include "game/dialogs/Pause.h"
@@ -165,7 +166,11 @@ TEST_F(LevelField, APlayersPressSlideAndReleaseCollectRealTiles_ThePauseControlS
   Step();
   ASSERT_TRUE(pause->pauseDialog->ActiveInHierarchy());
   EXPECT_EQ(Time::timeScale, 0);
-  GameObject* d = At(3, 0);
+  // A tile under the dimmed backdrop, not under one of the panel's buttons.
+  GameObject* d = nullptr;
+  for (GameObject* t : Tiles())
+    if (!UI::ControlAt(OnScreen(t->transform().Position()))) d = t;
+  ASSERT_NE(d, nullptr);
   Input::InjectClick(OnScreen(d->transform().Position()));
   Step();
   EXPECT_TRUE(Selected(gm).empty()) << "a tap through the pause panel";

@@ -56,13 +56,13 @@ void UIRect::LayoutAgainst(const Rect& pr) {
   float w = amax.x - amin.x + sizeDelta.x, h = amax.y - amin.y + sizeDelta.y;
   rect_ = {-pivot.x * w, -pivot.y * h, w, h};
   Vec2 pos = amin + Mul(amax - amin, pivot) + anchoredPosition;
-  if (fitInParent || fit_ != 1) ApplyFit(pr, pos);
+  if (fitInParent || fit_ != 1) ApplyFit(pr);
   Transform& t = transform();
   Vec3 lp{pos.x, pos.y, t.LocalPosition().z};
   if (t.LocalPosition() != lp) t.SetLocalPosition(lp);
 }
 
-void UIRect::ApplyFit(const Rect& pr, Vec2& pos) {
+void UIRect::ApplyFit(const Rect& pr) {
   Transform& t = transform();
   // A scale other than the one written here was set by someone else (a zoom): it becomes the
   // element's own scale, and the fit multiplies it.
@@ -74,16 +74,8 @@ void UIRect::ApplyFit(const Rect& pr, Vec2& pos) {
     const float aw = pr.width - 2 * m, ah = pr.height - 2 * m;
     if (rect_.width > 0 && aw > 0) f = std::min(f, aw / rect_.width);
     if (rect_.height > 0 && ah > 0) f = std::min(f, ah / rect_.height);
+    // Shrunk about its pivot only, never moved: a panel sliding in or out keeps its path.
     f = std::max(f, 0.05f);
-    // Keep the shrunken element inside the margins, centred where it cannot be.
-    auto keepInside = [&](float& p, float lo, float size, float from, float to) {
-      float a = p + lo * f, b = a + size * f;
-      if (b - a > to - from) p += (from + to) * 0.5f - (a + b) * 0.5f;
-      else if (a < from) p += from - a;
-      else if (b > to) p -= b - to;
-    };
-    keepInside(pos.x, rect_.x, rect_.width, pr.x + m, pr.x + pr.width - m);
-    keepInside(pos.y, rect_.y, rect_.height, pr.y + m, pr.y + pr.height - m);
   }
   fit_ = f;
   written_ = {ownScale_.x * f, ownScale_.y * f, ownScale_.z};

@@ -25,9 +25,10 @@ class UIRect : public Component {
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
   Vec2 pivot{0.5f, 0.5f};
-  // Shrinks the element uniformly (about its pivot) and moves it when it would not fit inside
-  // its parent less the canvas's safe margin: dialogs stay whole in small windows. The fit
-  // multiplies whatever scale the element's own animations give it.
+  // Shrinks the element uniformly about its pivot when it would not fit inside its parent less
+  // the canvas's safe margin: dialogs stay whole in small windows (a centred panel stays
+  // centred, one at the bottom edge stays there). The fit multiplies whatever scale the
+  // element's own animations give it.
   bool fitInParent = false;
 
   // The rectangle in the element's own units, relative to its pivot (x, y bottom-left).
@@ -69,7 +70,7 @@ class UIRect : public Component {
   float fitScale() const { return fit_; }
 
  private:
-  void ApplyFit(const Rect& parentRect, Vec2& pos);
+  void ApplyFit(const Rect& parentRect);
   Rect rect_{};
   float fit_ = 1;
   Vec3 ownScale_{1, 1, 1};  // the scale others gave the element, before the fit

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -12,6 +13,10 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/goals/RequirementCounter.h"
+#include "game/play/CameraFit.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameHooks.h"
 #include "game/play/LevelHandOff.h"
@@ -155,6 +160,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
+  RefitCameraOnResize();
   if (GameHooks::BackKeyDown()) EventDispatcher::EmitGamePaused();
 }
 
@@ -292,6 +298,33 @@ void GameManager::SetCamera(Vec3 point) {
   Log::Warning("Cam could not include " + ToString(point));
 }
 
+namespace {
+// The corners of every sprite under root, where they stand now.
+void AddSpriteCorners(GameObject* root, std::vector<Vec3>& out) {
+  if (!root) return;
+  if (auto* sr = root->GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
+    const Transform& t = root->transform();
+    const float w = sr->size.x * 0.5f, h = sr->size.y * 0.5f;
+    for (Vec3 c : {Vec3{-w, -h, 0}, Vec3{w, -h, 0}, Vec3{-w, h, 0}, Vec3{w, h, 0}}) out.push_back(t.TransformPoint(c));
+  }
+  for (Transform* c : root->transform().Children()) AddSpriteCorners(c->gameObject(), out);
+}
+}  // namespace
+
+bool GameManager::FittedCameraPosition(Vec3& position) {
+  Ref<Camera> cam = GameHooks::MainCamera();
+  if (!cam || !level) return false;
+  const float W = static_cast<float>(level->fieldSize.x);
+  Spawner* sp = spawner();
+  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+  // The field from the floor to its top row, and the counters hanging over it.
+  const float right = (W - 1) * 1.05f + 0.5f;
+  std::vector<Vec3> pts{{-0.5f, -0.2f, 0}, {right, -0.2f, 0}, {-0.5f, F, 0}, {right, F, 0}};
+  for (const auto& c : requirementCounters)
+    if (c) AddSpriteCorners(c->gameObject(), pts);
+  return CameraFit::Fit(*cam, pts, canvasOverlay.Get(), position);
+}
+
 void GameManager::FitCamera() {
   Transform* ct = GameHooks::MainCameraTransform();
   if (!ct) return;
@@ -303,16 +336,35 @@ void GameManager::FitCamera() {
   const Vec3 S{(W - 1) * 1.05f * 0.5f, (F + 3) * 0.5f + 2, -2};
   ct->SetPosition(S);
   Log::Info("CAM setup position: " + ToString(S));
-  const Vec3 top = requirementStartPos + Vec3{0, 2, 0};
-  SetCamera(top);
-  SetCamera(top + requirementSpacing * static_cast<float>(level->requirementList.size()));
-  SetCamera({-0.5f, -0.5f, 0});
-  SetCamera({W * 1.05f + 0.5f, 0, 0});
-  SetCamera({W * 1.05f + 0.5f, H + 0.5f, 0});
-  const Vec3 E = ct->Position();
+  Vec3 E;
+  // The window's free part less a margin; the widening search stays for cameras the fit cannot
+  // place.
+  if (!FittedCameraPosition(E)) {
+    const Vec3 top = requirementStartPos + Vec3{0, 2, 0};
+    SetCamera(top);
+    SetCamera(top + requirementSpacing * static_cast<float>(level->requirementList.size()));
+    SetCamera({-0.5f, -0.5f, 0});
+    SetCamera({W * 1.05f + 0.5f, 0, 0});
+    SetCamera({W * 1.05f + 0.5f, H + 0.5f, 0});
+    E = ct->Position();
+  }
   Log::Info("Cam final position: " + ToString(E));
+  cameraFit_ = E;
+  fittedScreen_ = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
   ct->SetPosition(S);
   StartRoutine(ZoomOutCamera(S, E, 0.5f));
+}
+
+void GameManager::RefitCameraOnResize() {
+  if (!level || fittedScreen_.x <= 0) return;
+  if (fittedScreen_.x == static_cast<float>(Screen::width) && fittedScreen_.y == static_cast<float>(Screen::height)) return;
+  fittedScreen_ = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+  Vec3 E;
+  if (!FittedCameraPosition(E)) return;
+  Log::Info("Window now " + std::to_string(Screen::width) + " x " + std::to_string(Screen::height) +
+            ", camera refitted to " + ToString(E));
+  cameraFit_ = E;
+  if (Transform* ct = GameHooks::MainCameraTransform()) ct->SetPosition(E);
 }
 
 Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
@@ -328,7 +380,8 @@ Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
     t += Time::unscaledDeltaTime;
   }
   if (Transform* ct = GameHooks::MainCameraTransform()) {
-    ct->SetPosition(to);
+    // A resize during the zoom fitted the camera anew.
+    ct->SetPosition(fittedScreen_.x > 0 ? cameraFit_ : to);
     ct->SetRotation(Quat::Identity());
   }
 }

@@ -151,6 +151,10 @@ class GameManager : public Component {
   void ResumeStep();
   bool ReadCurrentLevel();
   void FitCamera();
+  bool FittedCameraPosition(Vec3& position);
+  void RefitCameraOnResize();
+  Vec3 cameraFit_{};
+  Vec2 fittedScreen_{};  // the window size the camera was fitted for
   bool setUp_ = false;
   bool resuming_ = false;
   bool resumeAgain_ = false;

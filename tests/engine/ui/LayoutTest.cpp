@@ -146,28 +146,34 @@ TEST_F(Layout, ScaleFollowsTheHeightButKeepsTheMinimumAreaWhole) {
   }
 }
 
-TEST_F(Layout, PanelsThatFitInTheirParentShrinkAndStayInsideTheMargin) {
+TEST_F(Layout, PanelsThatFitInTheirParentShrinkAboutTheirPivot) {
   auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
   canvas->safeMargin = 10;
   GameObject* panel = UI::CreateElement("Panel", canvas->gameObject());
   auto* r = panel->GetComponent<UIRect>();
+  // A panel standing on the bottom edge, wider than a small window.
+  r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0};
+  r->anchoredPosition = {0, 10};
   r->sizeDelta = {1000, 400};
-  r->anchoredPosition = {300, 0};  // off to the right as well
   r->fitInParent = true;
   Screen::width = 800;
   Screen::height = 600;
-  // 780 units of room across: shrunk to 0.78 and moved back inside.
-  ExpectRect(r->ScreenRect(), {10, 300 - 156, 780, 312}, "shrunk");
+  // 780 units of room across: shrunk to 0.78, still on the bottom edge.
+  ExpectRect(r->ScreenRect(), {10, 10, 780, 312}, "shrunk");
   EXPECT_NEAR(r->fitScale(), 0.78f, 1e-4f);
   // An animation's own scale (a zoom) multiplies with the fit and survives it.
   panel->transform().SetLocalScale({0.5f, 0.5f, 1});
   EXPECT_NEAR(r->ScreenRect().width, 390, 0.01f);
   EXPECT_NEAR(r->ScreenRect().width, 390, 0.01f) << "laid out twice, shrunk once";
   panel->transform().SetLocalScale({1, 1, 1});
+  // Sliding away (a hidden story panel) is not pulled back in.
+  r->anchoredPosition = {0, 2000};
+  EXPECT_GT(r->ScreenRect().y, 600);
+  r->anchoredPosition = {0, 10};
   // With room enough it is left as authored.
   Screen::width = 1920;
   Screen::height = 1080;
-  ExpectRect(r->ScreenRect(), {960 + 300 - 500, 540 - 200, 1000, 400}, "room enough");
+  ExpectRect(r->ScreenRect(), {460, 10, 1000, 400}, "room enough");
   EXPECT_FLOAT_EQ(r->fitScale(), 1);
 }
 

@@ -133,10 +133,14 @@ TEST_F(LevelFlowTest, TheClosedStoryDialogIsOffScreenAtAnyWindowSize) {
     }
     UIRect* panel = story->dialogPanel.Get();
     UIRect* picture = story->character->rectTransform();
+    // The picture rides on the panel: gone to the left or above with it.
+    auto gone = [](Rect r) {
+      return r.x + r.width <= 0 || r.y >= static_cast<float>(Screen::height) || r.x >= static_cast<float>(Screen::width);
+    };
     ASSERT_TRUE(StepUntil([&] {
-      return panel->ScreenRect().y >= static_cast<float>(Screen::height) && picture->ScreenRect().x + picture->ScreenRect().width <= 0;
-    }, 3)) << "panel bottom at " << panel->ScreenRect().y << " of " << Screen::height << ", picture right edge at "
-           << picture->ScreenRect().x + picture->ScreenRect().width;
+      return panel->ScreenRect().y >= static_cast<float>(Screen::height) && gone(picture->ScreenRect());
+    }, 3)) << "panel bottom at " << panel->ScreenRect().y << " of " << Screen::height << ", picture at "
+           << picture->ScreenRect().x << ", " << picture->ScreenRect().y;
   }
 }
 

@@ -10,6 +10,8 @@
 #include "game/audio/MusicManager.h"
 #include "game/dialogs/ContinueDialog.h"
 #include "game/goals/Timer.h"
+#include "game/goals/TimerReadout.h"
+#include "engine/ui/Text.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/PlayerData.h"
 #include "support/EngineFixture.h"
@@ -59,6 +61,23 @@ TEST_F(TimerTest, StarsFollowTheShareOfTimeLeft) {
     t->time = c.left;
     EXPECT_EQ(t->Stars(), c.stars) << c.left << " of " << c.total;
   }
+}
+
+TEST_F(TimerTest, TheReadoutUnderTheHourglassCountsTheSecondsLeft) {
+  struct Case {
+    float left;
+    const char* shown;
+  } cases[] = {{0, "0"}, {-3, "0"}, {0.2f, "1"}, {9.0f, "9"}, {59.5f, "1:00"}, {60, "1:00"}, {61, "1:01"}, {605, "10:05"}};
+  for (const Case& c : cases) EXPECT_EQ(TimerReadout::Format(c.left), c.shown) << c.left;
+
+  Timer* t = Clock();
+  Text* text = t->transform().Find("SecondsText")->gameObject()->GetComponent<Text>();
+  EventDispatcher::EmitStartTimer(70);
+  Step(1);
+  EXPECT_EQ(text->text, "1:10");
+  StepSeconds(61.5);
+  EXPECT_EQ(text->text, "9");
+  EXPECT_GT(text->color.r, text->color.g) << "the last seconds show in red";
 }
 
 TEST_F(TimerTest, BoughtSecondsLengthenTheLevelAndMoveTheStarMarks) {

@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/input/Input.h"
+#include "engine/App.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIRect.h"
+#include "game/goals/RequirementCounter.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/LevelHandOff.h"
+#include "game/playfield/Spawner.h"
 #include "game/profile/PlayerData.h"
 #include "game/play/LevelSceneFixture.h"
 
@@ -301,8 +306,9 @@ TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen_AlsoBehindTheSta
     ASSERT_EQ(gm->GameState(), pages ? State::StartDialog : State::Playing);
     Camera* cam = Camera::Main();
     ASSERT_NE(cam, nullptr);
-    const float W = 8 * 1.05f;
-    const Vec3 points[] = {{-0.5f, -0.5f, 0}, {W + 0.5f, 0, 0}, {W + 0.5f, 9.5f, 0}, gm->requirementStartPos + Vec3{0, 2, 0}};
+    // The field's outer corners (eight columns 1.05 apart from x = 0) and where the counters hang.
+    const float right = 7 * 1.05f + 0.5f;
+    const Vec3 points[] = {{-0.5f, 0, 0}, {right, 0, 0}, {right, 9, 0}, gm->requirementStartPos};
     auto allOnScreen = [&] {
       for (Vec3 p : points) {
         Vec3 s = cam->WorldToScreenPoint(p);
@@ -316,6 +322,63 @@ TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen_AlsoBehindTheSta
       EXPECT_EQ(gm->GameState(), State::StartDialog) << "still under the pages";
       EXPECT_EQ(Time::timeScale, 0.0f);
     }
+  }
+}
+
+// The field and its counters fill what the overlay leaves of the window, clear of its edges
+// and of every overlay element, at every window shape, and again at once after a resize.
+TEST_F(Controller, CameraFitsTheFieldIntoTheFreePartOfAnyWindow) {
+  struct Case {
+    int w, h;
+    int resizedW = 0, resizedH = 0;
+  } cases[] = {{1280, 720}, {560, 760}, {1200, 400}, {480, 320}, {1920, 1080}, {1280, 720, 640, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.resizedW ? " then resized" : ""));
+    App::InitForTests(DataDir());
+    Screen::width = c.w;
+    Screen::height = c.h;
+    Level l = MakeLevel();
+    l.fieldSize = {8, 9};
+    l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
+    GameManager* gm = Play(l);
+    StepSeconds(1);
+    if (c.resizedW) {
+      Screen::width = c.resizedW;
+      Screen::height = c.resizedH;
+      Step(1);
+    }
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    // What must show: the field's corners and every corner of the counters' sprites.
+    const float right = 7 * 1.05f + 0.5f, top = gm->spawner()->FieldHeight();
+    std::vector<Vec3> points{{-0.5f, 0, 0}, {right, 0, 0}, {-0.5f, top, 0}, {right, top, 0}};
+    for (auto& counter : gm->requirementCounters)
+      for (auto* sr : counter->gameObject()->GetComponentsInChildren<SpriteRenderer>()) {
+        const Transform& t = sr->transform();
+        for (float sx : {-0.5f, 0.5f})
+          for (float sy : {-0.5f, 0.5f}) points.push_back(t.TransformPoint({sx * sr->size.x, sy * sr->size.y, 0}));
+      }
+    std::vector<Rect> hud;
+    for (Transform* t : GameObject::Find("CanvasOverlay")->transform().Children())
+      if (auto* r = t->gameObject()->GetComponent<UIRect>(); r && t->gameObject()->ActiveSelf()) {
+        Rect sr = r->ScreenRect();
+        if (sr.width * sr.height < 0.25f * static_cast<float>(Screen::width * Screen::height)) hud.push_back(sr);
+      }
+    const float margin = 0.02f * static_cast<float>(std::min(Screen::width, Screen::height));
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (Vec3 p : points) {
+      Vec3 s = cam->WorldToScreenPoint(p);
+      EXPECT_GT(s.z, 0);
+      EXPECT_GE(s.x, margin);
+      EXPECT_LE(s.x, static_cast<float>(Screen::width) - margin);
+      EXPECT_GE(s.y, margin);
+      EXPECT_LE(s.y, static_cast<float>(Screen::height) - margin);
+      for (const Rect& r : hud) EXPECT_FALSE(r.Contains({s.x, s.y})) << "under an overlay element at " << s.x << ", " << s.y;
+      x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+    }
+    // It uses the room it has: most of the height, or most of the width.
+    const float share = std::max((x1 - x0) / static_cast<float>(Screen::width), (y1 - y0) / static_cast<float>(Screen::height));
+    EXPECT_GT(share, 0.6f);
   }
 }
 
