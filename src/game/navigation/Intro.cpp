@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UIRect.h"
 #include "game/navigation/Boot.h"
 #include "game/navigation/LoadingScreen.h"
 
@@ -40,7 +41,11 @@ void Intro::Update() {
   if (p > 0) {
     const float x = static_cast<float>(imageLeftEdge) +
                     static_cast<float>(imageRightEdge - imageLeftEdge) * std::min(p, 1.0f);
-    image->transform().SetLocalPosition({x, 0, 0});
+    // An overlay picture is placed by its layout, which rewrites the transform every frame.
+    if (UIRect* rect = image->GetComponent<UIRect>())
+      rect->anchoredPosition = {x, 0};
+    else
+      image->transform().SetLocalPosition({x, 0, 0});
   }
 }
 
