@@ -1,5 +1,6 @@
 #include "game/behaviours/Level01.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Assets.h"
@@ -7,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/play/EventDispatcher.h"
@@ -27,7 +29,30 @@ RequirementCounter* FirstCounter() {
   return gm->requirementCounters.front().Get();
 }
 
+// A point `depth` in front of p toward the camera, on the line of sight through p: straight
+// along z, a perspective view would show the marker and its text off the counter. Never
+// nearer than half way to the camera.
+Vec3 InFrontOf(Vec3 p, float depth) {
+  Camera* cam = Camera::Main();
+  if (!cam || cam->orthographic) return p + Vec3{0, 0, -depth};
+  const Vec3 c = cam->transform().Position();
+  const float gap = p.z - c.z;
+  if (gap <= 0) return p + Vec3{0, 0, -depth};
+  return p + (c - p) * (std::min(depth, gap * 0.5f) / gap);
+}
+
 }  // namespace
+
+void Level01::PlaceRequirementHint() {
+  RequirementCounter* counter = FirstCounter();
+  if (!counter) return;
+  const Vec3 p = counter->transform().Position();
+  // A hanging counter's sign swings below its hook: the marker rings the sign.
+  Transform* sign = counter->transform().Find("Counter");
+  const Vec3 ringed = sign ? sign->Position() : p;
+  if (GameObject* e = effect.Get()) e->transform().SetPosition(InFrontOf(ringed, 2));
+  if (GameObject* t = text.Get()) t->transform().SetPosition(InFrontOf(p + Vec3{0, 1, 0}, 2));
+}
 
 void Level01::Start() {
   EventDispatcher::TilesCollected.Subscribe(this, &Level01::TilesCollected);
@@ -72,17 +97,14 @@ void Level01::Resume() {
         Log::Warning("Level01: no requirement counter to point at");
         return;
       }
-      const Vec3 p = counter->transform().Position();
       if (!Assets::HasTemplate(effectTemplate) || !Assets::HasTemplate(textTemplate)) {
         Log::Warning("Level01: no tutorial templates");
         return;
       }
-      GameObject* e = Assets::Instantiate(effectTemplate);
-      e->transform().SetPosition(p + Vec3{0, 0, -2});
-      effect = e;
+      effect = Assets::Instantiate(effectTemplate);
       GameObject* t = Assets::Instantiate(textTemplate);
-      t->transform().SetPosition(p + Vec3{0, 1, -2});
       text = t;
+      PlaceRequirementHint();
       textLabel = t->GetComponent<TextLabel>();
       if (!textLabel)
         if (Transform* child = t->transform().Find("Text")) textLabel = child->gameObject()->GetComponent<TextLabel>();
@@ -111,6 +133,8 @@ void Level01::Update() {
     const float s = textZoomCurve.Evaluate(t);
     g->transform().SetLocalScale({s, s, s});
   }
+  // The camera still moves while the level opens.
+  if (state == State::RequirementHint) PlaceRequirementHint();
   if (state == State::SlidingHint)
     if (GameObject* e = effect.Get()) e->transform().SetPosition({slideAnimCurveX.Evaluate(t), slideAnimCurveY.Evaluate(t), -0.2f});
   if (!waitingForPlay_ && Now() - stateTime >= minStateDuration && Input::GetPointerDown() &&

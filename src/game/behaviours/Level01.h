@@ -40,6 +40,7 @@ class Level01 : public Component {
   void OnDestroy() override;
 
  private:
+  void PlaceRequirementHint();
   bool subscribed_ = false;
   bool resumeSubscribed_ = false;
   bool waitingForPlay_ = false;  // the first hint shows under the start pages

@@ -3,6 +3,7 @@
 
 #include "BehaviourFixture.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
 #include "game/behaviours/Level01.h"
 #include "game/goals/RequirementCounter.h"
@@ -42,11 +43,31 @@ TEST_F(TutorialTest, HintsAtTheCounterThenSlidesAndEndsOnTheFirstRequiredCollect
   ASSERT_EQ(gm->GameState(), GameManager::State::StartDialog);
   ASSERT_EQ(tut->state, TState::RequirementHint);
   ASSERT_TRUE(tut->effect && tut->text);
-  const Vec3 counter = gm->requirementCounters[0]->transform().Position();
-  EXPECT_NEAR(Vec3::Distance(tut->effect->transform().Position(), counter + Vec3{0, 0, -2}), 0, 1e-4f);
-  EXPECT_NEAR(Vec3::Distance(tut->text->transform().Position(), counter + Vec3{0, 1, -2}), 0, 1e-4f);
+  // On screen the marker rings the counter's sign and the text stands above the counter, both
+  // in front of it, while the camera moves back at the start and after.
+  auto pointsAtTheCounter = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const Transform& hook = gm->requirementCounters[0]->transform();
+    const Vec3 counter = hook.Position();
+    Transform* sign = hook.Find("Counter");
+    ASSERT_NE(sign, nullptr);
+    const Vec3 c = cam->WorldToScreenPoint(sign->Position()), e = cam->WorldToScreenPoint(tut->effect->transform().Position());
+    const Vec3 above = cam->WorldToScreenPoint(counter + Vec3{0, 1, 0});
+    const Vec3 t = cam->WorldToScreenPoint(tut->text->transform().Position());
+    EXPECT_NEAR(e.x, c.x, 1);
+    EXPECT_NEAR(e.y, c.y, 1);
+    EXPECT_NEAR(t.x, above.x, 1);
+    EXPECT_NEAR(t.y, above.y, 1);
+    EXPECT_GT(e.z, 0) << "in front of the camera";
+    EXPECT_LT(e.z, c.z) << "in front of the counter";
+    EXPECT_LT(t.z, c.z);
+  };
+  pointsAtTheCounter("at once");
   EXPECT_EQ(HintText(tut), "Collect these required parts");
   StepSeconds(1);
+  pointsAtTheCounter("once the camera has moved back");
   Tap();  // turning a page
   EXPECT_EQ(tut->state, TState::RequirementHint) << "taps on the pages do not advance the hint";
 
