@@ -8,6 +8,7 @@ from pathlib import Path
 from . import paths
 from .behaviours import make_behaviours
 from .effects import make_effects
+from .feedback import make_feedback
 from .hud import make_hud
 from .icons import make_icons
 from .map import make_map
@@ -27,6 +28,7 @@ FAMILIES = {
     "effects": make_effects,
     "music": make_music,
     "behaviours": make_behaviours,
+    "feedback": make_feedback,
     # Drawn from the tiles, so after them.
     "icons": make_icons,
 }

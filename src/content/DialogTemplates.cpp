@@ -11,6 +11,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
@@ -38,6 +39,10 @@ using namespace dialogkit;
 GameObject* BuildStoryDialog() {
   GameObject* root = UI::CreateElement("StoryDialog", nullptr);
   root->GetComponent<UIRect>()->Stretch();
+  GameObject* blocker = UI::CreateElement("Blocker", root);
+  blocker->GetComponent<UIRect>()->Stretch();
+  AddImage(blocker, nullptr)->color = Color{0, 0, 0, 0};
+  blocker->SetActive(false);
 
   GameObject* panel = Element("Panel", root, {0.5f, 0}, {0, 240}, {760, 260});
   panel->GetComponent<UIRect>()->fitInParent = true;
@@ -54,6 +59,8 @@ GameObject* BuildStoryDialog() {
   DialogHandler* h = root->AddComponent<DialogHandler>();
   // The speaker rides on the panel; the handler wakes once the template is complete.
   h->character = pic;
+  h->blocker = blocker;
+  root->AddComponent<CanvasGroup>()->interactable = false;
   MakeButton("Skip", buttons, {-250, 10}, {190, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); })->backAction = true;
   MakeButton("Next", buttons, {250, 10}, {190, 70}, "Next", Look::Green, h, [h] { h->ShowNextPage(); }, "icon-play")
       ->defaultFocus = true;

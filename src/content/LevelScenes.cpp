@@ -26,6 +26,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/ChainedSpawner.h"
+#include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Coins.h"
 #include "game/profile/Diamonds.h"
@@ -135,16 +136,33 @@ GameObject* BuildOverlay() {
   Rect(bar, {0.5f, 0}, {0, 20}, {400, 72});
   bar->AddComponent<PowerupBar>();
 
-  GameObject* pauseDialog = Assets::InstantiateUnder("Dialogs/Pause", overlay);
+  // Under the pause dialog, so its dimmed backdrop covers the control and the keyboard focus
+  // goes to the dialog's buttons.
   GameObject* pauseButton = UiImage("PauseButton", overlay, "icon-pause", {0, 0}, {20, 20}, {72, 72});
+  GameObject* pauseDialog = Assets::InstantiateUnder("Dialogs/Pause", overlay);
   Ref<Pause> pause = pauseDialog ? pauseDialog->GetComponent<Pause>() : nullptr;
-  pauseButton->AddComponent<Button>()->onClick.Subscribe(pauseButton, [pause] {
+  Button* open = pauseButton->AddComponent<Button>();
+  open->onClick.Subscribe(pauseButton, [pause] {
     if (pause) pause->Open();
   });
+  if (pause) pause->openButton = open;
   return overlay;
 }
 
 GameObject* BuildReplaceEffect();
+
+// The keyboard and gamepad cursor: a warm frame over the tile, in front of the field's sparkles.
+void BuildTileCursor() {
+  GameObject* cursor = GameObject::Create("TileCursor");
+  GameObject* frameObject = GameObject::Create("Frame", cursor);
+  auto* frame = frameObject->AddComponent<SpriteRenderer>();
+  frame->sprite = Assets::GetSprite("cursor-frame");
+  frame->size = {1.3f, 1.3f};
+  frame->color = Color{1.0f, 0.92f, 0.4f, 1};
+  frame->sortingOrder = 20;
+  frame->SetEnabled(false);
+  cursor->AddComponent<TileCursor>()->frame = frame;
+}
 
 void BuildLevelScene(bool chained) {
   // The bomb flash is the one template the controller names that nobody else provides.
@@ -166,6 +184,8 @@ void BuildLevelScene(bool chained) {
     root->AddComponent<ChainedSpawner>();
   else
     root->AddComponent<TileSpawner>();
+
+  BuildTileCursor();
 
   if (GameOptions::autoplay) {
     root->AddComponent<AutoPlayer>();

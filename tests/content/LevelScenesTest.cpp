@@ -10,7 +10,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "engine/window/Window.h"
@@ -22,6 +24,7 @@
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/Fireworks.h"
 #include "game/playfield/FlyToUI.h"
+#include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Diamonds.h"
 
@@ -262,6 +265,141 @@ TEST_F(LevelField, ACaughtDiamondDocksBesideTheOverlaysDiamondsDisplay) {
   EXPECT_NEAR(at.y, rect->position().y - r.height, 1);
   EXPECT_GT(at.y, 0);
   EXPECT_LT(at.x, static_cast<float>(Screen::width));
+}
+
+// Without a mouse: the keys alone, or a gamepad alone, turn the start page, play the level
+// to a win with the tile cursor and leave through the win dialogs to the map.
+class LevelWithoutAMouse : public LevelField {
+ protected:
+  static void Hold(bool pad, velmora::Key k, bool down) {
+    if (!pad) {
+      down ? Input::InjectKeyDown(k) : Input::InjectKeyUp(k);
+      return;
+    }
+    using B = GamepadButton;
+    const B b = k == velmora::Key::Left    ? B::DpadLeft
+                : k == velmora::Key::Right ? B::DpadRight
+                : k == velmora::Key::Up    ? B::DpadUp
+                : k == velmora::Key::Down  ? B::DpadDown
+                                           : B::A;
+    Input::InjectGamepadButton(b, down);
+  }
+  static void Tap(bool pad, velmora::Key k) {
+    Hold(pad, k, true);
+    Step();
+    Hold(pad, k, false);
+    Step();
+  }
+  // The arrow that takes the cursor from one tile towards another.
+  static velmora::Key Toward(GameObject* from, GameObject* to) {
+    if (!from) return velmora::Key::Right;  // the first press only shows the cursor
+    const Vec3 d = to->transform().Position() - from->transform().Position();
+    if (std::fabs(d.x) > 0.5f) return d.x > 0 ? velmora::Key::Right : velmora::Key::Left;
+    return d.y > 0 ? velmora::Key::Up : velmora::Key::Down;
+  }
+  // Two selectable tiles of a kind side by side or one on the other, of the wanted kind if any.
+  static std::pair<GameObject*, GameObject*> Pair(const Sprite* wanted) {
+    std::pair<GameObject*, GameObject*> any{nullptr, nullptr};
+    for (GameObject* a : Tiles())
+      for (GameObject* b : Tiles()) {
+        ClickHandler *ca = Click(a), *cb = Click(b);
+        if (a == b || !ca->isSelectable() || !cb->isSelectable() || ca->type() != cb->type()) continue;
+        const Vec3 d = b->transform().Position() - a->transform().Position();
+        const bool beside = std::fabs(d.y) < 0.3f && std::fabs(d.x) < 1.3f;
+        const bool above = std::fabs(d.x) < 0.3f && std::fabs(d.y) < 1.3f;
+        if (!beside && !above) continue;
+        if (ca->type() == wanted) return {a, b};
+        if (!any.first) any = {a, b};
+      }
+    return any;
+  }
+};
+
+TEST_F(LevelWithoutAMouse, KeysAloneOrAGamepadAloneWinALevel) {
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "gamepad" : "keyboard");
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    Random::Seed(77);
+    const velmora::Key press = pad ? velmora::Key::Return : velmora::Key::Space;
+    Level l = FieldLevel(5, 5);
+    l.enabledTiles = {S("gem-red"), S("gem-blue")};
+    l.requirementList = {{S("gem-red"), 6}};
+    l.dialogs = {{nullptr, "Collect six red stones."}};
+    GameManager* gm = Play(l);
+    ASSERT_EQ(gm->GameState(), GameManager::State::StartDialog);
+    // The first press shows the focus on the page's button, the next presses it.
+    ASSERT_TRUE(StepUntil([&] {
+      if (gm->GameState() == GameManager::State::Playing) return true;
+      Tap(pad, velmora::Key::Return);
+      return false;
+    }, 20)) << "the start page did not close";
+    auto* s = gm->GetComponent<TileSpawner>();
+    auto* cursor = GameObject::FindObjectOfType<TileCursor>();
+    ASSERT_NE(cursor, nullptr);
+    int collected = 0;
+    EventDispatcher::TilesCollected.Subscribe(&collected, [&](const std::string&, int n) { collected += n; });
+
+    for (int round = 0; round < 30 && gm->GameState() == GameManager::State::Playing; ++round) {
+      ASSERT_TRUE(StepUntil([&] { return s->spawnCount > 0 && !s->moving && Tiles().size() == 25; })) << "the field never came to rest";
+      auto [a, b] = Pair(S("gem-red"));
+      ASSERT_NE(a, nullptr) << "no two stones of a kind together";
+      for (int i = 0; i < 30 && cursor->tile() != a; ++i) Tap(pad, Toward(cursor->tile(), a));
+      ASSERT_EQ(cursor->tile(), a) << "the arrows never reached the stone";
+      EXPECT_TRUE(cursor->shown());
+      Hold(pad, press, true);
+      Step();
+      Tap(pad, Toward(a, b));
+      ASSERT_EQ(cursor->tile(), b) << "one step did not reach the neighbour";
+      EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, b})) << "the held button slides like a held pointer";
+      const int before = collected;
+      Hold(pad, press, false);
+      Step();
+      EXPECT_EQ(collected, before + 2) << "letting go collects the slide";
+    }
+    EventDispatcher::TilesCollected.Unsubscribe(&collected);
+    ASSERT_EQ(gm->GameState(), GameManager::State::FinishDialog) << "the level was not won";
+    EXPECT_GT(gm->stars, 0);
+    ASSERT_TRUE(StepUntil([&] {
+      if (SceneManager::ActiveScene() == "LevelSelect") return true;
+      Tap(pad, velmora::Key::Return);
+      return false;
+    }, 60)) << "the win dialogs did not lead back to the map, state " << GameManager::StateName(gm->GameState());
+  }
+}
+
+TEST_F(LevelWithoutAMouse, EscPausesAndASecondEscResumes_ThePauseControlAnswersOnlyInPlay) {
+  Level l = FieldLevel(4, 4);
+  l.dialogs = {{nullptr, "Hello."}};
+  GameManager* gm = Play(l);
+  Step();
+  Button* pauseControl = GameObject::Find("PauseButton")->GetComponent<Button>();
+  Pause* pause = GameObject::FindObjectOfType<Pause>();
+  EXPECT_FALSE(pauseControl->IsInteractable()) << "it would stop the clock under the start pages";
+  ASSERT_TRUE(StepUntil([&] {
+    if (gm->GameState() == GameManager::State::Playing) return true;
+    Tap(false, velmora::Key::Return);
+    return false;
+  }, 20));
+  Step();
+  EXPECT_TRUE(pauseControl->IsInteractable());
+
+  Tap(false, velmora::Key::Escape);
+  ASSERT_TRUE(pause->pauseDialog->ActiveInHierarchy());
+  EXPECT_EQ(Time::timeScale, 0);
+  // Once the panel is up, the focus goes through its buttons only: the control under it is covered.
+  Button* resume = GameObject::Find("Resume")->GetComponent<Button>();
+  ASSERT_TRUE(StepUntil([&] { return UI::Reachable(resume); }, 5));
+  for (int i = 0; i < 4; ++i) {
+    Tap(false, velmora::Key::Tab);
+    ASSERT_NE(UI::focusedControl(), nullptr);
+    EXPECT_NE(UI::focusedControl(), pauseControl);
+  }
+  Tap(false, velmora::Key::Escape);
+  EXPECT_FALSE(pause->pauseDialog->ActiveInHierarchy());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(gm->GameState(), GameManager::State::Playing);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
@@ -94,12 +95,17 @@ void DialogHandler::ShowDialog(const std::vector<Level::Dialog>& pages) {
 
 void DialogHandler::Show() {
   Log::Info("DIALOGSHOW CALLED");
+  if (GameObject* b = blocker.Get()) b->SetActive(true);
+  if (auto* g = GetComponent<CanvasGroup>()) g->interactable = true;
   if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), showPosCharacter, true));
   if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, showPosDialog, true));
 }
 
 void DialogHandler::Hide() {
   Log::Info("DIALOGHIDE CALLED");
+  if (GameObject* b = blocker.Get()) b->SetActive(false);
+  // Its buttons do not answer on the way out (an Esc meant for the pause would skip again).
+  if (auto* g = GetComponent<CanvasGroup>()) g->interactable = false;
   ComputeHidePositions();
   if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), hidePosCharacter, false));
   if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, hidePosDialog, false));

@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class GameObject;
 class Image;
 class Text;
 class UIRect;
@@ -23,6 +24,9 @@ class DialogHandler : public Component {
   Ref<UIRect> dialogPanel;
   Ref<Image> character;
   Ref<Text> text;
+  // Shown with the pages: catches the pointer over the whole screen, so what lies under the
+  // pages (the pause control) neither answers nor takes the keyboard focus from them.
+  Ref<GameObject> blocker;
   float animationDuration = 1;
   Curve animationCurve = DefaultCurve();
   int index = 0;

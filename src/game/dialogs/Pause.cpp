@@ -4,7 +4,9 @@
 #include "engine/Log.h"
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/dialogs/DialogHandler.h"
+#include "engine/ui/Button.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
 
 namespace velmora {
 
@@ -16,6 +18,13 @@ void Pause::Start() {
   if (ConfirmDialog* c = confirmDialog ? confirmDialog->GetComponent<ConfirmDialog>() : nullptr)
     c->Yes.Subscribe(this, &Pause::EmitExit);
   subscribed_ = true;
+}
+
+void Pause::Update() {
+  if (Button* b = openButton.Get()) {
+    GameManager* gm = GameManager::Instance();
+    b->interactable = gm && gm->GameState() == GameManager::State::Playing;
+  }
 }
 
 void Pause::OnDestroy() {

@@ -6,6 +6,7 @@
 
 namespace velmora {
 
+class Button;
 class GameObject;
 
 class Pause : public Component {
@@ -13,6 +14,9 @@ class Pause : public Component {
   Ref<GameObject> confirmDialog;
   Ref<GameObject> pauseDialog;
   Ref<GameObject> settingsDialog;
+  // The on-screen pause control: it answers only during play (over the win dialogs or the
+  // start pages it would stop the clock under them), greyed otherwise.
+  Ref<Button> openButton;
 
   void Open();
   void Resume();
@@ -24,6 +28,7 @@ class Pause : public Component {
   void EmitExit();
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
