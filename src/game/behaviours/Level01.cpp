@@ -51,7 +51,17 @@ void Level01::PlaceRequirementHint() {
   Transform* sign = counter->transform().Find("Counter");
   const Vec3 ringed = sign ? sign->Position() : p;
   if (GameObject* e = effect.Get()) e->transform().SetPosition(InFrontOf(ringed, 2));
-  if (GameObject* t = text.Get()) t->transform().SetPosition(InFrontOf(p + Vec3{0, 1, 0}, 2));
+  GameObject* t = text.Get();
+  if (!t) return;
+  t->transform().SetPosition(InFrontOf(p + Vec3{0, 1, 0}, 2));
+  // The camera fits the counters to the top of the window, leaving no room above them: then
+  // the text goes under the sign, clear of the marker's ring.
+  Camera* cam = Camera::Main();
+  TextLabel* label = textLabel.Get();
+  if (!cam || !label) return;
+  const float halfHeight = 0.5f * label->characterSize * textZoomCurve.Evaluate(1);
+  const Vec3 top = cam->WorldToScreenPoint(t->transform().Position() + Vec3{0, halfHeight, 0});
+  if (top.y > static_cast<float>(cam->pixelHeight())) t->transform().SetPosition(InFrontOf(ringed - Vec3{0, 1.5f, 0}, 2));
 }
 
 void Level01::Start() {
@@ -104,11 +114,11 @@ void Level01::Resume() {
       effect = Assets::Instantiate(effectTemplate);
       GameObject* t = Assets::Instantiate(textTemplate);
       text = t;
-      PlaceRequirementHint();
       textLabel = t->GetComponent<TextLabel>();
       if (!textLabel)
         if (Transform* child = t->transform().Find("Text")) textLabel = child->gameObject()->GetComponent<TextLabel>();
       if (TextLabel* l = textLabel.Get()) l->text = requirementText;
+      PlaceRequirementHint();
       state = State::RequirementHint;
       Log::Info("Tutorial: requirement hint");
       break;

@@ -1,7 +1,9 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "BehaviourFixture.h"
+#include "engine/App.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
@@ -31,6 +33,20 @@ class TutorialTest : public BehaviourTest {
     Step(1);
   }
   static std::string HintText(Level01* t) { return t->textLabel ? t->textLabel->text : std::string(); }
+  // The marker shows over the sign a new player reads, in front of it and of the camera.
+  static void ExpectRingOnTheSign(GameManager* gm, Level01* tut, const char* when) {
+    SCOPED_TRACE(when);
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    Transform* sign = gm->requirementCounters[0]->transform().Find("Counter");
+    ASSERT_NE(sign, nullptr);
+    const Vec3 c = cam->WorldToScreenPoint(sign->Position());
+    const Vec3 e = cam->WorldToScreenPoint(tut->effect->transform().Position());
+    EXPECT_NEAR(e.x, c.x, 1);
+    EXPECT_NEAR(e.y, c.y, 1);
+    EXPECT_GT(e.z, 0) << "in front of the camera";
+    EXPECT_LT(e.z, c.z) << "in front of the sign";
+  }
 };
 
 TEST_F(TutorialTest, HintsAtTheCounterThenSlidesAndEndsOnTheFirstRequiredCollection) {
@@ -43,31 +59,11 @@ TEST_F(TutorialTest, HintsAtTheCounterThenSlidesAndEndsOnTheFirstRequiredCollect
   ASSERT_EQ(gm->GameState(), GameManager::State::StartDialog);
   ASSERT_EQ(tut->state, TState::RequirementHint);
   ASSERT_TRUE(tut->effect && tut->text);
-  // On screen the marker rings the counter's sign and the text stands above the counter, both
-  // in front of it, while the camera moves back at the start and after.
-  auto pointsAtTheCounter = [&](const char* when) {
-    SCOPED_TRACE(when);
-    Camera* cam = Camera::Main();
-    ASSERT_NE(cam, nullptr);
-    const Transform& hook = gm->requirementCounters[0]->transform();
-    const Vec3 counter = hook.Position();
-    Transform* sign = hook.Find("Counter");
-    ASSERT_NE(sign, nullptr);
-    const Vec3 c = cam->WorldToScreenPoint(sign->Position()), e = cam->WorldToScreenPoint(tut->effect->transform().Position());
-    const Vec3 above = cam->WorldToScreenPoint(counter + Vec3{0, 1, 0});
-    const Vec3 t = cam->WorldToScreenPoint(tut->text->transform().Position());
-    EXPECT_NEAR(e.x, c.x, 1);
-    EXPECT_NEAR(e.y, c.y, 1);
-    EXPECT_NEAR(t.x, above.x, 1);
-    EXPECT_NEAR(t.y, above.y, 1);
-    EXPECT_GT(e.z, 0) << "in front of the camera";
-    EXPECT_LT(e.z, c.z) << "in front of the counter";
-    EXPECT_LT(t.z, c.z);
-  };
-  pointsAtTheCounter("at once");
+  // The marker rings the counter's sign on screen while the camera moves back, and after.
+  ExpectRingOnTheSign(gm, tut, "at once");
   EXPECT_EQ(HintText(tut), "Collect these required parts");
   StepSeconds(1);
-  pointsAtTheCounter("once the camera has moved back");
+  ExpectRingOnTheSign(gm, tut, "once the camera has moved back");
   Tap();  // turning a page
   EXPECT_EQ(tut->state, TState::RequirementHint) << "taps on the pages do not advance the hint";
 
@@ -128,6 +124,42 @@ TEST_F(TutorialTest, ACollectionBeforeTheSlidingHintDoesNotEndIt_LeavingEarlySho
   Step(1);
   EventDispatcher::EmitGameResumed();
   EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
+}
+
+// The first hint's text shows whole, next to the counter and clear of the marker's ring, in
+// any window: the camera may fit the counters right to the window's top.
+TEST_F(TutorialTest, TheFirstHintReadsWholeNextToTheCounterInAnyWindow) {
+  struct Case {
+    int w, h;
+  } cases[] = {{1280, 720}, {1920, 1080}, {560, 760}, {720, 1280}, {1200, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+    Screen::width = c.w;
+    Screen::height = c.h;
+    Profile();
+    GameManager* gm = Play(FirstLevel());
+    Level01* tut = Tutorial(gm);
+    ASSERT_NE(tut, nullptr);
+    StepSeconds(1);
+    ASSERT_TRUE(tut->effect && tut->text);
+    ExpectRingOnTheSign(gm, tut, "settled");
+    Camera* cam = Camera::Main();
+    const Vec3 textPos = tut->text->transform().Position(), ringPos = tut->effect->transform().Position();
+    const float half = 0.5f * tut->textLabel->characterSize * tut->textZoomCurve.Evaluate(1);
+    const Vec3 t = cam->WorldToScreenPoint(textPos);
+    const float textTop = cam->WorldToScreenPoint(textPos + Vec3{0, half, 0}).y;
+    const float textBottom = cam->WorldToScreenPoint(textPos - Vec3{0, half, 0}).y;
+    const Vec3 ring = cam->WorldToScreenPoint(ringPos);
+    const float ringRadius = cam->WorldToScreenPoint(ringPos + Vec3{0.7f, 0, 0}).x - ring.x;
+    EXPECT_LE(textTop, static_cast<float>(c.h));
+    EXPECT_GE(textBottom, 0);
+    EXPECT_NEAR(t.x, ring.x, 4) << "centred on the counter (its sign hangs free)";
+    EXPECT_GE(std::abs(t.y - ring.y), ringRadius + (textTop - t.y)) << "clear of the ring";
+    EXPECT_LE(std::abs(t.y - ring.y), 3 * ringRadius) << "next to the counter";
+  }
 }
 
 TEST_F(TutorialTest, AFirstLevelWithoutStartPagesStartsTheHintWithPlay) {
