@@ -62,7 +62,8 @@ GameObject* Panel(GameObject* root, Vec2 size, const std::string& title) {
   // Small and portrait windows shrink the panel rather than cut it.
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
-  GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 80, 80});
+  // Clear of a close control in either top corner.
+  GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 180, 80});
   AddText(t, title, 52, kTitle);
   panel->AddComponent<DialogEvents>();
   panel->AddComponent<DialogZoom>();

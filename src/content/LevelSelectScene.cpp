@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/DialogKit.h"
+#include "content/Overlay.h"
 #include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -153,12 +154,15 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
 
 // ---- a chapter's level list ----
 
-GameObject* BuildLevelList(GameObject* map, const LevelHandOff::Chapter& c, int position) {
+GameObject* BuildLevelList(GameObject* map, const LevelHandOff::Chapter& c, int position,
+                           std::vector<SpriteRenderer*>& backgrounds) {
   GameObject* list = GameObject::Create(c.name.empty() ? "Chapter" + std::to_string(position) : c.name, map);
   // Stones wake when their chapter is first shown, after the map has bound them.
   list->SetActive(false);
   const std::string bg = c.background.empty() ? "map-chapter-" + std::to_string(position + 1) : c.background;
-  WorldSprite("Background", list, bg.c_str(), {0, 0.4f, 6}, {40, 22.5f}, -50)->preserveAspect = false;
+  SpriteRenderer* back = WorldSprite("Background", list, bg.c_str(), {0, 0.4f, 6}, {40, 22.5f}, -50);
+  back->preserveAspect = false;
+  backgrounds.push_back(back);
   const int n = static_cast<int>(c.levels.size());
   // Road dots between neighbouring stones, leaving the stones themselves clear.
   for (int a = 0; a + 1 < n; ++a)
@@ -172,8 +176,11 @@ GameObject* BuildLevelList(GameObject* map, const LevelHandOff::Chapter& c, int 
 
 // ---- the overlay ----
 
+// The bar and the three controls at its right end shrink together in narrow windows.
 GameObject* TopBar(GameObject* overlay) {
-  GameObject* bar = Element("TopBar", overlay, {0.5f, 1}, {0.5f, 1}, {0, -8}, {1260, 84});
+  GameObject* group = Element("TopBarGroup", overlay, {0.5f, 1}, {0.5f, 1}, {0, -8}, {1264, 84});
+  group->GetComponent<UIRect>()->fitInParent = true;
+  GameObject* bar = Element("TopBar", group, {0.5f, 1}, {0.5f, 1}, {0, 0}, {1264, 84});
   AddImage(bar, "panel", true)->color = Color{0.16f, 0.18f, 0.34f, 0.82f};
   bar->GetComponent<Image>()->raycastTarget = false;
 
@@ -199,7 +206,14 @@ GameObject* TopBar(GameObject* overlay) {
   Text* diamondsText = AddText(diamonds, "0", 36);
   diamondsText->alignment = TextAnchor::MiddleLeft;
   diamonds->AddComponent<Diamonds>()->text = diamondsText;
-  return bar;
+  return group;
+}
+
+// Anchors a control at the top right of the bar group, count places from the right.
+void AtBarEnd(GameObject* control, int place) {
+  UIRect* r = control->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {1, 1};
+  r->anchoredPosition = {-8.0f - 94.0f * static_cast<float>(place), 0};
 }
 
 // ---- the title layer ----
@@ -216,7 +230,7 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
   BackgroundScroller* scroller = back->AddComponent<BackgroundScroller>();
   scroller->pingPong = true;
   scroller->scrollSpeed = 30;
-  Picture("Logo", layer, "title", {0.5f, 0.5f}, {0, 120}, {900, 300});
+  Picture("Logo", layer, "title", {0.5f, 0.5f}, {0, 120}, {900, 300})->GetComponent<UIRect>()->fitInParent = true;
   Ref<GameObject> self = layer;
   Button* play = MakeButton("Play", layer, {0, -110}, {340, 100}, "Play", Look::Green, set, [self] {
     if (self) self->SetActive(false);
@@ -249,14 +263,19 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
 
   GameObject* map = GameObject::Create("Map");
   std::vector<GameObject*> lists;
-  for (size_t i = 0; i < chapters.size(); ++i) lists.push_back(BuildLevelList(map, chapters[i], static_cast<int>(i)));
+  std::vector<SpriteRenderer*> backgrounds;
+  for (size_t i = 0; i < chapters.size(); ++i)
+    lists.push_back(BuildLevelList(map, chapters[i], static_cast<int>(i), backgrounds));
 
   GameObject* overlay = GameObject::Create("CanvasOverlay");
-  overlay->AddComponent<Canvas>()->referenceResolution = {1280, 720};
-  TopBar(overlay);
+  Overlay::AddCanvas(overlay);
+  GameObject* topBar = TopBar(overlay);
 
-  // Chapter tabs along the bottom, each with its lock.
-  GameObject* tabs = Element("Chapters", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1000, 140});
+  // Chapter tabs along the bottom, each with its lock, between the two arrows; the row shrinks
+  // in narrow windows.
+  GameObject* bottomBar = Element("ChapterBar", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 140});
+  bottomBar->GetComponent<UIRect>()->fitInParent = true;
+  GameObject* tabs = Element("Chapters", bottomBar, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 140});
   const float tabW = 250;
   const float first = -(static_cast<float>(chapters.size()) - 1) * 0.5f * (tabW + 20);
   std::vector<Chapter*> chapterTabs;
@@ -288,23 +307,18 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* holder = GameObject::Create("LevelSet");
   holder->SetActive(false);
   LevelSet* set = holder->AddComponent<LevelSet>();
+  for (SpriteRenderer* b : backgrounds) set->backgrounds.emplace_back(b);
 
-  MakeButton("PrevChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); }, "icon-arrow-left");
-  MakeButton("NextChapter", overlay, {0, 0}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); }, "icon-arrow-right");
-  for (const char* name : {"PrevChapter", "NextChapter"}) {
-    UIRect* r = GameObject::Find(name)->GetComponent<UIRect>();
-    const bool left = name[0] == 'P';
-    r->anchorMin = r->anchorMax = r->pivot = {left ? 0.0f : 1.0f, 0.5f};
-    r->anchoredPosition = {left ? 14.0f : -14.0f, -20};
-  }
-  // Top right: shop and "minimise" (the map's main menu control on the desktop).
-  MakeButton("ShopButton", overlay, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop");
-  MakeButton("MenuButton", overlay, {0, 0}, {84, 84}, "", Look::Normal, set, [set] { set->MainMenu(); }, "icon-minimise");
-  for (const char* name : {"ShopButton", "MenuButton"}) {
-    UIRect* r = GameObject::Find(name)->GetComponent<UIRect>();
-    r->anchorMin = r->anchorMax = r->pivot = {1, 1};
-    r->anchoredPosition = {name[0] == 'S' ? -110.0f : -16.0f, -8};
-  }
+  const float tabsHalf = (static_cast<float>(chapters.size()) * (tabW + 20) - 20) * 0.5f;
+  MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
+             "icon-arrow-left");
+  MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },
+             "icon-arrow-right");
+  // The bar's right end: shop and "minimise" (the map's main menu control on the desktop).
+  AtBarEnd(MakeButton("ShopButton", topBar, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop")->gameObject(), 1);
+  AtBarEnd(MakeButton("MenuButton", topBar, {0, 0}, {84, 84}, "", Look::Normal, set, [set] { set->MainMenu(); }, "icon-minimise")
+               ->gameObject(),
+           0);
 
   // Pop-ups: one container that stays up; each dialog starts hidden.
   GameObject* popups = UI::CreateElement("Popups", overlay);
@@ -326,12 +340,10 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->rateDialog = popup("Dialogs/RateFeedback");
   if (GameObject* settings = popup("Dialogs/Settings")) {
     Ref<GameObject> s = settings;
-    MakeButton("SettingsButton", overlay, {0, 0}, {84, 84}, "", Look::Normal, set, [s] {
-      if (s) s->SetActive(true);
-    }, "icon-music");
-    UIRect* r = GameObject::Find("SettingsButton")->GetComponent<UIRect>();
-    r->anchorMin = r->anchorMax = r->pivot = {1, 1};
-    r->anchoredPosition = {-204, -8};
+    AtBarEnd(MakeButton("SettingsButton", topBar, {0, 0}, {84, 84}, "", Look::Normal, set, [s] {
+               if (s) s->SetActive(true);
+             }, "icon-music")->gameObject(),
+             2);
   }
   if (noLife)
     if (NoLifeDialog* d = noLife->GetComponent<NoLifeDialog>()) d->shopDialog = shop;
@@ -350,8 +362,10 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* title = BuildTitleLayer(overlay, set);
 
   // The map's corners: the camera widens until these are on screen.
-  const float halfW = (kPerRow - 1) * 0.5f * kColGap + 1.4f;
-  for (Vec3 p : {Vec3{-halfW, kTopRowY + 3.2f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 4.6f, 0}}) {
+  const float halfW = (kPerRow - 1) * 0.5f * kColGap + 1.9f;
+  // Title above the top row, stars and coins under the bottom one; the bars are kept clear by
+  // the fit itself.
+  for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.2f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 2.3f, 0}}) {
     GameObject* fit = GameObject::Create("FitPoint", map);
     fit->transform().SetPosition(p);
     set->fitPoints.emplace_back(fit);
@@ -363,6 +377,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->mainMenu = title;
   set->chapterContainer = tabs;
   set->enableOnStart.emplace_back(popups);
+  set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
   holder->SetActive(true);
 }
 

@@ -67,7 +67,8 @@ GameObject* BuildDailyReward() {
   GameObject* info = Element("Info", panel, {0.5f, 1}, {0, -112}, {1000, 40});
   AddText(info, "Come back every day: the gifts grow day by day.", 26);
   GameObject* row = Element("Items", panel, {0.5f, 0.5f}, {0, -40}, {1060, 260});
-  float x = -465;
+  // Six days 135 apart, then the wider prize a little further: the whole row centred.
+  float x = -420;
   for (int i = 0; i < kDays; ++i) {
     const bool prize = i == kDays - 1;
     if (prize) x += 15;

@@ -1,5 +1,6 @@
 #include "game/navigation/LevelSet.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/App.h"
@@ -11,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIRect.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
@@ -319,6 +321,25 @@ void LevelSet::HidePowerupDialog() {
 
 // ---------------------------------------------------------------- camera fit
 
+void LevelSet::ClearBand(float& low, float& high) const {
+  const float h = static_cast<float>(fittedHeight_);
+  low = 0;
+  high = h;
+  for (auto& r : fitClear) {
+    if (!r || !r->gameObject()->ActiveInHierarchy()) continue;
+    const Rect s = r->ScreenRect();
+    if (s.y + s.height * 0.5f > h * 0.5f)
+      high = std::min(high, s.y);
+    else
+      low = std::max(low, s.y + s.height);
+  }
+  // Bars that leave almost nothing between them are ignored rather than shrinking the map to a dot.
+  if (high - low < h * 0.25f) {
+    low = 0;
+    high = h;
+  }
+}
+
 void LevelSet::FitCamera() {
   Camera* cam = Camera::Main();
   if (!cam || fitPoints.empty()) return;
@@ -326,17 +347,51 @@ void LevelSet::FitCamera() {
   cam->orthographicSize = authoredOrthoSize_;
   fittedWidth_ = cam->pixelWidth();
   fittedHeight_ = cam->pixelHeight();
+  const float w = static_cast<float>(fittedWidth_), h = static_cast<float>(fittedHeight_);
+  ClearBand(clearLow_, clearHigh_);
+  float top = -1e9f, bottom = 1e9f;
+  for (auto& p : fitPoints)
+    if (p) {
+      top = std::max(top, p->transform().Position().y);
+      bottom = std::min(bottom, p->transform().Position().y);
+    }
+  // The points' middle goes to the band's middle, which need not be the screen's.
+  Vec3 pos = cam->transform().Position();
+  auto place = [&] {
+    const float worldPerPixel = 2 * cam->orthographicSize / std::max(h, 1.0f);
+    pos.y = (top + bottom) * 0.5f - ((clearLow_ + clearHigh_) * 0.5f - h * 0.5f) * worldPerPixel;
+    cam->transform().SetPosition(pos);
+  };
   auto fits = [&] {
     for (auto& p : fitPoints) {
       if (!p) continue;
       Vec3 s = cam->WorldToScreenPoint(p->transform().Position());
-      if (s.x < 0 || s.y < 0 || s.x >= static_cast<float>(fittedWidth_) || s.y >= static_cast<float>(fittedHeight_))
-        return false;
+      if (s.x < 0 || s.y < clearLow_ || s.x >= w || s.y >= clearHigh_) return false;
     }
     return true;
   };
+  place();
   // Bounded, so a fit point no camera size can show cannot hang the map.
-  for (int i = 0; i < 10000 && !fits(); ++i) cam->orthographicSize += 0.1f;
+  for (int i = 0; i < 10000 && !fits(); ++i) {
+    cam->orthographicSize += 0.1f;
+    place();
+  }
+  CoverBackgrounds(cam);
+}
+
+void LevelSet::CoverBackgrounds(Camera* cam) const {
+  const float viewH = 2 * cam->orthographicSize;
+  const float viewW = viewH * static_cast<float>(fittedWidth_) / std::max(1.0f, static_cast<float>(fittedHeight_));
+  const Vec3 centre = cam->transform().Position();
+  for (auto& b : backgrounds) {
+    if (!b) continue;
+    // Grown to cover the view (never shrunk), in the picture's own proportions, centred on it.
+    const Vec2 size = b->size;
+    const float k = std::max({1.0f, viewW / size.x, viewH / size.y});
+    b->size = {size.x * k, size.y * k};
+    Vec3 p = b->transform().Position();
+    b->transform().SetPosition({centre.x, centre.y, p.z});
+  }
 }
 
 // ---------------------------------------------------------------- frame and exit
@@ -348,9 +403,13 @@ void LevelSet::Update() {
       if (g && g->ActiveInHierarchy()) anyActive = true;
     if (!anyActive) EnableSelect();
   }
-  // A resized window fits the map again from the authored size.
-  if (Camera* cam = Camera::Main(); cam && (cam->pixelWidth() != fittedWidth_ || cam->pixelHeight() != fittedHeight_))
-    FitCamera();
+  // A resized window or bars laid out anew (the overlay's own scale) fit the map again.
+  if (Camera* cam = Camera::Main()) {
+    float low = 0, high = 0;
+    ClearBand(low, high);
+    if (cam->pixelWidth() != fittedWidth_ || cam->pixelHeight() != fittedHeight_ || low != clearLow_ || high != clearHigh_)
+      FitCamera();
+  }
   if (Input::GetKeyDown(Key::Escape)) Exit();
 }
 

@@ -14,9 +14,12 @@
 
 namespace velmora {
 
+class Camera;
 class Chapter;
 class DailyReward;
 class LevelStone;
+class SpriteRenderer;
+class UIRect;
 
 class LevelSet : public Component {
  public:
@@ -24,6 +27,10 @@ class LevelSet : public Component {
   std::vector<Ref<GameObject>> enableOnStart;
   std::vector<Ref<GameObject>> disableOnStart;
   std::vector<Ref<GameObject>> fitPoints;
+  // Overlay bars along the top and bottom edges: the fit keeps the points in the band between
+  // them. The backgrounds are stretched to cover whatever the fitted camera shows.
+  std::vector<Ref<UIRect>> fitClear;
+  std::vector<Ref<SpriteRenderer>> backgrounds;
   Ref<GameObject> powerupDialog;
   Ref<DailyReward> dailyRewardDialog;
   Ref<GameObject> notAvailableDialog;
@@ -81,6 +88,10 @@ class LevelSet : public Component {
   bool subscribed_ = false;
   float authoredOrthoSize_ = -1;
   int fittedWidth_ = 0, fittedHeight_ = 0;
+  float clearLow_ = 0, clearHigh_ = 0;
+  // The band between the bars, in screen pixels (y up).
+  void ClearBand(float& low, float& high) const;
+  void CoverBackgrounds(Camera* cam) const;
 };
 
 }  // namespace velmora

@@ -7,6 +7,9 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/Selectable.h"
 #include "game/ads/AdManager.h"
 #include "game/dialogs/DialogZoom.h"
 #include "game/dialogs/NoLifeDialog.h"
@@ -289,6 +292,71 @@ TEST_F(MapTest, AStoneLeadsThroughThePowerupDialogIntoItsLevelAndBackWithTheMark
   EXPECT_TRUE(set->levelStones[1]->available());
   EXPECT_FALSE(Named("MainMenuLayer")) << "no title layer on a return from a level";
   EXPECT_TRUE(StepUntil([&] { return set->canSelect; })) << "the map takes clicks again";
+}
+
+// Whatever the window's shape, every stone with its title, stars and coins stands on screen
+// between the top bar and the chapter row, and both bars stay whole.
+TEST_F(MapTest, StonesStayClearOfTheBarsInWideTallAndSmallWindows) {
+  struct KeepScreen {
+    int w = Screen::width, h = Screen::height;
+    ~KeepScreen() {
+      Screen::width = w;
+      Screen::height = h;
+    }
+  } keep;
+  Boot();
+  LevelSet* set = OpenMap();
+  // Bottom left and top right corners of the part of a stone a player reads.
+  auto extent = [](LevelStone* st, const char* part) {
+    return Camera::Main()->WorldToScreenPoint(st->transform().Find(part)->Position());
+  };
+  struct Size {
+    int w, h;
+  } sizes[] = {{1280, 720}, {720, 1280}, {1920, 1080}, {800, 600}, {2560, 1080}};
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    Screen::width = z.w;
+    Screen::height = z.h;
+    Step(2);
+    const Rect top = Named("TopBarGroup")->GetComponent<UIRect>()->ScreenRect();
+    const Rect bottom = Named("ChapterBar")->GetComponent<UIRect>()->ScreenRect();
+    for (const Rect& bar : {top, bottom}) {
+      EXPECT_GE(bar.x, 0);
+      EXPECT_LE(bar.x + bar.width, static_cast<float>(z.w));
+    }
+    for (auto& st : set->levelStones) {
+      const Vec3 title = extent(st.Get(), "Title"), coins = extent(st.Get(), "Coins");
+      EXPECT_LT(title.y + 10, top.y) << "stone " << st->index() << " under the top bar";
+      EXPECT_GT(coins.y - 10, bottom.y + bottom.height) << "stone " << st->index() << " under the chapter row";
+      EXPECT_GT(title.x, 0);
+      EXPECT_LT(title.x, static_cast<float>(z.w));
+    }
+  }
+}
+
+// The map's own way to the volumes: its settings control opens the dialog over a locked map,
+// and closing it gives the stones back.
+TEST_F(MapTest, TheSettingsControlOpensTheSettingsOverTheMap) {
+  Boot();
+  LevelSet* set = OpenMap();
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  ClickControl(Named("SettingsButton"));
+  GameObject* dialog = Named("SettingsDialog");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return !set->canSelect; }));
+  ClickStone(set->levelStones[0].Get());
+  EXPECT_FALSE(Named("PowerupDialog")) << "a stone under the dialog takes no click";
+  GameObject* done = dialog->transform().Find("Panel/Done")->gameObject();
+  // Pressed once the zoom has brought it under the pointer.
+  ASSERT_TRUE(StepUntil([&] {
+    const Rect r = done->GetComponent<UIRect>()->ScreenRect();
+    Selectable* at = UI::ControlAt({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    return at && at->gameObject() == done;
+  }));
+  ClickControl(done);
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect && !dialog->ActiveSelf(); }));
+  ClickStone(set->levelStones[0].Get());
+  EXPECT_TRUE(Named("PowerupDialog"));
 }
 
 TEST_F(MapTest, BackKeysMinimiseFromTheMapAndQuitFromTheTitleLayer) {
