@@ -10,6 +10,9 @@ from . import paths
 from .draw import Canvas, WHITE, aa, drop_shadow, glow, rgb, sd_box, smooth, vgrad
 
 SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+# The daily reminder's desktop notification shows the same picture; the scheduler looks for
+# these two names among the images.
+NOTIFICATION = (("large_icon", 128), ("small_icon", 48))
 BIG = 1024
 
 
@@ -45,3 +48,5 @@ def make_icons():
         icon.alpha_composite(g, (int(BIG * cx - g.width / 2), int(BIG * cy - g.height / 2)))
     for s in SIZES:
         icon.resize((s, s), Image.LANCZOS).save(paths.ICONS / ("velmora-%d.png" % s), optimize=True)
+    for name, s in NOTIFICATION:
+        icon.resize((s, s), Image.LANCZOS).save(paths.IMAGES / (name + ".png"), optimize=True)

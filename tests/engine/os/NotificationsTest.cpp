@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/os/Notifications.h"
@@ -97,6 +99,35 @@ TEST_F(SchedulerTest, OtherTimingsUseADateOrAMonotonicRepeat) {
     Argv timing(run.begin() + 7, run.begin() + 7 + static_cast<long>(c.timing.size()));
     EXPECT_EQ(timing, c.timing) << c.at.ToString();
     EXPECT_EQ(run[7 + c.timing.size()], "--");
+  }
+}
+
+// The reminder carries the game's picture when the images hold it; the large one is preferred.
+TEST_F(SchedulerTest, TheNotificationShowsTheFirstIconTheImagesHold) {
+  Record(true);
+  const std::string images = Assets::Root() + "/images/";
+  struct Case {
+    std::string large, small, icon;
+  } cases[] = {
+      {"large_icon", "small_icon", "--icon=" + images + "large_icon.png"},
+      {"no_such_icon", "small_icon", "--icon=" + images + "small_icon.png"},
+      {"no_such_icon", "", ""},
+  };
+  for (const Case& c : cases) {
+    commands.clear();
+    Notification n = Reminder(now.AddDays(1), std::chrono::hours(24));
+    n.largeIcon = c.large;
+    n.smallIcon = c.small;
+    NotificationScheduler::Schedule("none", n);
+    ASSERT_EQ(commands.size(), 2u);
+    const Argv& run = commands[1];
+    const auto sendAt = std::find(run.begin(), run.end(), "notify-send");
+    ASSERT_NE(sendAt, run.end());
+    const Argv send(sendAt, run.end());
+    const Argv expected = c.icon.empty()
+                              ? Argv{"notify-send", "--app-name=Velmora", "--urgency=normal", "--", n.title, n.text}
+                              : Argv{"notify-send", "--app-name=Velmora", "--urgency=normal", c.icon, "--", n.title, n.text};
+    EXPECT_EQ(send, expected) << c.large << " / " << c.small;
   }
 }
 
