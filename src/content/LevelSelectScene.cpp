@@ -335,8 +335,9 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* noLife = popup("Dialogs/NoLife");
   GameObject* unlock = popup("Dialogs/UnlockChapter");
   GameObject* notAvailable = popup("Dialogs/NotAvailable");
-  set->ageDialog = popup("Dialogs/Age");
+  // Built after the daily reward so that the age question stands over it on a first visit.
   if (GameObject* daily = popup("Dialogs/DailyReward")) set->dailyRewardDialog = daily->GetComponentInChildren<DailyReward>(true);
+  set->ageDialog = popup("Dialogs/Age");
   set->rateDialog = popup("Dialogs/RateFeedback");
   if (GameObject* settings = popup("Dialogs/Settings")) {
     Ref<GameObject> s = settings;

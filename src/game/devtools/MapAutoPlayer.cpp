@@ -82,18 +82,7 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
     ClickControl(play);
     return true;
   }
-  // Topmost first: the daily reward opens over the age question.
-  if (GameObject* d = Active("DailyRewardDialog")) {
-    // Today's item is the one whose take control is live; without one the dialog is closing.
-    for (Button* b : d->GetComponentsInChildren<Button>())
-      if (b->gameObject()->name == "Take" && b->IsInteractable()) {
-        Log::Info("Autoplay: taking the daily reward");
-        ClickControl(b->gameObject());
-        return true;
-      }
-    if (GameObject* close = ControlIn(d, "Panel/Close")) ClickControl(close);
-    return true;
-  }
+  // Topmost first: the age question, then the consent form it leads to, then the daily reward.
   if (GameObject* d = Active("AgeDialog")) {
     // An adult's age on the slider, then confirm.
     if (Transform* t = d->transform().Find("Panel/AgeSlider")) {
@@ -119,6 +108,17 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
       Log::Info("Autoplay: answering the consent form");
       ClickControl(consent);
     }
+    return true;
+  }
+  if (GameObject* d = Active("DailyRewardDialog")) {
+    // Today's item is the one whose take control is live; without one the dialog is closing.
+    for (Button* b : d->GetComponentsInChildren<Button>())
+      if (b->gameObject()->name == "Take" && b->IsInteractable()) {
+        Log::Info("Autoplay: taking the daily reward");
+        ClickControl(b->gameObject());
+        return true;
+      }
+    if (GameObject* close = ControlIn(d, "Panel/Close")) ClickControl(close);
     return true;
   }
   if (GameObject* d = Active("PowerupDialog")) {
