@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "game/devtools/ScreenPose.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/play/LevelHandOff.h"
 
@@ -56,6 +57,10 @@ const bool registered = [] {
                     AutoAnswer::ads = v == "ads";
                     return true;
                   }});
+  App::AddOption({"--pose", "NAME",
+                  "set each level up for a screenshot once its field rests: selection (a slide\n"
+                  "                      held), pause (the pause menu) or won (the win dialog)",
+                  [](const std::string& v) { return ScreenPose::Parse(v, ScreenPose::pose); }});
   return true;
 }();
 

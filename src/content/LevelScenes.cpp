@@ -20,12 +20,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/devtools/AutoPlayer.h"
+#include "game/devtools/ScreenPose.h"
 #include "game/goals/Timer.h"
 #include "game/devtools/DialogAutoAnswer.h"
 #include "game/dialogs/Pause.h"
 #include "game/play/GameManager.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/ChainedSpawner.h"
+#include "game/playfield/SelectionView.h"
 #include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Coins.h"
@@ -186,7 +188,9 @@ void BuildLevelScene(bool chained) {
     root->AddComponent<TileSpawner>();
 
   BuildTileCursor();
+  GameObject::Create("SelectionView")->AddComponent<SelectionView>();
 
+  if (ScreenPose::pose != ScreenPose::Pose::None) root->AddComponent<ScreenPose>();
   if (GameOptions::autoplay) {
     root->AddComponent<AutoPlayer>();
     root->AddComponent<DialogAutoAnswer>();

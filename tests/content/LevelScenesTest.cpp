@@ -10,9 +10,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "engine/window/Window.h"
@@ -24,6 +24,7 @@
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/Fireworks.h"
 #include "game/playfield/FlyToUI.h"
+#include "game/playfield/SelectionView.h"
 #include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Diamonds.h"
@@ -338,6 +339,8 @@ TEST_F(LevelWithoutAMouse, KeysAloneOrAGamepadAloneWinALevel) {
     auto* s = gm->GetComponent<TileSpawner>();
     auto* cursor = GameObject::FindObjectOfType<TileCursor>();
     ASSERT_NE(cursor, nullptr);
+    auto* view = GameObject::FindObjectOfType<SelectionView>();
+    ASSERT_NE(view, nullptr);
     int collected = 0;
     EventDispatcher::TilesCollected.Subscribe(&collected, [&](const std::string&, int n) { collected += n; });
 
@@ -353,10 +356,17 @@ TEST_F(LevelWithoutAMouse, KeysAloneOrAGamepadAloneWinALevel) {
       Tap(pad, Toward(a, b));
       ASSERT_EQ(cursor->tile(), b) << "one step did not reach the neighbour";
       EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, b})) << "the held button slides like a held pointer";
+      // The held slide shows: a ring on each stone, the bar between them, the count.
+      EXPECT_EQ(view->ringsShown(), 2);
+      EXPECT_EQ(view->linksShown(), 1);
+      EXPECT_EQ(view->count()->text, "2");
+      EXPECT_TRUE(view->count()->enabled());
       const int before = collected;
       Hold(pad, press, false);
       Step();
       EXPECT_EQ(collected, before + 2) << "letting go collects the slide";
+      EXPECT_EQ(view->ringsShown(), 0);
+      EXPECT_FALSE(view->count()->enabled());
     }
     EventDispatcher::TilesCollected.Unsubscribe(&collected);
     ASSERT_EQ(gm->GameState(), GameManager::State::FinishDialog) << "the level was not won";

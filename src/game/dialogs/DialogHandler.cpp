@@ -69,6 +69,8 @@ void DialogHandler::ComputeHidePositions() {
 }
 
 void DialogHandler::StayHidden() {
+  // Out of sight and drawn clear, so the layout check does not count it as shown.
+  if (auto* g = GetComponent<CanvasGroup>()) g->alpha = 0;
   ComputeHidePositions();
   if (UIRect* charRect = character ? character->rectTransform() : nullptr) charRect->anchoredPosition = hidePosCharacter;
   if (dialogPanel) dialogPanel->anchoredPosition = hidePosDialog;
@@ -96,7 +98,10 @@ void DialogHandler::ShowDialog(const std::vector<Level::Dialog>& pages) {
 void DialogHandler::Show() {
   Log::Info("DIALOGSHOW CALLED");
   if (GameObject* b = blocker.Get()) b->SetActive(true);
-  if (auto* g = GetComponent<CanvasGroup>()) g->interactable = true;
+  if (auto* g = GetComponent<CanvasGroup>()) {
+    g->interactable = true;
+    g->alpha = 1;
+  }
   if (character) StartRoutine(AnimateAnchoredPosition(character->rectTransform(), showPosCharacter, true));
   if (dialogPanel) StartRoutine(AnimateAnchoredPosition(dialogPanel, showPosDialog, true));
 }

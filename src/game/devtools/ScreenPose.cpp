@@ -1,0 +1,101 @@
+#include "game/devtools/ScreenPose.h"
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "game/dialogs/DialogHandler.h"
+#include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+#include "game/playfield/ClickHandler.h"
+#include "game/playfield/FieldQuery.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(ScreenPose);
+
+bool ScreenPose::Parse(const std::string& name, Pose& out) {
+  if (name == "selection") out = Pose::Selection;
+  else if (name == "pause") out = Pose::Pause;
+  else if (name == "won") out = Pose::Won;
+  else return false;
+  return true;
+}
+
+namespace {
+
+bool Neighbours(GameObject* a, GameObject* b) {
+  const Vec3 d = b->transform().Position() - a->transform().Position();
+  return d.SqrLength() < 1.25f * 1.25f;
+}
+
+// The longest run of neighbouring selectable stones of one kind from each start, up to five.
+std::vector<GameObject*> LongestRun(const std::vector<GameObject*>& tiles) {
+  std::vector<GameObject*> best;
+  for (GameObject* start : tiles) {
+    auto* c0 = start->GetComponent<ClickHandler>();
+    if (!c0 || !c0->isSelectable()) continue;
+    std::vector<GameObject*> run{start};
+    while (run.size() < 5) {
+      GameObject* next = nullptr;
+      for (GameObject* t : tiles) {
+        auto* c = t->GetComponent<ClickHandler>();
+        if (!c || !c->isSelectable() || c->type() != c0->type() || !Neighbours(run.back(), t)) continue;
+        bool taken = false;
+        for (GameObject* r : run) taken = taken || r == t;
+        if (!taken) next = t;
+      }
+      if (!next) break;
+      run.push_back(next);
+    }
+    if (run.size() > best.size()) best = run;
+  }
+  return best;
+}
+
+}  // namespace
+
+void ScreenPose::HoldSelection() {
+  GameManager* gm = GameManager::Instance();
+  std::vector<GameObject*> tiles;
+  FieldQuery::TaggedTiles(tiles);
+  std::vector<GameObject*> run = LongestRun(tiles);
+  if (run.empty() || !gm->TileSelectionClick) {
+    Log::Warning("Pose: no stones to select");
+    return;
+  }
+  // Pressed on the first and slid over the rest, never let go: the selection stays held.
+  gm->TileSelectionClick(run.front());
+  for (size_t i = 1; i < run.size(); ++i)
+    if (gm->TileSelectionSlide) gm->TileSelectionSlide(run[i]);
+  Log::Info("Pose: a slide of " + std::to_string(run.size()) + " held");
+}
+
+void ScreenPose::Update() {
+  GameManager* gm = GameManager::Instance();
+  if (done_ || !gm || pose == Pose::None) return;
+  if (gm->GameState() == GameManager::State::StartDialog) {
+    if (auto* h = GameObject::FindObjectOfType<DialogHandler>(); h && h->IsOpen()) h->HideDialog();
+    return;
+  }
+  if (gm->GameState() != GameManager::State::Playing) return;
+  if (playingSince_ < 0) playingSince_ = Time::unscaledTime;
+  if (Time::unscaledTime - playingSince_ < settleSeconds) return;
+  done_ = true;
+  switch (pose) {
+    case Pose::Selection:
+      HoldSelection();
+      break;
+    case Pose::Pause:
+      EventDispatcher::EmitGamePaused();
+      break;
+    case Pose::Won:
+      while (gm->GameState() == GameManager::State::Playing && gm->requirementCount > 0) gm->RequirementFulfilled(nullptr);
+      break;
+    case Pose::None:
+      break;
+  }
+}
+
+}  // namespace velmora
