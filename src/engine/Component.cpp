@@ -36,14 +36,17 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (on == enabled_ || destroyed_) return;
   enabled_ = on;
-  if (!owner_ || !owner_->ActiveInHierarchy() || !awoken_) return;
-  if (on && !enabledCalled_) {
-    enabledCalled_ = true;
-    OnEnable();
-  } else if (!on && enabledCalled_) {
-    enabledCalled_ = false;
-    OnDisable();
+  if (!owner_ || !owner_->ActiveInHierarchy()) return;
+  if (awoken_) {
+    if (on && !enabledCalled_) {
+      enabledCalled_ = true;
+      OnEnable();
+    } else if (!on && enabledCalled_) {
+      enabledCalled_ = false;
+      OnDisable();
+    }
   }
+  if (on) World::Get().QueueStartIfWaiting(this);
 }
 
 void Component::StartRoutine(Routine r) {

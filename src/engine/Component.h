@@ -4,6 +4,7 @@
 //   before its first frame), FixedUpdate (each physics tick), Update and LateUpdate (each
 //   frame), OnDisable, OnDestroy; plus focus, pause, contact and pointer calls.
 // A component gets Update / FixedUpdate / LateUpdate only if it overrides them.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,8 @@ class Component : public Object {
   bool destroyed_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   unsigned char noCalls_ = 0;   // frame calls found not overridden (bit per kind)
+  bool waitingStart_ = false;   // could not start when its turn came; queued again when it can
+  std::uint64_t order_ = 0;     // when it was attached: the order of its start and frame calls
   unsigned routineStops_ = 0;   // bumped by every stop, so a stop inside a first leg counts
   std::string className_;
   std::unordered_map<std::string, std::function<void()>> operations_;

@@ -46,9 +46,28 @@ void GameObject::OnHierarchyChanged(bool wasActive) {
     World::Get().Deactivate(this);
 }
 
+unsigned GameObject::NextLookupType() {
+  static unsigned next = 0;
+  return ++next;
+}
+
+void* GameObject::Remember(unsigned type, const Component* found, void* typed) const {
+  Lookup* slot = nullptr;
+  for (Lookup& l : lookups_)
+    if (l.type == type) slot = &l;
+  if (!slot) {
+    slot = &lookups_[nextLookup_];
+    nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % lookups_.size());
+  }
+  *slot = {type, found, typed};
+  return typed;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  // A remembered miss may be a hit now.
+  ForgetLookups();
   components_.push_back(std::move(c));
   World::Get().Register(raw);
 }
@@ -74,17 +93,41 @@ GameObject* GameObject::Find(std::string_view n) {
   return nullptr;
 }
 
+Tag& Tag::operator=(std::string_view value) {
+  if (value_ == value) return *this;
+  World& w = World::Get();
+  if (value_ != untagged) w.Untag(owner_, value_);
+  value_ = std::string(value);
+  if (value_ != untagged && !owner_->destroyed_) w.Tagged(owner_, value_);
+  return *this;
+}
+
 GameObject* GameObject::FindWithTag(std::string_view t) {
-  for (auto& g : World::Get().objects_)
-    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g.get();
+  if (t == Tag::untagged) {
+    for (auto& g : World::Get().objects_)
+      if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g.get();
+    return nullptr;
+  }
+  for (GameObject* g : World::Get().WithTag(t))
+    if (!g->destroyed_ && g->ActiveInHierarchy()) return g;
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindAllWithTag(std::string_view t) {
   std::vector<GameObject*> out;
-  for (auto& g : World::Get().objects_)
-    if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g.get());
+  FindAllWithTag(t, out);
   return out;
+}
+
+void GameObject::FindAllWithTag(std::string_view t, std::vector<GameObject*>& out) {
+  out.clear();
+  if (t == Tag::untagged) {
+    for (auto& g : World::Get().objects_)
+      if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g.get());
+    return;
+  }
+  for (GameObject* g : World::Get().WithTag(t))
+    if (!g->destroyed_ && g->ActiveInHierarchy()) out.push_back(g);
 }
 
 bool GameObject::KeptAcrossScenes() const {

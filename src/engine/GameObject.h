@@ -2,7 +2,10 @@
 // Scene objects: a name, a tag, a physics layer, an active flag, a transform and components.
 // Objects are owned by the World; game code keeps Ref<GameObject> (or Ref<T> to a component)
 // and never a raw pointer across frames.
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +18,31 @@
 namespace velmora {
 
 class Component;
+class GameObject;
+
+// An object's tag: reads and compares as a string; setting it keeps the World's index by tag up
+// to date, so the searches by tag visit only the objects that carry it.
+class Tag {
+ public:
+  static constexpr std::string_view untagged = "Untagged";
+  explicit Tag(GameObject* owner) : owner_(owner) {}
+  Tag(const Tag&) = delete;
+  Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
+  Tag& operator=(std::string_view value);
+  operator const std::string&() const { return value_; }
+  const std::string& str() const { return value_; }
+  bool operator==(std::string_view other) const { return value_ == other; }
+  friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
+
+ private:
+  GameObject* owner_;
+  std::string value_{untagged};
+};
 
 class GameObject : public Object {
  public:
   std::string name;
-  std::string tag = "Untagged";
+  Tag tag{this};
   int layer = 0;
 
   // Creates an empty, active object in the current scene. Under a destroyed parent the new
@@ -50,11 +73,15 @@ class GameObject : public Object {
   // Attaches a component by its registered class name; null (and a warning) when unknown.
   Component* AddComponent(std::string_view className);
 
+  // The first live component that is a T. The answer for each type asked is remembered until a
+  // component joins or leaves the object, so the searches of the hot paths cost a compare.
   template <class T>
   T* GetComponent() const {
+    const unsigned type = LookupType<T>();
+    if (const Lookup* l = Remembered(type)) return static_cast<T*>(l->typed);
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && c->Alive()) return static_cast<T*>(Remember(type, c.get(), t));
+    return static_cast<T*>(Remember(type, nullptr, nullptr));
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -94,6 +121,8 @@ class GameObject : public Object {
   static GameObject* Find(std::string_view name);
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindAllWithTag(std::string_view tag);
+  // The same into the caller's vector (cleared first), so steady use does not allocate.
+  static void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out);
   template <class T>
   static T* FindObjectOfType() {
     for (GameObject* g : AllObjects())
@@ -112,6 +141,7 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Tag;
   friend class Assets;
   GameObject();
   void Attach(std::unique_ptr<Component> c);
@@ -126,7 +156,29 @@ class GameObject : public Object {
 
   static GameObject* templateHolder_;
 
+  struct Lookup {
+    unsigned type = 0;  // 0: unused
+    const Component* found = nullptr;
+    void* typed = nullptr;
+  };
+  static unsigned NextLookupType();
+  template <class T>
+  static unsigned LookupType() {
+    static const unsigned type = NextLookupType();
+    return type;
+  }
+  const Lookup* Remembered(unsigned type) const {
+    for (const Lookup& l : lookups_)
+      if (l.type == type) return !l.found || l.found->Alive() ? &l : nullptr;
+    return nullptr;
+  }
+  void* Remember(unsigned type, const Component* found, void* typed) const;
+  void ForgetLookups() const { lookups_ = {}; }
+
   Transform transform_;
+  std::uint64_t created_ = 0;  // creation order, the order of the searches
+  mutable std::array<Lookup, 4> lookups_{};
+  mutable unsigned char nextLookup_ = 0;
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool keepAlive_ = false;

@@ -18,8 +18,34 @@ World& World::Get() {
 
 GameObject* World::NewObject() {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject()));
+  objects_.back()->created_ = nextCreated_++;
   liveDirty_ = true;
   return objects_.back().get();
+}
+
+bool World::CreatedBefore(const GameObject* a, const GameObject* b) { return a->created_ < b->created_; }
+
+void World::Tagged(GameObject* g, const std::string& tag) {
+  auto& list = tagged_[tag];
+  // Almost always the newest object: it goes at the end.
+  if (list.empty() || CreatedBefore(list.back(), g))
+    list.push_back(g);
+  else
+    list.insert(std::upper_bound(list.begin(), list.end(), g, CreatedBefore), g);
+}
+
+void World::Untag(GameObject* g, const std::string& tag) {
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), g, CreatedBefore);
+  if (at != list.end() && *at == g) list.erase(at);
+}
+
+const std::vector<GameObject*>& World::WithTag(std::string_view tag) const {
+  static const std::vector<GameObject*> none;
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? none : it->second;
 }
 
 const std::vector<GameObject*>& World::Live() {
@@ -48,10 +74,8 @@ void World::Register(Component* c) {
     c->MarkDestroyed();
     return;
   }
+  c->order_ = nextOrder_++;
   pendingStart_.push_back(c);
-  updateList_.push_back(c);
-  fixedList_.push_back(c);
-  lateList_.push_back(c);
   if (g->ActiveInHierarchy()) {
     c->awoken_ = true;
     c->Awake();
@@ -79,6 +103,7 @@ void World::Activate(GameObject* obj) {
       c->enabledCalled_ = true;
       c->OnEnable();
     }
+    if (c->Alive()) QueueStartIfWaiting(c);
   }
   std::vector<Ref<GameObject>> children;
   for (Transform* t : obj->transform_.Children()) children.emplace_back(t->gameObject());
@@ -160,21 +185,48 @@ void World::StopRoutines(Component* c) {
     if (r.handle && r.owner.Get() == c) r.stopped = true;
 }
 
+bool World::AttachedBefore(const Component* a, const Component* b) { return a->order_ < b->order_; }
+
 void World::RunStarts() {
-  // Index loop: a Start may create components, which join this pass.
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
-    Component* c = pendingStart_[i];
-    if (!c) continue;
-    if (!c->Alive()) {
-      pendingStart_[i] = nullptr;
+  // In attach order. A Start may attach components, which join this pass at the end, or make a
+  // waiting one able to start: it joins this pass if its turn is still to come, else the next.
+  inStartPass_ = true;
+  for (startIndex_ = 0; startIndex_ < pendingStart_.size(); ++startIndex_) {
+    Component* c = std::exchange(pendingStart_[startIndex_], nullptr);
+    if (!c->Alive() || c->started_) continue;
+    if (!c->IsActiveAndEnabled()) {
+      c->waitingStart_ = true;
       continue;
     }
-    if (c->started_ || !c->IsActiveAndEnabled()) continue;
     c->started_ = true;
-    pendingStart_[i] = nullptr;
+    startCursor_ = c->order_;
+    JoinFrameLists(c);
     c->Start();
   }
-  std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || c->started_; });
+  inStartPass_ = false;
+  pendingStart_.clear();
+  pendingStart_.swap(nextFrameStarts_);
+}
+
+void World::QueueStartIfWaiting(Component* c) {
+  if (!c->waitingStart_ || c->started_ || !c->IsActiveAndEnabled()) return;
+  c->waitingStart_ = false;
+  if (inStartPass_ && c->order_ < startCursor_) {
+    nextFrameStarts_.insert(std::upper_bound(nextFrameStarts_.begin(), nextFrameStarts_.end(), c, AttachedBefore), c);
+    return;
+  }
+  // Outside a pass the line holds no gaps; inside one, only what is still to come counts.
+  auto from = pendingStart_.begin() + static_cast<std::ptrdiff_t>(inStartPass_ ? startIndex_ + 1 : 0);
+  pendingStart_.insert(std::upper_bound(from, pendingStart_.end(), c, AttachedBefore), c);
+}
+
+void World::JoinFrameLists(Component* c) {
+  for (std::vector<Component*>* list : {&updateList_, &fixedList_, &lateList_}) {
+    if (list->empty() || AttachedBefore(list->back(), c))
+      list->push_back(c);
+    else
+      list->insert(std::upper_bound(list->begin(), list->end(), c, AttachedBefore), c);
+  }
 }
 
 
@@ -253,13 +305,20 @@ void World::Collect() {
   std::erase_if(fixedList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoFixed); });
   std::erase_if(lateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoLate); });
   for (GameObject* g : componentsToDrop_) {
+    g->ForgetLookups();
     for (auto& up : g->components_)
       if (up->destroyed_) deadComponents_.push_back(std::move(up));
     std::erase_if(g->components_, [](auto& p) { return !p; });
   }
   componentsToDrop_.clear();
+  bool untag = false;
   for (auto& o : objects_)
-    if (o->destroyed_) deadObjects_.push_back(std::move(o));
+    if (o->destroyed_) {
+      untag = untag || o->tag != Tag::untagged;
+      deadObjects_.push_back(std::move(o));
+    }
+  if (untag)
+    for (auto& [t, list] : tagged_) std::erase_if(list, [](GameObject* g) { return g->destroyed_; });
   std::erase_if(objects_, [](auto& p) { return !p; });
   deadComponents_.clear();
   deadObjects_.clear();
@@ -345,6 +404,7 @@ void World::Reset() {
   DestroyAll();
   DropRoutines([](const RoutineEntry&) { return true; });
   pendingStart_.clear();
+  nextFrameStarts_.clear();
   updateList_.clear();
   fixedList_.clear();
   lateList_.clear();

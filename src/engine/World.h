@@ -4,8 +4,11 @@
 //   systems' FixedStep) every 0.02 s of game time → systems' PreUpdate (pointer input) → Update
 //   → due Invokes → routines → LateUpdate → systems' EndFrame (drawing) → delayed destroys →
 //   a requested scene load → release of destroyed objects → the frame's log lines written.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -56,6 +59,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Tag;
   friend void Destroy(GameObject*, float);
   friend void Destroy(Component*, float);
   World() = default;
@@ -77,6 +81,8 @@ class World {
     double due;
   };
 
+  static bool CreatedBefore(const GameObject* a, const GameObject* b);
+  static bool AttachedBefore(const Component* a, const Component* b);
   GameObject* NewObject();
   void Register(Component* c);  // right after the component joined its object
   void Awaken(GameObject* obj);
@@ -86,6 +92,9 @@ class World {
   void DestroyNow(Component* c);
   void StopRoutines(Component* c);
   void RunStarts();
+  // Back in the start line, in its place, once a component that could not start can.
+  void QueueStartIfWaiting(Component* c);
+  void JoinFrameLists(Component* c);
   void RunRoutines();
   void RunInvokes();
   void RunDelayedDestroys();
@@ -95,14 +104,32 @@ class World {
   template <class F>
   static void RunList(std::vector<Component*>& list, unsigned char bit, F call);
   const std::vector<GameObject*>& Live();
+  // Objects by tag ("Untagged" is not kept), each list in creation order.
+  void Tagged(GameObject* g, const std::string& tag);
+  void Untag(GameObject* g, const std::string& tag);
+  const std::vector<GameObject*>& WithTag(std::string_view tag) const;
 
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> tagged_;
+  std::uint64_t nextCreated_ = 1;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> live_;
   bool liveDirty_ = true;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
   std::vector<GameObject*> componentsToDrop_;  // objects holding destroyed components
+  // Components that may start, in attach order; those that could not when their turn came wait
+  // outside it (Component::waitingStart_), so inactive objects cost nothing per frame.
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> nextFrameStarts_;  // became able during a pass, behind its turn
+  bool inStartPass_ = false;
+  size_t startIndex_ = 0;
+  std::uint64_t startCursor_ = 0;  // attach order of the component starting now
+  std::uint64_t nextOrder_ = 1;
+  // Started components with frame calls, in attach order.
   std::vector<Component*> updateList_, fixedList_, lateList_;
   std::vector<RoutineEntry> routines_;
   std::vector<InvokeEntry> invokes_;

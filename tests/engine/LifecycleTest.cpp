@@ -266,6 +266,99 @@ TEST_F(Lifecycle, ComponentLookupOnObjectChildrenAndParent) {
   EXPECT_EQ(leaf->GetComponentInParent<Marker>(), nullptr);
 }
 
+// Components that wake late still start and get their frame calls in the order they were
+// attached: one woken by an earlier Start joins that pass if its turn is still to come.
+TEST_F(Lifecycle, StartsAndFrameCallsKeepAttachOrderWhateverOrderObjectsWake) {
+  auto* a = GameObject::Create("A");
+  a->SetActive(false);
+  Add(a, "A");
+  auto* b = Add(GameObject::Create("B"), "B");
+  auto* c = GameObject::Create("C");
+  c->SetActive(false);
+  Add(c, "C");
+  b->onStart = [a, c](Recorder*) {
+    c->SetActive(true);
+    a->SetActive(true);
+  };
+  gCalls.clear();
+  Tick();
+  std::vector<std::string> starts;
+  for (auto& call : gCalls)
+    if (call.ends_with(":Start")) starts.push_back(call);
+  EXPECT_EQ(starts, (std::vector<std::string>{"B:Start", "C:Start"})) << "A's turn had passed";
+  gCalls.clear();
+  Tick();
+  std::vector<std::string> updates;
+  for (auto& call : gCalls)
+    if (call.ends_with(":Start") || call.ends_with(":Update")) updates.push_back(call);
+  EXPECT_EQ(updates, (std::vector<std::string>{"A:Start", "A:Update", "B:Update", "C:Update"}));
+}
+
+struct Base : Component {};
+struct Derived : Base {};
+struct Other : Component {};
+struct Fourth : Component {};
+struct Fifth : Component {};
+
+// Look-ups are remembered per object; what they answer must follow every add and destroy.
+TEST_F(Lifecycle, ComponentLookupFollowsAddsAndDestroys) {
+  auto* g = GameObject::Create("A");
+  EXPECT_EQ(g->GetComponent<Base>(), nullptr);
+  auto* d = g->AddComponent<Derived>();
+  EXPECT_EQ(g->GetComponent<Base>(), d) << "a remembered miss gives way to a new component";
+  EXPECT_EQ(g->GetComponent<Derived>(), d);
+  auto* b = g->AddComponent<Base>();
+  EXPECT_EQ(g->GetComponent<Base>(), d) << "the first match stays the answer";
+  // More types than the object remembers at once.
+  auto* o = g->AddComponent<Other>();
+  auto* f4 = g->AddComponent<Fourth>();
+  auto* f5 = g->AddComponent<Fifth>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(g->GetComponent<Other>(), o);
+    EXPECT_EQ(g->GetComponent<Fourth>(), f4);
+    EXPECT_EQ(g->GetComponent<Fifth>(), f5);
+    EXPECT_EQ(g->GetComponent<Derived>(), d);
+    EXPECT_EQ(g->GetComponent<Base>(), d);
+  }
+  Destroy(d);
+  EXPECT_EQ(g->GetComponent<Base>(), b) << "a destroyed answer reads as gone at once";
+  EXPECT_EQ(g->GetComponent<Derived>(), nullptr);
+  Tick();  // d is freed here
+  EXPECT_EQ(g->GetComponent<Base>(), b);
+  Destroy(b);
+  Tick();
+  EXPECT_EQ(g->GetComponent<Base>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Other>(), o);
+  Destroy(g);
+  EXPECT_EQ(g->GetComponent<Other>(), nullptr) << "a destroyed object's components read as gone";
+}
+
+// Searches by tag follow every change of tag and answer in creation order.
+TEST_F(Lifecycle, TagSearchesFollowRetaggingInCreationOrder) {
+  auto* first = GameObject::Create("First");
+  auto* second = GameObject::Create("Second");
+  auto* third = GameObject::Create("Third");
+  second->tag = "Tile";
+  third->tag = "Tile";
+  first->tag = "Tile";  // tagged last, still found first
+  EXPECT_EQ(GameObject::FindAllWithTag("Tile"), (std::vector<GameObject*>{first, second, third}));
+  second->tag = "Untagged";
+  std::vector<GameObject*> found;
+  GameObject::FindAllWithTag("Tile", found);
+  EXPECT_EQ(found, (std::vector<GameObject*>{first, third}));
+  EXPECT_EQ(GameObject::FindAllWithTag("Untagged"), (std::vector<GameObject*>{second}));
+  first->tag = "Demolish";
+  EXPECT_EQ(GameObject::FindWithTag("Tile"), third);
+  EXPECT_EQ(GameObject::FindWithTag("Demolish"), first);
+  Destroy(third);
+  EXPECT_EQ(GameObject::FindWithTag("Tile"), nullptr);
+  Tick();  // third is freed
+  auto* fourth = GameObject::Create("Fourth");
+  fourth->tag = "Tile";
+  EXPECT_EQ(GameObject::FindAllWithTag("Tile"), (std::vector<GameObject*>{fourth}));
+  EXPECT_EQ(fourth->tag, "Tile");
+}
+
 TEST_F(Lifecycle, AddComponentByRegisteredClassName) {
   auto* g = GameObject::Create("A");
   Component* c = g->AddComponent("Recorder");

@@ -42,7 +42,7 @@ struct PhysicsObject {
   std::unique_ptr<btRigidBody> bt;
   std::vector<PhysicsJoint*> joints;  // built hinges that use this body
   std::uint32_t id = 0;               // stable while the record lives; names contact pairs
-  bool dirty = true;
+  bool dirty = false;  // marked for building (Impl::MarkDirty)
   bool inWorld = false;
   unsigned version = 0;  // transform version last synced
   Vec3 scale{1, 1, 1};   // world scale the shape was built for
@@ -101,6 +101,8 @@ struct PhysicsSystem::Impl {
   unsigned gravityStamp = 1;
   std::uint32_t layerMasks[Physics::LayerCount];
   bool dirty = false;         // some object or joint needs building
+  // Ids of the objects marked for building, so a flush visits those and not the whole field.
+  std::vector<std::uint32_t> dirtyIds, building;
   std::uint32_t changedLayers = 0;  // layers whose row of the table changed since the last flush
   bool stepping = false;
   std::uint32_t nextId = 1;

@@ -173,8 +173,14 @@ void PhysicsSystem::Impl::ReleaseIfEmpty(PhysicsObject* o) {
 }
 
 void PhysicsSystem::Impl::MarkDirty(PhysicsObject& o) {
-  o.dirty = true;
   dirty = true;
+  if (o.dirty) return;
+  o.dirty = true;
+  // Ids grow with creation, so the newest goes at the end.
+  if (dirtyIds.empty() || dirtyIds.back() < o.id)
+    dirtyIds.push_back(o.id);
+  else
+    dirtyIds.insert(std::lower_bound(dirtyIds.begin(), dirtyIds.end(), o.id), o.id);
 }
 
 PhysicsObject* PhysicsSystem::Impl::ById(std::uint32_t id) const {
@@ -466,8 +472,13 @@ void PhysicsSystem::Impl::Flush() {
   }
   if (!dirty) return;
   dirty = false;
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (objects[i]->dirty) Build(*objects[i]);
+  // In creation order, as a walk over every object would; building may mark more.
+  while (!dirtyIds.empty()) {
+    building.swap(dirtyIds);
+    for (std::uint32_t id : building)
+      if (PhysicsObject* o = ById(id); o && o->dirty) Build(*o);
+    building.clear();
+  }
   for (size_t i = 0; i < joints.size(); ++i)
     if (joints[i]->dirty) BuildJoint(*joints[i]);
 }

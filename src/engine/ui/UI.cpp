@@ -1,6 +1,7 @@
 #include "engine/ui/UI.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/App.h"
@@ -47,7 +48,9 @@ const std::vector<Canvas*>& RootCanvases() {
   roots.clear();
   for (Canvas* c : Canvas::All())
     if (IsRootCanvas(c)) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Stable and in place: std::stable_sort would take a buffer from the heap every frame.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
   return roots;
 }
 

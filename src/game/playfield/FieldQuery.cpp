@@ -6,9 +6,8 @@
 namespace velmora {
 
 void FieldQuery::TaggedTiles(std::vector<GameObject*>& out) {
-  out.clear();
-  for (GameObject* g : GameObject::AllObjects())
-    if (!g->Destroyed() && g->tag == tileTag && g->ActiveInHierarchy()) out.push_back(g);
+  // The World keeps objects by tag: this visits the tiles only.
+  GameObject::FindAllWithTag(tileTag, out);
 }
 
 void FieldQuery::OverlapSphere(Vec3 center, float radius, std::vector<GameObject*>& out) {
