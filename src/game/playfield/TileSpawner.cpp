@@ -70,18 +70,48 @@ bool TileSpawner::TilesAreMoving() {
 void TileSpawner::CheckMatches() {
   FieldQuery::TaggedTiles(snapshot_);
   pairs_.clear();
-  for (size_t i = 0; i < snapshot_.size(); ++i) {
-    auto* a = snapshot_[i]->GetComponent<ClickHandler>();
-    if (!a) continue;
-    Vec3 pa = snapshot_[i]->transform().Position();
-    for (size_t j = i + 1; j < snapshot_.size(); ++j) {
-      auto* b = snapshot_[j]->GetComponent<ClickHandler>();
-      if (!b || a->type() != b->type()) continue;
-      if (ManhattanDistance(pa, snapshot_[j]->transform().Position()) < 1.1f) {
-        pairs_.emplace_back(a);
-        pairs_.emplace_back(b);
+  // Partners lie less than pairDistance apart along each axis, so in the same or a neighbouring
+  // cell of a grid a little coarser (float rounding stays inside). Sorted by cell, column
+  // first, a column's three cells around a tile are one run, and the runs only move forward
+  // as the walk does: each tile is looked at a few times, whatever the size of the field.
+  constexpr float pairDistance = 1.1f;
+  constexpr double cellSize = 1.125;
+  // Clamping only merges far-off cells: the distance test still decides.
+  auto cell = [](float v) {
+    return static_cast<std::uint64_t>(std::clamp(std::floor(v / cellSize), -1e9, 1e9) + 2e9);
+  };
+  auto key = [](std::uint64_t x, std::uint64_t y) { return x << 32 | y; };
+  inOrder_.clear();
+  byCell_.clear();
+  for (GameObject* tile : snapshot_) {
+    Vec3 p = tile->transform().Position();
+    auto* click = tile->GetComponent<ClickHandler>();
+    // A tile off at infinity is no tile's partner: its distances are never finite.
+    if (!click || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    byCell_.push_back({key(cell(p.x), cell(p.y)), static_cast<std::uint32_t>(inOrder_.size())});
+    inOrder_.push_back({click, click->type(), p});
+  }
+  std::sort(byCell_.begin(), byCell_.end(), [](const CellKey& l, const CellKey& r) { return l.key < r.key; });
+  found_.clear();
+  size_t from[3] = {0, 0, 0};  // where the run of each column starts, for columns x-1, x, x+1
+  for (const CellKey& a : byCell_) {
+    const Cell& ta = inOrder_[a.slot];
+    for (int lane = 0; lane < 3; ++lane) {
+      const std::uint64_t first = a.key + (std::uint64_t(lane) << 32) - (std::uint64_t(1) << 32) - 1, last = first + 2;
+      size_t& i = from[lane];
+      while (i < byCell_.size() && byCell_[i].key < first) ++i;
+      for (size_t j = i; j < byCell_.size() && byCell_[j].key <= last; ++j) {
+        const std::uint32_t b = byCell_[j].slot;
+        if (b > a.slot && inOrder_[b].type == ta.type && ManhattanDistance(ta.position, inOrder_[b].position) < pairDistance)
+          found_.push_back(std::uint64_t(a.slot) << 32 | b);
       }
     }
+  }
+  // In the order a walk over every pair meets them: by the first tile, then the second.
+  std::sort(found_.begin(), found_.end());
+  for (std::uint64_t pair : found_) {
+    pairs_.emplace_back(inOrder_[pair >> 32].click);
+    pairs_.emplace_back(inOrder_[pair & 0xffffffffu].click);
   }
   // Pushed after the scan: a push untags the tile, and the pairs are those of the field as it was.
   for (auto& c : pairs_)

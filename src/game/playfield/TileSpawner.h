@@ -2,6 +2,7 @@
 // The grid spawner: drops new tiles into every column that lacks some, marks fixed, frozen and
 // chained tiles by spawn number, pushes the old field when no match is left, holds back refills
 // while a launched rocket is inside the field and reports when a refill has come to rest.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace velmora {
 
 class GameObject;
 class ClickHandler;
+struct Sprite;
 
 class TileSpawner : public Spawner {
  public:
@@ -45,6 +47,18 @@ class TileSpawner : public Spawner {
   std::vector<GameObject*> fixedTiles_;
   std::vector<GameObject*> hits_;
   std::vector<Ref<ClickHandler>> pairs_;
+  struct Cell {
+    ClickHandler* click;
+    const Sprite* type;
+    Vec3 position;
+  };
+  struct CellKey {
+    std::uint64_t key;   // grid column, then row, offset to stay positive
+    std::uint32_t slot;  // into inOrder_
+  };
+  std::vector<Cell> inOrder_;  // the snapshot's tiles that can pair
+  std::vector<CellKey> byCell_;
+  std::vector<std::uint64_t> found_;  // pairs of slots
   std::vector<Ref<GameObject>> oldField_;
 };
 

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -230,6 +233,41 @@ TEST_F(TileSpawnerTest, RemoveMatchesPushesRestingPairs) {
     }
   }
   EXPECT_GT(s->spawnCount, 3);
+}
+
+// Every pair of one type closer than 1.1 (Manhattan) is pushed once, each tile once per pair, in
+// creation order of the first tile, then of the second: pushes draw from the random source and
+// take chains off one at a time, so the order and the count both show in play.
+TEST_F(TileSpawnerTest, PairCheckPushesEveryCloseSameTypePairOnceInCreationOrder) {
+  TileSpawner* s = StartSpawner(MakeLevel(12, 3, {"gem-red", "gem-blue"}));
+  struct Placed {
+    const char* type;
+    Vec3 at;
+  };
+  const Placed placed[] = {
+      {"gem-red", {1.06f, 1.5f, 0}},   // 0: under 4, over 2, beside 10
+      {"gem-red", {0.01f, 0.5f, 0}},   // 1: beside 2
+      {"gem-red", {1.06f, 0.5f, 0}},   // 2
+      {"gem-blue", {2.11f, 0.5f, 0}},  // 3: next to a red only
+      {"gem-red", {1.06f, 2.55f, 0}},  // 4: 1.05 above 0
+      {"gem-red", {5.0f, 0.5f, 0}},    // 5: 1.09 from 6, across a cell border
+      {"gem-red", {6.09f, 0.5f, 0}},   // 6
+      {"gem-red", {8.0f, 0.5f, 0}},    // 7: 1.11 from 8, too far
+      {"gem-red", {9.11f, 0.5f, 0}},   // 8
+      {"gem-red", {-40, 0.5f, 0}},     // 9: alone, far off the field
+      {"gem-red", {0.56f, 0.99f, 0}},  // 10: within reach of 0, 1 and 2
+  };
+  for (size_t k = 0; k < std::size(placed); ++k)
+    MakeTile(placed[k].at, placed[k].type)->GetComponent<ClickHandler>()->SetChains(100 + 10 * static_cast<int>(k));
+  LogCapture log;
+  s->CheckMatches();
+  std::vector<std::string> pushes;
+  for (const auto& t : log.Texts())
+    if (t.starts_with("PUSH, chains: ")) pushes.push_back(t.substr(14));
+  // Chains each tile had when pushed: tile k starts at 100 + 10 k.
+  const std::vector<std::string> expected{"100", "120", "99",  "140", "98",  "200", "110",
+                                          "119", "109", "199", "118", "198", "150", "160"};
+  EXPECT_EQ(pushes, expected);
 }
 
 TEST_F(TileSpawnerTest, MissingLevelIsReported) {
