@@ -377,6 +377,8 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->notAvailableDialog = notAvailable;
   set->mainMenu = title;
   set->chapterContainer = tabs;
+  set->prevChapterControl = GameObject::Find("PrevChapter");
+  set->nextChapterControl = GameObject::Find("NextChapter");
   set->enableOnStart.emplace_back(popups);
   set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
   holder->SetActive(true);

@@ -212,6 +212,9 @@ void LevelSet::UpdateLevelStones() {
     if (UIRect* r = chapters[i]->GetComponent<UIRect>())
       r->anchoredPosition.y = static_cast<int>(i) == selectedChapterIndex ? selectedTabY : tabY;
   }
+  if (GameObject* prev = prevChapterControl.Get()) prev->SetActive(selectedChapterIndex > 0);
+  if (GameObject* next = nextChapterControl.Get())
+    next->SetActive(selectedChapterIndex + 1 < static_cast<int>(chapters.size()));
   SubscribeStones(false);
   Chapter* chapter = SelectedChapter();
   if (!chapter || !chapter->LevelsContainer()) return;

@@ -38,6 +38,9 @@ class LevelSet : public Component {
   Ref<GameObject> mainMenu;
   Ref<GameObject> chapterContainer;
   Ref<GameObject> rateDialog;
+  // The arrows to the chapter before and after, shown only while there is one that way.
+  Ref<GameObject> prevChapterControl;
+  Ref<GameObject> nextChapterControl;
   // Chapter tabs stand this much higher when their chapter is shown.
   float selectedTabY = 20;
   float tabY = -20;

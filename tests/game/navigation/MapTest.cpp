@@ -100,6 +100,28 @@ TEST_F(MapTest, WithEveryChapterOpenAndTheFocusInTheLastTheMapOpensOnTheOneBefor
   EXPECT_EQ(MarkedStone(set), 3) << "its last stone: the next level lies beyond it";
 }
 
+// An arrow with no chapter beyond it would do nothing when pressed: it is not shown.
+TEST_F(MapTest, TheChapterArrowsShowOnlyWhileThereIsAChapterThatWay) {
+  Boot();
+  for (int i = 0; i < 9; ++i) Won(i, 10, 2);
+  LevelSet* set = OpenMap();
+  ASSERT_EQ(set->selectedChapterIndex, 1);
+  GameObject* prev = Named("PrevChapter");
+  GameObject* next = Named("NextChapter");
+  ASSERT_TRUE(prev && next);
+  EXPECT_TRUE(prev->ActiveSelf());
+  EXPECT_TRUE(next->ActiveSelf());
+  ClickControl(next);
+  ASSERT_EQ(set->selectedChapterIndex, 2);
+  EXPECT_FALSE(next->ActiveSelf()) << "the last chapter";
+  EXPECT_TRUE(prev->ActiveSelf());
+  ClickControl(prev);
+  ClickControl(prev);
+  ASSERT_EQ(set->selectedChapterIndex, 0);
+  EXPECT_FALSE(prev->ActiveSelf()) << "the first chapter";
+  EXPECT_TRUE(next->ActiveSelf());
+}
+
 TEST_F(MapTest, ChapterLocksSettleFromStarsTheFirstLevelAndTheStoredUnlock) {
   struct Case {
     const char* what;
