@@ -145,6 +145,15 @@ def make_map_icons():
 
     save("icon-ad", screen)
 
+    def gear(X, Y):
+        r, a = np.hypot(X, Y), np.arctan2(Y, X)
+        # Eight square-ish teeth round a ring with a hole.
+        teeth = np.clip(np.cos(8 * a) * 3, -1, 1)
+        outer = r - (30 + 7 * teeth)
+        return np.maximum(outer, -(r - 12))
+
+    save("icon-settings", gear)
+
 
 def text_mask(text, size, width, height):
     font = ImageFont.truetype(str(paths.FONTS / "DejaVuSans-Bold.ttf"), size)

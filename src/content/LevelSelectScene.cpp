@@ -343,7 +343,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
     Ref<GameObject> s = settings;
     AtBarEnd(MakeButton("SettingsButton", topBar, {0, 0}, {84, 84}, "", Look::Normal, set, [s] {
                if (s) s->SetActive(true);
-             }, "icon-music")->gameObject(),
+             }, "icon-settings")->gameObject(),
              2);
   }
   if (noLife)
