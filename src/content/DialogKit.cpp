@@ -63,7 +63,7 @@ GameObject* Panel(GameObject* root, Vec2 size, const std::string& title) {
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   // Clear of a close control in either top corner.
-  GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 180, 80});
+  GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 200, 80});
   AddText(t, title, 52, kTitle);
   panel->AddComponent<DialogEvents>();
   panel->AddComponent<DialogZoom>();
