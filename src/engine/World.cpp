@@ -89,11 +89,12 @@ void World::Register(Component* c) {
 // Components on objects that were inactive when attached wake on first activation. Each call
 // may change the hierarchy again, so every step re-checks that the object is still active.
 void World::Activate(GameObject* obj) {
-  std::vector<Ref<Component>> comps;
-  comps.reserve(obj->components_.size());
-  for (auto& c : obj->components_) comps.emplace_back(c.get());
-  for (auto& r : comps) {
-    Component* c = r.Get();
+  // On a stack shared by the nested calls, as in DestroyNow.
+  const size_t base = activateComponents_.size();
+  for (auto& c : obj->components_) activateComponents_.emplace_back(c.get());
+  const size_t end = activateComponents_.size();
+  for (size_t i = base; i < end; ++i) {
+    Component* c = activateComponents_[i].Get();
     if (!c || !obj->ActiveInHierarchy()) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
@@ -105,10 +106,13 @@ void World::Activate(GameObject* obj) {
     }
     if (c->Alive()) QueueStartIfWaiting(c);
   }
-  std::vector<Ref<GameObject>> children;
-  for (Transform* t : obj->transform_.Children()) children.emplace_back(t->gameObject());
-  for (auto& r : children)
-    if (GameObject* g = r.Get(); g && g->ActiveInHierarchy()) Activate(g);
+  activateComponents_.resize(base);
+  const size_t childBase = activateChildren_.size();
+  for (Transform* t : obj->transform_.Children()) activateChildren_.emplace_back(t->gameObject());
+  const size_t childEnd = activateChildren_.size();
+  for (size_t i = childBase; i < childEnd; ++i)
+    if (GameObject* g = activateChildren_[i].Get(); g && g->ActiveInHierarchy()) Activate(g);
+  activateChildren_.resize(childBase);
 }
 
 void World::Deactivate(GameObject* obj) {
@@ -154,12 +158,19 @@ void World::DestroyNow(GameObject* obj) {
   obj->destroyed_ = true;
   liveDirty_ = true;
   needsCollect_ = true;
-  // Children first, so a child's OnDestroy can still see its parent.
-  auto children = obj->transform_.Children();
-  for (Transform* t : children) DestroyNow(t->gameObject());
-  std::vector<Component*> comps;
-  for (auto& c : obj->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // Children first, so a child's OnDestroy can still see its parent. The lists walked here
+  // live on one stack shared by the nested teardowns (each takes its part off at the end), so
+  // a steady stream of objects going does not allocate; indices, as a nested call may grow it.
+  const size_t childBase = teardownChildren_.size();
+  for (Transform* t : obj->transform_.Children()) teardownChildren_.push_back(t);
+  const size_t childEnd = teardownChildren_.size();
+  for (size_t i = childBase; i < childEnd; ++i) DestroyNow(teardownChildren_[i]->gameObject());
+  teardownChildren_.resize(childBase);
+  const size_t base = teardownComponents_.size();
+  for (auto& c : obj->components_) teardownComponents_.push_back(c.get());
+  const size_t end = teardownComponents_.size();
+  for (size_t i = base; i < end; ++i) {
+    Component* c = teardownComponents_[i];
     if (c->destroyed_) continue;
     c->destroyed_ = true;
     StopRoutines(c);
@@ -169,9 +180,10 @@ void World::DestroyNow(GameObject* obj) {
     }
   }
   // Siblings stay reachable until every OnDestroy has run.
-  for (Component* c : comps)
-    if (c->awoken_ && c->Alive()) c->OnDestroy();
-  for (Component* c : comps) c->MarkDestroyed();
+  for (size_t i = base; i < end; ++i)
+    if (Component* c = teardownComponents_[i]; c->awoken_ && c->Alive()) c->OnDestroy();
+  for (size_t i = base; i < end; ++i) teardownComponents_[i]->MarkDestroyed();
+  teardownComponents_.resize(base);
   // Components stay in the list (reading destroyed) and are freed with the object.
   obj->MarkDestroyed();
   for (Transform* t : obj->transform_.children_) t->parent_ = nullptr;

@@ -121,6 +121,10 @@ class World {
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
   std::vector<GameObject*> componentsToDrop_;  // objects holding destroyed components
+  std::vector<Transform*> teardownChildren_;   // DestroyNow's lists, nested calls above
+  std::vector<Component*> teardownComponents_;
+  std::vector<Ref<Component>> activateComponents_;  // Activate's, the same way
+  std::vector<Ref<GameObject>> activateChildren_;
   // Components that may start, in attach order; those that could not when their turn came wait
   // outside it (Component::waitingStart_), so inactive objects cost nothing per frame.
   std::vector<Component*> pendingStart_;

@@ -619,11 +619,14 @@ void PhysicsSystem::Impl::GatherContacts() {
             [](const PairState& x, const PairState& y) { return x.key < y.key; });
   nextContact.clear();
   startKeys.clear();
+  // Both lists are sorted: one walk over each.
+  size_t before = 0;
   for (size_t i = 0; i < scratchPairs.size();) {
     const std::uint64_t key = scratchPairs[i].key;
     bool touching = false;
     for (; i < scratchPairs.size() && scratchPairs[i].key == key; ++i) touching = touching || scratchPairs[i].touching;
-    const bool was = std::binary_search(inContact.begin(), inContact.end(), key);
+    while (before < inContact.size() && inContact[before] < key) ++before;
+    const bool was = before < inContact.size() && inContact[before] == key;
     if (!was && !touching) continue;
     nextContact.push_back(key);
     if (!was) startKeys.push_back(key);
