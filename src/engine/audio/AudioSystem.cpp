@@ -244,6 +244,7 @@ int AudioSystem::StartChannel(const AudioClip* clip, float position, bool loop, 
     }
     return -1;
   }
+  if (suspended_) Mix_Pause(ch);
   ChannelState& c = *channelState_[size_t(ch)];
   // The channel's previous chunk ended on its own; nothing plays it any more.
   if (c.view) Mix_FreeChunk(c.view);
@@ -289,7 +290,19 @@ void AudioSystem::Register(AudioSource* s) {
 
 void AudioSystem::Unregister(AudioSource* s) { std::erase(sources_, s); }
 
+void AudioSystem::SetSuspended(bool on) {
+  if (on == suspended_) return;
+  suspended_ = on;
+  Log::Info(on ? "Sound paused: the window is away" : "Sound resumed");
+  if (!device_) return;
+  if (on)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
 void AudioSystem::EndFrame() {
+  if (suspended_) return;
   float dt = Time::unscaledDeltaTime;
   for (AudioSource* s : sources_) Update(*s, dt);
 }

@@ -31,6 +31,11 @@ class AudioSystem : public EngineSystem {
   // Voices playing right now, over all sources (tests, diagnostics).
   int ActiveVoices() const;
 
+  // While the window is away (unfocused or minimised) every voice holds still where it is and
+  // what starts meanwhile waits; everything goes on from there when the window is back.
+  void SetSuspended(bool on);
+  bool Suspended() const { return suspended_; }
+
   // Advances positions, ends finished voices and applies volume, pan and pitch.
   void EndFrame() override;
 
@@ -59,6 +64,7 @@ class AudioSystem : public EngineSystem {
   void Update(AudioSource& s, float dt);
 
   bool device_ = false;
+  bool suspended_ = false;
   int channels_ = 0;
   long serial_ = 0;
   std::vector<AudioSource*> sources_;

@@ -9,6 +9,7 @@
 #include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UI.h"
 
@@ -143,6 +144,10 @@ void Window::BeginFrame() {
   }
 }
 
+void Window::SuspendSound() {
+  if (AudioSystem* a = AudioSystem::Current()) a->SetSuspended(!focused_ || minimised_);
+}
+
 void Window::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -151,11 +156,20 @@ void Window::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: App::Quit(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: World::Get().BroadcastFocus(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: World::Get().BroadcastFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          SuspendSound();
+          World::Get().BroadcastFocus(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          SuspendSound();
+          World::Get().BroadcastFocus(false);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!minimised_) {
             minimised_ = true;
+            SuspendSound();
             World::Get().BroadcastPause(true);
           }
           break;
@@ -163,6 +177,7 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           if (minimised_) {
             minimised_ = false;
+            SuspendSound();
             World::Get().BroadcastPause(false);
           }
           UpdateSize();

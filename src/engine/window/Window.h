@@ -50,7 +50,10 @@ class Window : public EngineSystem {
  private:
   void UpdateSize();
   void Handle(const SDL_Event& e);
+  // Sound holds while the window is unfocused or minimised.
+  void SuspendSound();
   SDL_Window* window_ = nullptr;
+  bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;
   bool textInput_ = false;

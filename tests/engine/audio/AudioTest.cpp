@@ -13,6 +13,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/window/Window.h"
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -331,6 +332,55 @@ TEST_F(AudioDevice, MoreVoicesThanChannelsStillKeepTime) {
   EXPECT_EQ(log.Count("All sound channels busy; some sounds play silently"), 1);
   StepSeconds(1.05);
   EXPECT_FALSE(s->isPlaying());
+}
+
+// A window that loses the focus or is minimised holds every sound where it is, and what starts
+// meanwhile waits; all of it goes on when the window is back. The events come through the
+// window's own event pump, as the desktop sends them.
+TEST_F(AudioDevice, SoundHoldsWhileTheWindowIsAwayAndGoesOnWhenItIsBack) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  Window::Install();
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_RENDER_DRIVER");
+  if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
+  AudioSystem* sys = AudioSystem::Current();
+  AudioSource* s = Source();
+  s->clip = Clip("music", 3.0f, 22050);
+  s->loop = true;
+  s->Play();
+  const AudioClip* hit = Clip("hit", 1.0f);
+  Step(3);
+  auto send = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = SDL_GetWindowID(Window::Current()->sdl());
+    SDL_PushEvent(&e);
+  };
+  struct Case {
+    const char* name;
+    Uint8 away, back;
+  } cases[] = {{"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+               {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    send(c.away);
+    ASSERT_TRUE(StepUntil([&] { return sys->Suspended(); }, 2));
+    const float held = s->time();
+    StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(s->time(), held);
+    s->PlayOneShot(hit);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_EQ(Mix_Paused(-1), 2) << "a sound started while away waits too";
+    send(c.back);
+    ASSERT_TRUE(StepUntil([&] { return !sys->Suspended(); }, 2));
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    StepSeconds(0.25);
+    EXPECT_NEAR(s->time(), std::fmod(held + 0.25f + 1.0f / 60, 3.0f), 0.05f);
+    s->Stop();
+    s->Play();
+  }
 }
 
 }  // namespace
