@@ -21,8 +21,10 @@ void TimerReadout::Update() {
   Timer* t = timer.Get();
   Text* out = text.Get();
   if (!t || !out) return;
-  // Before the clock starts (the start pages) the level's whole time shows.
-  const float left = t->running || t->time > 0 ? t->RemainingTime() : t->totalTime;
+  if (t->running) started_ = true;
+  // Before the clock first runs (the start pages) the level's whole time shows; once it has
+  // run out, the nought.
+  const float left = started_ || t->time > 0 ? t->RemainingTime() : t->totalTime;
   const int whole = static_cast<int>(std::ceil(std::max(0.0f, left) - 1e-4f));
   if (whole == shown_) return;
   shown_ = whole;

@@ -26,6 +26,7 @@ class TimerReadout : public Component {
 
  private:
   int shown_ = -1;
+  bool started_ = false;
 };
 
 }  // namespace velmora

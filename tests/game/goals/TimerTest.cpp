@@ -78,6 +78,9 @@ TEST_F(TimerTest, TheReadoutUnderTheHourglassCountsTheSecondsLeft) {
   StepSeconds(61.5);
   EXPECT_EQ(text->text, "9");
   EXPECT_GT(text->color.r, text->color.g) << "the last seconds show in red";
+  ASSERT_TRUE(StepUntil([&] { return timeOuts > 0; }, 20));
+  Step(1);
+  EXPECT_EQ(text->text, "0") << "out of time: not the level's whole time again";
 }
 
 TEST_F(TimerTest, BoughtSecondsLengthenTheLevelAndMoveTheStarMarks) {
