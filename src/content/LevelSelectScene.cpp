@@ -121,14 +121,18 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
 
   TextLabel* number = WorldText("Number", g, {0, 0.05f, -0.01f}, 0.62f, Color::White());
   number->text = std::to_string(i + 1);
-  s->indexText = WorldText("Title", g, {0, 1.25f, -0.01f}, 0.3f, Color{1, 0.95f, 0.8f, 1});
+  // The name and the best coins read over any chapter's picture.
+  s->indexText = WorldText("Title", g, {0, 1.27f, -0.01f}, 0.46f, Color{1, 0.95f, 0.8f, 1});
+  s->indexText->shadow = true;
   const float starX[3] = {-0.58f, 0, 0.58f};
   const float starY[3] = {-1.02f, -1.12f, -1.02f};
   for (int k = 0; k < 3; ++k)
     s->starSprites[static_cast<size_t>(k)] =
         WorldSprite("Star" + std::to_string(k), g, "star-empty", {starX[k], starY[k], -0.02f}, {0.56f, 0.56f}, 5);
-  WorldSprite("CoinIcon", g, "coin", {-0.42f, -1.62f, -0.02f}, {0.34f, 0.34f}, 5);
-  s->coinsText = WorldText("Coins", g, {0.12f, -1.62f, -0.02f}, 0.3f, Color{1, 0.88f, 0.4f, 1});
+  WorldSprite("CoinIcon", g, "coin", {-0.5f, -1.66f, -0.02f}, {0.42f, 0.42f}, 5);
+  s->coinsText = WorldText("Coins", g, {-0.22f, -1.66f, -0.02f}, 0.42f, Color{1, 0.88f, 0.4f, 1});
+  s->coinsText->anchor = TextAnchor::MiddleLeft;  // grows away from its coin
+  s->coinsText->shadow = true;
   s->diamondSprite = WorldSprite("Diamond", g, "diamond", {0.78f, 0.72f, -0.03f}, {0.5f, 0.5f}, 7);
   s->lockMark = WorldSprite("Lock", g, "lock", {0.62f, -0.5f, -0.03f}, {0.62f, 0.62f}, 7)->gameObject();
 

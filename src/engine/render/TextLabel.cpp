@@ -1,5 +1,7 @@
 #include "engine/render/TextLabel.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -22,10 +24,24 @@ void TextLabel::Draw(RenderSystem& rs, const Camera& cam) {
   float x0 = Column(anchor) == 0 ? 0 : Column(anchor) == 1 ? -w * 0.5f : -w;
   float y1 = Row(anchor) == 0 ? 0 : Row(anchor) == 1 ? h * 0.5f : h;  // top edge
   const Transform& t = transform();
+  static const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  const Color color = EffectiveColor();
+  if (shadow) {
+    const int outline = std::max(1, fontSize / 18);
+    if (shadowCache_.Update(rs, text, fontSize, bold, 0, Column(anchor), outline) && shadowCache_.width() > 0) {
+      // World units per texture pixel; the outline widens the text by its width on each side.
+      const float unit = h / static_cast<float>(cache_.height());
+      const float o = static_cast<float>(outline) * unit, drop = 0.03f * characterSize;
+      const float sw = static_cast<float>(shadowCache_.width()) * unit, sh = static_cast<float>(shadowCache_.height()) * unit;
+      const float sx = x0 - o + drop, sy = y1 + o - drop;
+      Vec3 q[4] = {t.TransformPoint({sx, sy - sh, 0}), t.TransformPoint({sx, sy, 0}), t.TransformPoint({sx + sw, sy, 0}),
+                   t.TransformPoint({sx + sw, sy - sh, 0})};
+      rs.DrawWorldQuad(cam, static_cast<SDL_Texture*>(shadowCache_.texture()), q, uv, Color{0, 0, 0, 0.6f * color.a});
+    }
+  }
   Vec3 c[4] = {t.TransformPoint({x0, y1 - h, 0}), t.TransformPoint({x0, y1, 0}), t.TransformPoint({x0 + w, y1, 0}),
                t.TransformPoint({x0 + w, y1 - h, 0})};
-  static const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-  rs.DrawWorldQuad(cam, static_cast<SDL_Texture*>(cache_.texture()), c, uv, EffectiveColor());
+  rs.DrawWorldQuad(cam, static_cast<SDL_Texture*>(cache_.texture()), c, uv, color);
 }
 
 }  // namespace velmora

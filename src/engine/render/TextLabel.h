@@ -20,12 +20,15 @@ class TextLabel : public Renderer {
   // The point of the text box that sits on the object's position.
   TextAnchor anchor = TextAnchor::MiddleCenter;
   bool bold = true;
+  // Dark outline behind the glyphs, for legibility over pictures.
+  bool shadow = false;
 
  protected:
   void Draw(RenderSystem& rs, const Camera& cam) override;
 
  private:
   TextCache cache_;
+  TextCache shadowCache_;
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "engine/ads/LocalAdPlatform.h"
 #include "engine/Log.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
@@ -98,6 +99,30 @@ TEST_F(MapTest, WithEveryChapterOpenAndTheFocusInTheLastTheMapOpensOnTheOneBefor
   for (auto& c : set->chapters) EXPECT_FALSE(c->locked);
   EXPECT_EQ(set->selectedChapterIndex, 1);
   EXPECT_EQ(MarkedStone(set), 3) << "its last stone: the next level lies beyond it";
+}
+
+// Each stone's name and best coins stand tall enough to read in the game's usual window.
+TEST_F(MapTest, StoneNamesAndCoinsReadInAnEverydayWindow) {
+  Screen::width = 1280;
+  Screen::height = 720;
+  Boot();
+  Won(0, 1234, 2);
+  LevelSet* set = OpenMap();
+  Camera* cam = Camera::Main();
+  ASSERT_TRUE(cam && !set->levelStones.empty());
+  for (auto& stone : set->levelStones)
+    for (const char* label : {"Title", "Coins"}) {
+      SCOPED_TRACE(std::to_string(stone->index()) + " " + label);
+      Transform* t = stone->transform().Find(label);
+      ASSERT_NE(t, nullptr);
+      const TextLabel* text = t->gameObject()->GetComponent<TextLabel>();
+      ASSERT_NE(text, nullptr);
+      const Vec3 p = t->Position();
+      const float pixels =
+          cam->WorldToScreenPoint(p + Vec3{0, text->characterSize, 0}).y - cam->WorldToScreenPoint(p).y;
+      EXPECT_GE(pixels, 12) << "a line of text this many pixels tall";
+    }
+  EXPECT_EQ(set->levelStones[0]->transform().Find("Coins")->gameObject()->GetComponent<TextLabel>()->text, "1234");
 }
 
 // An arrow with no chapter beyond it would do nothing when pressed: it is not shown.
