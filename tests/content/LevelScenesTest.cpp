@@ -268,6 +268,36 @@ TEST_F(LevelField, ACaughtDiamondDocksBesideTheOverlaysDiamondsDisplay) {
   EXPECT_LT(at.x, static_cast<float>(Screen::width));
 }
 
+TEST_F(LevelField, AStoneLetGoWithoutASlideIsAnsweredAndTheAnswerFades_ARealSlideIsNot) {
+  Level l = FieldLevel(5, 5);
+  l.requirementList = {{S("gem-red"), 20}};
+  ASSERT_NE(PlayAndSettle(l), nullptr);
+  GameManager* gm = GameManager::Instance();
+  auto* view = GameObject::FindObjectOfType<SelectionView>();
+  ASSERT_NE(view, nullptr);
+  size_t refused = 0;
+  GameManager::SlideRefused.Subscribe(&refused, [&](const std::vector<Vec3>& at) { refused += at.size(); });
+  GameObject* a = At(1, 0);
+  Input::InjectClick(OnScreen(a->transform().Position()));
+  Step();
+  EXPECT_TRUE(Selected(gm).empty());
+  EXPECT_EQ(refused, 1u);
+  EXPECT_EQ(view->refusedShown(), 1);
+  EXPECT_EQ(view->ringsShown(), 0);
+  ASSERT_TRUE(StepUntil([&] { return view->refusedShown() == 0; }, 2)) << "the answer never faded";
+
+  GameObject *b = At(3, 0), *c = At(4, 0);
+  Input::InjectPointerDown(OnScreen(b->transform().Position()));
+  Step();
+  Input::InjectPointerMove(OnScreen(c->transform().Position()));
+  Step();
+  Input::InjectPointerUp(OnScreen(c->transform().Position()));
+  Step();
+  EXPECT_EQ(refused, 1u) << "a slide that collects is not refused";
+  EXPECT_EQ(view->refusedShown(), 0);
+  GameManager::SlideRefused.Unsubscribe(&refused);
+}
+
 // Without a mouse: the keys alone, or a gamepad alone, turn the start page, play the level
 // to a win with the tile cursor and leave through the win dialogs to the map.
 class LevelWithoutAMouse : public LevelField {

@@ -18,6 +18,7 @@
 #include "game/goals/RequirementCounter.h"
 #include "game/play/CameraFit.h"
 #include "game/play/EventDispatcher.h"
+#include "game/playfield/PlayfieldAudio.h"
 #include "game/play/GameHooks.h"
 #include "game/play/LevelHandOff.h"
 #include "game/play/PowerupBar.h"
@@ -682,6 +683,7 @@ void GameManager::CollectIfReleasedOnLast(GameObject* tile) {
   }
   if (selectedTiles.size() == 1) {
     Log::Info("Only one selected, calling select again");
+    RefuseSlide();
     AddToSelected(tile);
     return;
   }
@@ -699,8 +701,17 @@ void GameManager::CollectIfReleasedOnLast(GameObject* tile) {
     CollectTiles(all);
   } else {
     Log::Info("Deselecting all");
+    RefuseSlide();
     DeselectAll();
   }
+}
+
+void GameManager::RefuseSlide() {
+  std::vector<Vec3> at;
+  for (const auto& r : selectedTiles)
+    if (GameObject* g = r.Get()) at.push_back(g->transform().Position());
+  PlayfieldAudio::Wrong();
+  SlideRefused.Raise(at);
 }
 
 void GameManager::SelectIfMatchesAlreadySelected(GameObject* tile) {

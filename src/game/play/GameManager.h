@@ -51,6 +51,9 @@ class GameManager : public Component {
 
   static inline Event<> ResumedPlaying;
   static inline Event<> PowerupActivated;
+  // A released slide that collects nothing (one stone, or let go away from the selection):
+  // where its stones stand, for a short visible and audible answer.
+  static inline Event<const std::vector<Vec3>&> SlideRefused;
 
   static constexpr float collectDelay = 0.2f;
   static constexpr int bombCollectMinimum = 5;
@@ -155,6 +158,7 @@ class GameManager : public Component {
   void RefitCameraOnResize();
   Vec3 cameraFit_{};
   Vec2 fittedScreen_{};  // the window size the camera was fitted for
+  void RefuseSlide();
   bool setUp_ = false;
   bool resuming_ = false;
   bool resumeAgain_ = false;

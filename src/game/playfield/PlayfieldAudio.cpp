@@ -16,4 +16,8 @@ void PlayfieldAudio::Explosion() {
   if (AudioManager* a = AudioManager::Instance()) a->Explosion();
 }
 
+void PlayfieldAudio::Wrong() {
+  if (AudioManager* a = AudioManager::Instance()) a->Wrong();
+}
+
 }  // namespace velmora

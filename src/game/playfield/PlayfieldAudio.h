@@ -7,6 +7,7 @@ class PlayfieldAudio {
   static void TilePulled();
   static void StoneCollision();
   static void Explosion();
+  static void Wrong();
 };
 
 }  // namespace velmora

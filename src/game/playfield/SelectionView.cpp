@@ -5,6 +5,7 @@
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/play/GameManager.h"
@@ -28,7 +29,13 @@ void SelectionView::Start() {
   label->color = tint;
   label->SetEnabled(false);
   count_ = label;
+  GameManager::SlideRefused.Subscribe(this, [this](const std::vector<Vec3>& at) {
+    refused_ = at;
+    refusedAt_ = Time::unscaledTime;
+  });
 }
+
+void SelectionView::OnDestroy() { GameManager::SlideRefused.Unsubscribe(this); }
 
 SpriteRenderer* SelectionView::Piece(std::vector<Ref<SpriteRenderer>>& pool, size_t i, const char* sprite) {
   while (pool.size() <= i) {
@@ -53,6 +60,7 @@ void SelectionView::LateUpdate() {
       const Vec3 p = tile->transform().Position();
       if (SpriteRenderer* ring = Piece(rings_, n, "selection-ring")) {
         ring->transform().SetPosition(p + Vec3{0, 0, kBehind});
+        ring->color = tint;
         ring->size = {ringSize, ringSize};
         ring->SetEnabled(true);
       }
@@ -71,11 +79,26 @@ void SelectionView::LateUpdate() {
       ++n;
     }
   }
+  // The refused slide, shaking sideways and fading, while nothing new is selected.
+  refusedShown_ = 0;
+  const float age = static_cast<float>(Time::unscaledTime - refusedAt_);
+  if (n == 0 && refusedAt_ >= 0 && age < refusedSeconds) {
+    const float shake = 0.09f * std::sin(age * 70.0f) * (1 - age / refusedSeconds);
+    for (const Vec3& p : refused_) {
+      SpriteRenderer* ring = Piece(rings_, n, "selection-ring");
+      ring->transform().SetPosition(p + Vec3{shake, 0, kBehind});
+      ring->size = {ringSize, ringSize};
+      ring->color = Color{1.0f, 0.3f, 0.25f, 0.95f * (1 - age / refusedSeconds)};
+      ring->SetEnabled(true);
+      ++n;
+      ++refusedShown_;
+    }
+  }
   for (size_t i = n; i < rings_.size(); ++i)
     if (SpriteRenderer* r = rings_[i].Get()) r->SetEnabled(false);
   for (size_t i = links; i < links_.size(); ++i)
     if (SpriteRenderer* l = links_[i].Get()) l->SetEnabled(false);
-  ringsShown_ = static_cast<int>(n);
+  ringsShown_ = static_cast<int>(n) - refusedShown_;
   linksShown_ = static_cast<int>(links);
   if (TextLabel* label = count_.Get()) {
     // One stone is not a slide yet: the count shows from two.

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the player's selection so it reads at a glance: a glowing ring behind every selected
 // stone, a bar between each stone and the next in the order they were taken, and the count so
-// far beside the last one. Follows the level controller's selection every frame; sprites are
+// far beside the last one. A slide let go without collecting shakes its rings in red for a
+// moment. Follows the level controller's selection every frame; sprites are
 // kept and reused, so holding a slide does not allocate.
 #include <vector>
 
@@ -24,15 +25,20 @@ class SelectionView : public Component {
   int ringsShown() const { return ringsShown_; }
   int linksShown() const { return linksShown_; }
   const TextLabel* count() const { return count_.Get(); }
+  int refusedShown() const { return refusedShown_; }
+  float refusedSeconds = 0.4f;
 
   void Start() override;
   void LateUpdate() override;
+  void OnDestroy() override;
 
  private:
   SpriteRenderer* Piece(std::vector<Ref<SpriteRenderer>>& pool, size_t i, const char* sprite);
   std::vector<Ref<SpriteRenderer>> rings_, links_;
   Ref<TextLabel> count_;
-  int ringsShown_ = 0, linksShown_ = 0;
+  int ringsShown_ = 0, linksShown_ = 0, refusedShown_ = 0;
+  std::vector<Vec3> refused_;
+  double refusedAt_ = -1;
 };
 
 }  // namespace velmora
