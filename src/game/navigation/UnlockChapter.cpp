@@ -19,6 +19,18 @@ void UnlockChapter::SetStarsNeeded(int v) {
 void UnlockChapter::SetDiamondCost(int v) {
   _diamonds = v;
   if (buyPowerup && buyPowerup->powerup) buyPowerup->powerup->price = v;
+  ShowOffer();
+}
+
+void UnlockChapter::ShowOffer() {
+  if (!offerText) return;
+  PlayerData* pd = PlayerData::Instance();
+  const int have = pd ? pd->diamonds() : 0;
+  if (have >= _diamonds)
+    offerText->text = "Win more stars, or open it now:";
+  else
+    offerText->text = "Or open it for " + std::to_string(_diamonds) + " diamonds: you have " +
+                      std::to_string(have);
 }
 
 void UnlockChapter::SetBuyPrefsKey(const std::string& key) {
@@ -28,6 +40,7 @@ void UnlockChapter::SetBuyPrefsKey(const std::string& key) {
 void UnlockChapter::OnEnable() {
   // Each opening offers the purchase afresh.
   if (buyPowerup) buyPowerup->purchased = false;
+  ShowOffer();
 }
 
 }  // namespace velmora

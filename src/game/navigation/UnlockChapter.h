@@ -14,6 +14,9 @@ class Text;
 class UnlockChapter : public Component {
  public:
   Ref<Text> starsText;
+  // Under the stars: how to open it now, and when the diamonds fall short, by how much (the buy
+  // control is greyed then, and a greyed control alone tells a player nothing).
+  Ref<Text> offerText;
   Ref<PowerupBuyable> buyPowerup;
 
   int starsNeeded() const { return _stars; }
@@ -25,6 +28,8 @@ class UnlockChapter : public Component {
   void OnEnable() override;
 
  private:
+  void ShowOffer();
+
   int _stars = 0;
   int _diamonds = 0;
 };

@@ -206,6 +206,32 @@ TEST_F(MapTest, BuyingAChapterWithDiamondsOpensThatChapterAndNoOther) {
   EXPECT_EQ(Prefs::GetInt("Chapter8-locked", 1), 1);
 }
 
+TEST_F(MapTest, TheUnlockDialogSaysHowManyDiamondsAreMissingWhenItCannotSell) {
+  struct Case {
+    int diamonds;
+    bool canBuy;
+    std::string offer;
+  } cases[] = {
+      {5, false, "Or open it for 20 diamonds: you have 5"},
+      {20, true, "Win more stars, or open it now:"},
+  };
+  for (const Case& c : cases) {
+    Boot();
+    profile->SetDiamonds(c.diamonds);
+    LevelSet* set = OpenMap();
+    set->chapters[1]->Click();
+    GameObject* dialog = Named("UnlockChapterDialog");
+    ASSERT_NE(dialog, nullptr);
+    Step(30);
+    auto* u = dialog->GetComponent<UnlockChapter>();
+    EXPECT_EQ(u->buyPowerup->BuyEnabled(), c.canBuy) << c.diamonds;
+    EXPECT_EQ(u->offerText->text, c.offer);
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Prefs::DeleteAll();
+  }
+}
+
 TEST_F(MapTest, AStoneClickSoonAfterADialogStartsClosingIsIgnoredAndALaterOneTaken) {
   Boot();
   LevelSet* set = OpenMap();
