@@ -290,8 +290,10 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
     const std::string art = c.tab.empty() ? "tab-chapter-" + std::to_string(i + 1) : c.tab;
     AddImage(tab, art.c_str(), true);
     GameObject* label = Element("Label", tab, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {tabW - 30, 80});
-    AddText(label, c.name, 30);
-    GameObject* lock = Element("Lock", tab, {1, 1}, {0.5f, 0.5f}, {-22, -18}, {58, 58});
+    // One line, shrunk to fit: a wrapped name runs into the lock and the tab's edge.
+    AddText(label, c.name, 30)->wrap = false;
+    // The lock hangs on the tab's corner, clear of the name.
+    GameObject* lock = Element("Lock", tab, {1, 1}, {0.5f, 0.5f}, {-4, 2}, {58, 58});
     AddImage(lock, "lock")->preserveAspect = true;
     lock->GetComponent<Image>()->raycastTarget = false;
     Button* b = tab->AddComponent<Button>();
