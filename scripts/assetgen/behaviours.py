@@ -163,7 +163,7 @@ def thunder(name, seed, seconds, crack_at):
     rumble *= np.clip(t / 0.3, 0, 1) * np.clip((seconds - t) / (seconds * 0.5), 0, 1)
     rumble /= np.max(np.abs(rumble)) + 1e-9
     crack /= np.max(np.abs(crack)) + 1e-9
-    write_wav(name, finish(0.9 * rumble + 0.55 * crack, fade_in=0.005, fade_out=0.4))
+    write_wav(name, finish(0.9 * rumble + 0.55 * crack, fade_in=0.005, fade_out=0.4), effect=True)
 
 
 def make_thunder():

@@ -162,4 +162,4 @@ EFFECTS = [
 def make_effects():
     for i, (name, fn) in enumerate(EFFECTS):
         # Seed per effect, so editing one never changes the others.
-        write_wav(name, fn(np.random.default_rng(1000 + i)))
+        write_wav(name, fn(np.random.default_rng(1000 + i)), effect=True)

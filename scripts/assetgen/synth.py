@@ -5,12 +5,17 @@ import wave
 
 import numpy as np
 
-from . import paths
+from . import loudness, paths
 
 SR = 22050
 
 
 PEAK = 10 ** (-3.0 / 20.0)  # -3 dBFS leaves headroom for the mixer
+
+# Effects are levelled to one loudness; the ceiling keeps the peak between samples off full
+# scale, so a clip with a sharp attack (an explosion) may end up a little under the target.
+EFFECT_LUFS = -18.0
+CEILING_DBTP = -1.0
 
 
 def samples(seconds):
@@ -144,10 +149,25 @@ def finish(x, fade_in=0.002, fade_out=0.02):
     return x
 
 
-def write_wav(name, x):
-    peak = np.max(np.abs(x))
-    if peak > 0:
-        x = x * (PEAK / peak)
+def level_effect(x):
+    """Gain that brings x to the effect loudness, or as close as the ceiling allows."""
+    x = np.asarray(x, dtype=np.float64)
+    peak = loudness.true_peak(x)
+    if peak <= 0:
+        return x
+    to_target = 10 ** ((EFFECT_LUFS - loudness.integrated(x, SR)) / 20.0)
+    to_ceiling = 10 ** (CEILING_DBTP / 20.0) / peak
+    return x * min(to_target, to_ceiling)
+
+
+def write_wav(name, x, effect=False):
+    """Music and voice keep peak levelling; effects are levelled by loudness."""
+    if effect:
+        x = level_effect(x)
+    else:
+        peak = np.max(np.abs(x))
+        if peak > 0:
+            x = x * (PEAK / peak)
     data = np.round(x * 32767.0).astype("<i2")
     path = paths.SOUNDS / (name + ".wav")
     with wave.open(str(path), "wb") as w:
