@@ -27,6 +27,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/ChainedSpawner.h"
+#include "game/playfield/HintPulse.h"
 #include "game/playfield/SelectionView.h"
 #include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
@@ -189,6 +190,7 @@ void BuildLevelScene(bool chained) {
 
   BuildTileCursor();
   GameObject::Create("SelectionView")->AddComponent<SelectionView>();
+  GameObject::Create("HintPulse")->AddComponent<HintPulse>();
 
   if (ScreenPose::pose != ScreenPose::Pose::None) root->AddComponent<ScreenPose>();
   if (GameOptions::autoplay) {

@@ -148,6 +148,11 @@ bool Spawner::HasMatches() {
 }
 
 bool Spawner::HasNeighbourMatch(const std::vector<GameObject*>& tiles) {
+  if (NeighbourPair(tiles).first) return true;
+  return NoMatches();
+}
+
+std::pair<GameObject*, GameObject*> Spawner::NeighbourPair(const std::vector<GameObject*>& tiles) {
   for (GameObject* tile : tiles) {
     auto* click = tile->GetComponent<ClickHandler>();
     if (!click || !click->isSelectable() || !click->type()) continue;
@@ -155,10 +160,10 @@ bool Spawner::HasNeighbourMatch(const std::vector<GameObject*>& tiles) {
     for (GameObject* other : overlapHits_) {
       if (other == tile) continue;
       auto* oc = other->GetComponent<ClickHandler>();
-      if (oc && oc->isSelectable() && oc->type() && oc->type()->name == click->type()->name) return true;
+      if (oc && oc->isSelectable() && oc->type() && oc->type()->name == click->type()->name) return {tile, other};
     }
   }
-  return NoMatches();
+  return {nullptr, nullptr};
 }
 
 bool Spawner::HasAnyMatch(const std::vector<GameObject*>& tiles) {

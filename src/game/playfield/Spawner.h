@@ -3,6 +3,7 @@
 // type and special behaviour, and the check whether the field still holds a possible selection.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -27,6 +28,9 @@ class Spawner : public Component {
   int totalTileCount = 0;
 
   float MatchDistance() const { return matchDistance; }
+  // Two selectable tiles of one kind within matchDistance of each other, or {nullptr, nullptr};
+  // nothing is logged or reset, so it can be asked at any time.
+  std::pair<GameObject*, GameObject*> NeighbourPair(const std::vector<GameObject*>& tiles);
   void SetMatchDistance(float d) { matchDistance = d; }
   virtual float FieldHeight();
   void ResetSpawnCount() { spawnCount = 0; }
