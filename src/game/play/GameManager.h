@@ -159,7 +159,6 @@ class GameManager : public Component {
   Vec3 cameraFit_{};
   Vec2 fittedScreen_{};  // the window size the camera was fitted for
   void RefuseSlide();
-  bool setUp_ = false;
   bool resuming_ = false;
   bool resumeAgain_ = false;
   std::vector<GameObject*> collectScratch_;
