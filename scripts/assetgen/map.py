@@ -34,8 +34,8 @@ def hill_line(xs, seed, base, amp, waves):
     return y
 
 
-def make_map_background(index, spec):
-    name, sky_top, sky_bottom, hills, accent = spec
+def make_map_background(index, chapter):
+    name, sky_top, sky_bottom, hills, accent = chapter
     cv = Canvas(MAP_W, MAP_H)
     X, Y = cv.X, cv.Y
     cv.paint(vgrad(Y, sky_top, sky_bottom, 0, MAP_H * 0.55), 1.0)
@@ -185,8 +185,8 @@ def make_title():
 
 
 def make_map():
-    for i, spec in enumerate(CHAPTERS):
-        make_map_background(i, spec)
+    for i, chapter in enumerate(CHAPTERS):
+        make_map_background(i, chapter)
     make_stones()
     make_tabs()
     make_map_icons()
