@@ -164,7 +164,9 @@ GameObject* BuildUnlockChapter() {
   u->starsText = AddText(stars, "", 40, kTitle);
   u->starsText->alignment = TextAnchor::MiddleLeft;
   GameObject* or_ = Element("Or", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {600, 50});
+  // One line, shrunk in small windows: the longer "not enough diamonds" offer wrapped out of its box.
   u->offerText = AddText(or_, "Win more stars, or open it now:", 28);
+  u->offerText->wrap = false;
   u->buyPowerup = BuildRow<PowerupBuyable>(panel, "BuyRow", ShopLayout::chapterUnlockItem, {0, -90}, {600, 96});
   return root;
 }
