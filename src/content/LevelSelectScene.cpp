@@ -316,12 +316,13 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   for (SpriteRenderer* b : backgrounds) set->backgrounds.emplace_back(b);
 
   const float tabsHalf = (static_cast<float>(chapters.size()) * (tabW + 20) - 20) * 0.5f;
-  MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
+  Button* prev = MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
              "icon-arrow-left");
-  MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },
+  Button* next = MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },
              "icon-arrow-right");
   // The bar's right end: shop and "minimise" (the map's main menu control on the desktop).
-  AtBarEnd(MakeButton("ShopButton", topBar, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop")->gameObject(), 1);
+  Button* shopButton = MakeButton("ShopButton", topBar, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop");
+  AtBarEnd(shopButton->gameObject(), 1);
   AtBarEnd(MakeButton("MenuButton", topBar, {0, 0}, {84, 84}, "", Look::Normal, set, [set] { set->MainMenu(); }, "icon-minimise")
                ->gameObject(),
            0);
@@ -357,7 +358,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   for (Chapter* ch : chapterTabs) ch->unlockDialog = unlock;
   if (shop) {
     Ref<GameObject> s = shop;
-    GameObject::Find("ShopButton")->GetComponent<Button>()->onClick.Subscribe(set, [s] {
+    shopButton->onClick.Subscribe(set, [s] {
       if (s) s->SetActive(true);
     });
   }
@@ -383,8 +384,8 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->notAvailableDialog = notAvailable;
   set->mainMenu = title;
   set->chapterContainer = tabs;
-  set->prevChapterControl = GameObject::Find("PrevChapter");
-  set->nextChapterControl = GameObject::Find("NextChapter");
+  set->prevChapterControl = prev->gameObject();
+  set->nextChapterControl = next->gameObject();
   set->enableOnStart.emplace_back(popups);
   set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
   holder->SetActive(true);

@@ -125,9 +125,7 @@ GameObject* BuildPowerupDialog() {
   AddText(hint, "Bought powerups last for your next start.", 26, Color{0.85f, 0.9f, 1, 1});
   LayRows(panel, ShopLayout::PowerupItems(), {-290, 120}, 3, {560, 88}, 20);
   // The play control is wired by the map to its StartLevel.
-  Button* play = MakeButton("Play", panel, {0, -240}, {320, 96}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {},
-                            "icon-play", true);
-  (void)play;
+  MakeButton("Play", panel, {0, -240}, {320, 96}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true);
   return root;
 }
 

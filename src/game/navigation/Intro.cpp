@@ -13,7 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
 #include "game/navigation/Boot.h"
-#include "game/navigation/LoadingScreen.h"
+#include "game/play/GameHooks.h"
 
 namespace velmora {
 
@@ -70,10 +70,7 @@ void Intro::LoadMap() {
   if (leaving_) return;
   leaving_ = true;
   Prefs::SetInt(Boot::introSeenKey, 1);
-  if (LoadingScreen* l = LoadingScreen::Instance())
-    l->LoadScene("LevelSelect");
-  else
-    SceneManager::LoadScene("LevelSelect");
+  if (!GameHooks::LoadThroughLoadingScreen("LevelSelect")) SceneManager::LoadScene("LevelSelect");
 }
 
 }  // namespace velmora

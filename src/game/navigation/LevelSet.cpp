@@ -20,6 +20,7 @@
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
+#include "game/play/GameHooks.h"
 #include "game/profile/DailyReward.h"
 #include "game/profile/PlayerData.h"
 
@@ -310,10 +311,7 @@ void LevelSet::StartLevel() {
   Prefs::SetInt(selectedLevelIndexKey, selectedLevelIndex);
   const std::string scene = stone->level->SceneToLoad();
   Log::Info("SceneName: " + scene);
-  if (LoadingScreen* l = LoadingScreen::Instance())
-    l->LoadScene(scene);
-  else
-    SceneManager::LoadScene(scene);
+  if (!GameHooks::LoadThroughLoadingScreen(scene)) SceneManager::LoadScene(scene);
 }
 
 void LevelSet::HidePowerupDialog() {

@@ -4,7 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/audio/AudioSource.h"
-#include "game/navigation/LoadingScreen.h"
+#include "game/play/GameHooks.h"
 
 namespace velmora {
 
@@ -14,10 +14,7 @@ void MainMenu::Play() {
   AudioSource* source = GetComponent<AudioSource>();
   if (!source) source = gameObject()->AddComponent<AudioSource>();
   if (playSound) source->PlayOneShot(playSound);
-  if (LoadingScreen* l = LoadingScreen::Instance())
-    l->LoadScene("LevelSelect");
-  else
-    SceneManager::LoadScene("LevelSelect");
+  if (!GameHooks::LoadThroughLoadingScreen("LevelSelect")) SceneManager::LoadScene("LevelSelect");
 }
 
 void MainMenu::Exit() { App::Quit(); }
