@@ -193,6 +193,12 @@ struct Color {
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  // The part both share; width and height are 0 when they do not meet.
+  Rect Intersection(const Rect& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
 };
 
 }  // namespace velmora

@@ -332,14 +332,11 @@ void RenderSystem::FillRect(const Rect& r, Color color) {
 }
 
 void RenderSystem::PushClip(const Rect& r) {
-  Rect c = r;
-  if (!clips_.empty()) {
-    const Rect& o = clips_.back();
-    float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
-    float x1 = std::min(c.x + c.width, o.x + o.width), y1 = std::min(c.y + c.height, o.y + o.height);
-    c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-  }
-  clips_.push_back(c);
+  clips_.push_back(clips_.empty() ? r : r.Intersection(clips_.back()));
+  ApplyClip(clips_.back());
+}
+
+void RenderSystem::ApplyClip(const Rect& c) {
   if (!renderer_) return;
   int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.x + c.width));
   int top = static_cast<int>(std::floor(static_cast<float>(Screen::height) - c.y - c.height));
@@ -353,13 +350,10 @@ void RenderSystem::PopClip() {
   if (clips_.empty()) return;
   clips_.pop_back();
   if (!renderer_) return;
-  if (clips_.empty()) {
+  if (clips_.empty())
     SDL_RenderSetClipRect(renderer_, nullptr);
-    return;
-  }
-  Rect c = clips_.back();
-  clips_.pop_back();
-  PushClip(c);
+  else
+    ApplyClip(clips_.back());
 }
 
 // ---- read-back ----

@@ -80,6 +80,7 @@ class RenderSystem : public EngineSystem {
   int quadsDrawn() const { return quads_; }
 
  private:
+  void ApplyClip(const Rect& clip);  // hands a pushed rectangle to SDL
   void Init();
   void DrawWorld(Camera& cam);
   void DrawFlashes();

@@ -33,10 +33,9 @@ std::string Show(const Rect& r) {
 }
 
 std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
-  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  if (x1 <= x0 || y1 <= y0) return std::nullopt;
-  return Rect{x0, y0, x1 - x0, y1 - y0};
+  const Rect c = a.Intersection(b);
+  if (c.width <= 0 || c.height <= 0) return std::nullopt;
+  return c;
 }
 
 bool CoversScreen(const Rect& r) {
