@@ -68,7 +68,7 @@ void HintPulse::Update() {
 
 bool HintPulse::Begin() {
   GameManager* gm = GameManager::Instance();
-  Spawner* spawner = gm ? gm->GetComponent<Spawner>() : nullptr;
+  Spawner* spawner = gm ? gm->spawner() : nullptr;
   if (!spawner) return false;
   // Not while the field is still falling into place: the pair would slide away.
   if (auto* ts = dynamic_cast<TileSpawner*>(spawner); ts && ts->moving) return false;

@@ -105,10 +105,13 @@ void SelectionView::LateUpdate() {
     const bool show = n >= 2;
     label->SetEnabled(show);
     if (show) {
-      label->text = std::to_string(n);
+      // Written only when it changes: a held slide costs nothing a frame.
+      if (n != shownCount_) label->text = std::to_string(n);
+      shownCount_ = n;
       label->transform().SetPosition(last + Vec3{0.5f, 0.55f, -0.6f});
     } else {
       label->text.clear();
+      shownCount_ = 0;
     }
   }
 }

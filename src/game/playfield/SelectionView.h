@@ -33,6 +33,7 @@ class SelectionView : public Component {
   void OnDestroy() override;
 
  private:
+  size_t shownCount_ = 0;  // the count the label shows
   SpriteRenderer* Piece(std::vector<Ref<SpriteRenderer>>& pool, size_t i, const char* sprite);
   std::vector<Ref<SpriteRenderer>> rings_, links_;
   Ref<TextLabel> count_;
