@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "FuzzChecks.h"
-#include "engine/Assets.h"
 #include "engine/Files.h"
 
 namespace velmora::test {
@@ -30,13 +27,6 @@ const Target kTargets[] = {
     {"assets", fuzz::CheckAsset, {"Powerups", "Chapters", "Rewards"}},
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class FuzzInputs : public ::testing::Test {
  protected:
   void SetUp() override { fuzz::Init(); }
@@ -54,7 +44,7 @@ TEST_F(FuzzInputs, SeedsAndRegressionInputsPassEveryCheck) {
         if (!e.is_regular_file()) continue;
         ++seen;
         SCOPED_TRACE(e.path().string());
-        EXPECT_EQ(t.check(Slurp(e.path())), "");
+        EXPECT_EQ(t.check(Files::ReadAll(e.path().string()).value_or("")), "");
       }
     }
     EXPECT_GT(seen, 0) << t.name << " has no seed";

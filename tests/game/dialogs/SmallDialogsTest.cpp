@@ -59,12 +59,6 @@ class SmallDialogsTest : public EngineTest {
     Transform* t = d->transform().Find(path);
     return t ? t->gameObject()->GetComponent<Button>() : nullptr;
   }
-  // Runs frames until the condition holds; false after a generous deadline.
-  static bool WaitFor(const std::function<bool()>& done, double seconds = 20) {
-    const double end = Time::unscaledTime + seconds;
-    while (!done() && Time::unscaledTime < end) Step();
-    return done();
-  }
   GameObject* overlay = nullptr;
   PlayerData* profile = nullptr;
   AudioManager* audio = nullptr;
@@ -127,7 +121,7 @@ TEST_F(SmallDialogsTest, SettingsShowAndStoreTheVolumesAcrossARestart) {
   EXPECT_FLOAT_EQ(audio->SoundVolume(), 0.1f);
   ASSERT_TRUE(ButtonAt(s, "Panel/Done")->Press());
   EXPECT_EQ(changed, 1);
-  EXPECT_TRUE(WaitFor([&] { return !s->gameObject()->ActiveSelf(); }));
+  EXPECT_TRUE(StepUntil([&] { return !s->gameObject()->ActiveSelf(); }));
 
   // What is on disk now is what the next start reads.
   Prefs::Unload();

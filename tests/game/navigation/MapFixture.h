@@ -87,13 +87,6 @@ class MapTest : public ProfileTest {
     d->bestCoins = coins;
     d->stars = stars;
   }
-  // Waits (with a deadline) for a condition that takes frames.
-  template <class F>
-  static bool StepUntil(F done, double seconds = 10) {
-    const double end = Time::unscaledTime + seconds;
-    while (!done() && Time::unscaledTime < end) Step();
-    return done();
-  }
   // A real pointer press and release over a point of the world or of the overlay.
   static void ClickScreen(Vec2 p) {
     Input::InjectPointerDown(p);

@@ -89,9 +89,9 @@ class LevelSceneTest : public EngineTest {
   // A profile that outlives the scene loads, as the first scene's does.
   static PlayerData* Profile() {
     if (PlayerData* pd = PlayerData::Instance()) return pd;
-    GameObject* g = GameObject::Create("PlayerData");
+    GameObject* g = Assets::Instantiate("PlayerData");
     GameObject::DontDestroyOnLoad(g);
-    auto* pd = g->AddComponent<PlayerData>();
+    auto* pd = g->GetComponent<PlayerData>();
     Step(1);
     return pd;
   }
