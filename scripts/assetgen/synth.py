@@ -16,6 +16,8 @@ PEAK = 10 ** (-3.0 / 20.0)  # -3 dBFS leaves headroom for the mixer
 # scale, so a clip with a sharp attack (an explosion) may end up a little under the target.
 EFFECT_LUFS = -18.0
 CEILING_DBTP = -1.0
+# Both music pieces sit at one loudness, so a swap to the storm piece keeps the level.
+MUSIC_LUFS = -20.0
 
 
 def samples(seconds):
@@ -149,21 +151,21 @@ def finish(x, fade_in=0.002, fade_out=0.02):
     return x
 
 
-def level_effect(x):
-    """Gain that brings x to the effect loudness, or as close as the ceiling allows."""
+def level_to(x, target):
+    """Gain that brings x to the target loudness, or as close as the ceiling allows."""
     x = np.asarray(x, dtype=np.float64)
     peak = loudness.true_peak(x)
     if peak <= 0:
         return x
-    to_target = 10 ** ((EFFECT_LUFS - loudness.integrated(x, SR)) / 20.0)
+    to_target = 10 ** ((target - loudness.integrated(x, SR)) / 20.0)
     to_ceiling = 10 ** (CEILING_DBTP / 20.0) / peak
     return x * min(to_target, to_ceiling)
 
 
-def write_wav(name, x, effect=False):
-    """Music and voice keep peak levelling; effects are levelled by loudness."""
-    if effect:
-        x = level_effect(x)
+def write_wav(name, x, effect=False, music=False):
+    """Effects and music are levelled by loudness, each to its own target; the voice by peak."""
+    if effect or music:
+        x = level_to(x, EFFECT_LUFS if effect else MUSIC_LUFS)
     else:
         peak = np.max(np.abs(x))
         if peak > 0:

@@ -147,7 +147,7 @@ GameObject* BuildStopWatch() {
   fimg->SetEnabled(false);
 
   auto* music = root->AddComponent<AudioSource>();
-  music->clip = Assets::GetClip("music-storm");
+  music->clip = Assets::GetClip("music-hurry");
   music->loop = true;
   music->volume = 0;
   music->outputMixer = AudioMixer::Get("Music");

@@ -129,5 +129,29 @@ TEST(SoundLevelsTest, EffectsSitInOneLoudnessBandWithoutClipping) {
   EXPECT_GE(effects, 1);
 }
 
+// The music runs on through every scene, so a piece must be long enough that its repeat is not
+// heard every minute; every piece sits at one loudness, so the storm swap and the timer's fade
+// keep the level, and wraps round without a click.
+TEST(SoundLevelsTest, MusicIsLongLevelledAndLoopsWithoutAJump) {
+  struct Piece {
+    const char* name;
+    double minSeconds;
+  } pieces[] = {{"music-menu", 90}, {"music-storm", 90}, {"music-hurry", 8}};
+  for (const Piece& p : pieces) {
+    Clip clip = ReadWav(Assets::Root() + "/sounds/" + p.name + ".wav");
+    ASSERT_GT(clip.rate, 0) << p.name;
+    ASSERT_GT(clip.samples.size(), 1u) << p.name;
+    EXPECT_GE(double(clip.samples.size()) / clip.rate, p.minSeconds) << p.name;
+    double loudness = IntegratedLufs(clip);
+    EXPECT_GE(loudness, -21.0) << p.name;
+    EXPECT_LE(loudness, -19.0) << p.name;
+    EXPECT_LE(PeakDb(clip), -0.9) << p.name;
+    double widestStep = 0;
+    for (std::size_t i = 1; i < clip.samples.size(); ++i)
+      widestStep = std::max(widestStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
+    EXPECT_LE(std::abs(clip.samples.back() - clip.samples.front()), widestStep) << p.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
