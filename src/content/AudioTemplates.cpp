@@ -26,6 +26,8 @@ GameObject* BuildMusicManager() {
   AudioSource* s = g->AddComponent<AudioSource>();
   s->outputMixer = AudioMixer::Get("Music");
   s->loop = true;
+  // The pieces are long: read them as they play rather than holding them decoded.
+  s->streamed = true;
   MusicManager* m = g->AddComponent<MusicManager>();
   m->mainMenuMusic = Assets::GetClip("music-menu");
   m->stormBackground = Assets::GetClip("music-storm");

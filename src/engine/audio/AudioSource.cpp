@@ -48,7 +48,8 @@ void AudioSource::StartVoice(Voice& v) {
   v.serial = sys->NextSerial();
   float rate = AudioSystem::QuantisedPitch(pitch);
   v.step = static_cast<int>(std::lround(std::log2(rate) * 24));
-  v.channel = sys->StartChannel(v.clip, v.position, v.looping, v.step, v.serial);
+  v.channel = v.streamed ? sys->StartStream(v.clip, v.position, v.looping, v.serial)
+                         : sys->StartChannel(v.clip, v.position, v.looping, v.step, v.serial);
   sys->ApplyGain(v.channel, v.serial, EffectiveGain() * v.scale, panStereo);
 }
 
@@ -70,13 +71,14 @@ void AudioSource::Play() {
     if (v.main) StopVoice(v);
   std::erase_if(voices_, [](const Voice& v) { return v.main; });
   AudioSystem* sys = AudioSystem::Current();
-  float length = sys ? sys->ClipLength(clip) : clip->length;
+  float length = sys ? sys->ClipLength(clip, streamed) : clip->length;
   if (length < 0) return;  // the loader has said why
   Voice v;
   v.clip = clip;
   v.length = length;
   v.main = true;
   v.looping = loop;
+  v.streamed = streamed;
   voices_.push_back(v);
   StartVoice(voices_.back());
 }

@@ -9,6 +9,9 @@
 // pitch, in headless runs exactly as with a sound device, so game logic behaves the same.
 //
 // Position: panStereo (-1 left .. 1 right) is applied; the 3D position is ignored.
+// Streamed: the clip is read from its file as it plays instead of decoded whole (long music).
+// One streamed clip sounds at a time: a newer one takes over and the older keeps its place in
+// silence. A streamed clip ignores pitch and panStereo; one-shots are never streamed.
 // Pitch: played by resampling the clip once per pitch step (quarter tones) and caching the
 // result; a pitch change while playing restarts the clip at its position in the new rate.
 #include <vector>
@@ -30,6 +33,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool mute = false;
   bool playOnAwake = false;  // plays clip before its first frame
+  bool streamed = false;
   AudioMixer* outputMixer = nullptr;
 
   AudioSource();
@@ -66,6 +70,7 @@ class AudioSource : public Component {
     float length = 0;
     bool main = false;
     bool looping = false;
+    bool streamed = false;
     int channel = -1;    // backend channel, -1 when silent
     int step = 0;        // quarter-tone pitch step the channel plays at
     long serial = 0;     // start order

@@ -74,9 +74,12 @@ bool OpenDevice(std::string& error) {
 }  // namespace
 
 struct AudioSystem::ClipData {
-  bool failed = false;
+  bool loaded = false, failed = false;  // decoded for channels
   float length = 0;
   Mix_Chunk* base = nullptr;
+  bool opened = false, streamFailed = false;  // opened for the music stream
+  float streamLength = 0;
+  Mix_Music* music = nullptr;
   // Recently used pitch variants, newest last.
   std::vector<std::pair<int, std::shared_ptr<std::vector<unsigned char>>>> variants;
 };
@@ -122,10 +125,13 @@ AudioSystem::~AudioSystem() {
   }
   if (device_) {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     for (auto& c : channelState_)
       if (c->view) Mix_FreeChunk(c->view);
-    for (auto& [clip, d] : clips_)
+    for (auto& [clip, d] : clips_) {
       if (d->base) Mix_FreeChunk(d->base);
+      if (d->music) Mix_FreeMusic(d->music);
+    }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -142,6 +148,17 @@ int AudioSystem::ActiveVoices() const {
   return n;
 }
 
+const AudioClip* AudioSystem::StreamingClip() const { return stream_.serial ? stream_.clip : nullptr; }
+
+size_t AudioSystem::DecodedBytes() const {
+  size_t n = 0;
+  for (auto& [clip, d] : clips_) {
+    if (d->base) n += d->base->alen;
+    for (auto& [step, samples] : d->variants) n += samples->size();
+  }
+  return n;
+}
+
 float AudioSystem::QuantisedPitch(float pitch) {
   if (!(pitch > 0)) pitch = 1.0f / 16;
   int step = std::clamp(int(std::lround(std::log2(pitch) * kStepsPerOctave)), -kMaxStep, kMaxStep);
@@ -150,11 +167,28 @@ float AudioSystem::QuantisedPitch(float pitch) {
 
 // ---- clip loading and pitch variants -------------------------------------------------------
 
-AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip) {
+AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip, bool streamed) {
   auto& slot = clips_[clip];
-  if (slot) return slot.get();
-  slot = std::make_unique<ClipData>();
+  if (!slot) slot = std::make_unique<ClipData>();
   ClipData& d = *slot;
+  if (streamed && device_) {
+    if (d.opened) return &d;
+    d.opened = true;
+    d.music = Mix_LoadMUS(clip->path.c_str());
+    double length = d.music ? Mix_MusicDuration(d.music) : -1;
+    if (d.music && length <= 0) length = WavLength(clip->path);
+    if (!d.music || length <= 0) {
+      Log::Warning("Cannot stream sound clip " + clip->name + " from '" + clip->path + "': " + Mix_GetError());
+      d.streamFailed = true;
+    } else {
+      d.streamLength = float(length);
+      const_cast<AudioClip*>(clip)->length = d.streamLength;
+    }
+    return &d;
+  }
+  // Headless, a streamed clip is known by its header alone, as any other.
+  if (d.loaded) return &d;
+  d.loaded = true;
   if (device_) {
     d.base = Mix_LoadWAV(clip->path.c_str());
     if (!d.base) {
@@ -175,9 +209,10 @@ AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip) {
   return &d;
 }
 
-float AudioSystem::ClipLength(const AudioClip* clip) {
+float AudioSystem::ClipLength(const AudioClip* clip, bool streamed) {
   if (!clip) return -1;
-  ClipData* d = Load(clip);
+  ClipData* d = Load(clip, streamed);
+  if (streamed && device_) return d->streamFailed ? -1 : d->streamLength;
   return d->failed ? -1 : d->length;
 }
 
@@ -212,7 +247,7 @@ std::shared_ptr<std::vector<unsigned char>> AudioSystem::Variant(ClipData& d, in
 
 int AudioSystem::StartChannel(const AudioClip* clip, float position, bool loop, int step, long serial) {
   if (!device_) return -1;
-  ClipData* d = Load(clip);
+  ClipData* d = Load(clip, false);
   if (d->failed) return -1;
   if (!canResample_) step = 0;
   std::shared_ptr<std::vector<unsigned char>> keep;
@@ -258,7 +293,28 @@ int AudioSystem::StartChannel(const AudioClip* clip, float position, bool loop, 
   return ch;
 }
 
+int AudioSystem::StartStream(const AudioClip* clip, float position, bool loop, long serial) {
+  if (!device_) return -1;
+  ClipData* d = Load(clip, true);
+  if (d->streamFailed) return -1;
+  // Takes the stream from whichever voice had it; that one goes on in silence.
+  if (Mix_PlayMusic(d->music, loop ? -1 : 0) != 0) {
+    Log::Warning("Cannot stream sound clip " + clip->name + ": " + Mix_GetError());
+    return -1;
+  }
+  if (position > 0) Mix_SetMusicPosition(position);
+  if (suspended_) Mix_PauseMusic();
+  stream_ = StreamState{serial, clip, -1};
+  return kStreamChannel;
+}
+
 void AudioSystem::StopChannel(int channel, long serial) {
+  if (channel == kStreamChannel) {
+    if (stream_.serial != serial) return;
+    Mix_HaltMusic();
+    stream_ = StreamState{};
+    return;
+  }
   if (channel < 0 || channel >= int(channelState_.size())) return;
   ChannelState& c = *channelState_[size_t(channel)];
   if (c.serial != serial) return;
@@ -268,6 +324,13 @@ void AudioSystem::StopChannel(int channel, long serial) {
 }
 
 void AudioSystem::ApplyGain(int channel, long serial, float gain, float pan) {
+  if (channel == kStreamChannel) {
+    if (stream_.serial == serial && gain != stream_.gain) {
+      Mix_VolumeMusic(int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+      stream_.gain = gain;
+    }
+    return;
+  }
   if (channel < 0 || channel >= int(channelState_.size())) return;
   ChannelState& c = *channelState_[size_t(channel)];
   if (c.serial != serial) return;
@@ -295,10 +358,13 @@ void AudioSystem::SetSuspended(bool on) {
   suspended_ = on;
   Log::Info(on ? "Sound paused: the window is away" : "Sound resumed");
   if (!device_) return;
-  if (on)
+  if (on) {
     Mix_Pause(-1);
-  else
+    Mix_PauseMusic();
+  } else {
     Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
 }
 
 void AudioSystem::EndFrame() {
@@ -324,6 +390,11 @@ void AudioSystem::Update(AudioSource& s, float dt) {
       v.position = std::fmod(v.position, v.length);
     }
     if (!device_) continue;
+    // The stream loops by itself and has no pitch; a voice that lost it stays silent.
+    if (v.streamed) {
+      ApplyGain(v.channel, v.serial, gain * v.scale, s.panStereo);
+      continue;
+    }
     bool restart = step != v.step && canResample_;
     // A loop started mid-clip ends once; a loop that found no free channel tries again.
     if (!restart && v.looping) {

@@ -26,14 +26,15 @@ void Put32(std::ofstream& o, std::uint32_t v) {
 }
 
 // A 16-bit PCM sine tone. An odd-sized chunk before "data" checks that the reader walks
-// chunks (with their pad byte) instead of assuming a fixed header.
-void WriteWav(const std::string& path, float seconds, int rate = 8000, int channels = 1) {
+// chunks (with their pad byte) instead of assuming a fixed header; the mixer's stream reader
+// does not walk them, so streamed clips get the plain form the asset script writes.
+void WriteWav(const std::string& path, float seconds, int rate = 8000, int channels = 1, bool oddChunk = true) {
   std::uint32_t frames = std::uint32_t(std::lround(seconds * float(rate)));
   std::uint32_t dataSize = frames * std::uint32_t(channels) * 2;
   const char info[] = "ISFTtest";  // 9 bytes with its NUL: odd on purpose
   std::ofstream o(path, std::ios::binary);
   o.write("RIFF", 4);
-  Put32(o, 4 + 24 + 8 + 10 + 8 + dataSize);
+  Put32(o, 4 + 24 + (oddChunk ? 8 + 10 : 0) + 8 + dataSize);
   o.write("WAVE", 4);
   o.write("fmt ", 4);
   Put32(o, 16);
@@ -43,10 +44,12 @@ void WriteWav(const std::string& path, float seconds, int rate = 8000, int chann
   Put32(o, std::uint32_t(rate * channels * 2));
   Put16(o, std::uint16_t(channels * 2));
   Put16(o, 16);
-  o.write("LIST", 4);
-  Put32(o, 9);
-  o.write(info, 9);
-  o.put('\0');
+  if (oddChunk) {
+    o.write("LIST", 4);
+    Put32(o, 9);
+    o.write(info, 9);
+    o.put('\0');
+  }
   o.write("data", 4);
   Put32(o, dataSize);
   for (std::uint32_t i = 0; i < frames; ++i)
@@ -55,9 +58,9 @@ void WriteWav(const std::string& path, float seconds, int rate = 8000, int chann
 
 class Audio : public EngineTest {
  protected:
-  const AudioClip* Clip(const std::string& name, float seconds, int rate = 8000) {
+  const AudioClip* Clip(const std::string& name, float seconds, int rate = 8000, bool oddChunk = true) {
     std::string path = DataDir() + "/" + name + ".wav";
-    WriteWav(path, seconds, rate);
+    WriteWav(path, seconds, rate, 1, oddChunk);
     // Clip names outlive a test; the folder makes them unique.
     return Assets::RegisterClip(DataDir() + "/" + name, path);
   }
@@ -381,6 +384,83 @@ TEST_F(AudioDevice, SoundHoldsWhileTheWindowIsAwayAndGoesOnWhenItIsBack) {
     s->Stop();
     s->Play();
   }
+}
+
+// Long music plays on the mixer's one music stream, read from its file: no channel and nothing
+// decoded, yet the source's volume and mixer, the pause while away, a restart and a swap of
+// clips all reach it, and it loops on by itself.
+TEST_F(AudioDevice, StreamedMusicFollowsItsSourceWithoutDecodingTheClip) {
+  AudioSystem* sys = AudioSystem::Current();
+  const AudioClip* calm = Clip("calm", 3.0f, 22050, false);
+  const AudioClip* storm = Clip("storm", 2.0f, 22050, false);
+  const AudioClip* hit = Clip("hit", 0.5f);
+  AudioSource* s = Source("Music");
+  s->streamed = true;
+  s->loop = true;
+  s->clip = calm;
+  s->outputMixer = AudioMixer::Get("Music");
+  s->Play();
+  EXPECT_EQ(sys->StreamingClip(), calm);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sys->DecodedBytes(), 0u);
+  EXPECT_NEAR(calm->length, 3.0f, 0.01f);
+
+  s->volume = 0.5f;
+  AudioMixer::Get("Music")->SetFloat("MusicVolume", -6.0206f);
+  Step();
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+
+  sys->SetSuspended(true);
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  sys->SetSuspended(false);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+
+  StepSeconds(3.5);  // past the end: it loops
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_NEAR(s->time(), 0.5f, 0.05f);
+  s->Play();
+  EXPECT_FLOAT_EQ(s->time(), 0);
+  EXPECT_EQ(sys->StreamingClip(), calm);
+
+  s->PlayOneShot(hit);  // effects on top still take a channel of their own
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_GT(sys->DecodedBytes(), 0u);
+  s->clip = storm;
+  s->Play();
+  EXPECT_EQ(sys->StreamingClip(), storm);
+  EXPECT_EQ(s->PlayingClips(), (std::vector<const AudioClip*>{hit, storm}));
+
+  // A second streamed source takes the stream over; the first keeps time in silence and does
+  // not take it back.
+  AudioSource* other = Source("Other");
+  other->streamed = true;
+  other->clip = calm;
+  other->Play();
+  StepSeconds(0.5);
+  EXPECT_EQ(sys->StreamingClip(), calm);
+  EXPECT_TRUE(s->isPlaying());
+  s->Stop();
+  EXPECT_EQ(Mix_PlayingMusic(), 1) << "stopping the silent one leaves the stream alone";
+  ASSERT_TRUE(StepUntil([&] { return !other->isPlaying(); }, 10)) << "an unlooped stream ends";
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(sys->StreamingClip(), nullptr);
+}
+
+TEST_F(AudioDevice, AStreamedClipThatCannotBeOpenedIsSaidOnceAndStaysSilent) {
+  std::string path = DataDir() + "/broken.wav";
+  std::ofstream(path) << "not a sound";
+  const AudioClip* broken = Assets::RegisterClip(DataDir() + "/broken", path);
+  AudioSource* s = Source();
+  s->streamed = true;
+  s->clip = broken;
+  LogCapture log;
+  s->Play();
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.ContainsPrefix("Cannot stream sound clip"));
 }
 
 }  // namespace
