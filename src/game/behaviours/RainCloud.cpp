@@ -9,7 +9,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/behaviours/TileRain.h"
 #include "game/play/GameManager.h"
-#include "game/playfield/Spawner.h"
 
 namespace velmora {
 
@@ -21,8 +20,7 @@ void RainCloud::Start() {
   GameManager* gm = GameManager::Instance();
   if (gm && gm->level && Assets::HasTemplate(cloudTemplate)) {
     const float w = static_cast<float>(gm->level->fieldSize.x);
-    Spawner* sp = gm->spawner();
-    const float f = sp ? sp->FieldHeight() : static_cast<float>(gm->level->fieldSize.y);
+    const float f = gm->FieldHeight();
     // Behind the requirement counters, over the middle of the field.
     cloud = Assets::Instantiate(cloudTemplate, {0.5f * 1.05f * (w - 1), f + 3, 3}, Quat::Identity());
   } else {

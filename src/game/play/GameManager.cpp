@@ -78,6 +78,11 @@ GameManager* GameManager::Instance() { return gInstance.Get(); }
 
 Spawner* GameManager::spawner() const { return GetComponent<Spawner>(); }
 
+float GameManager::FieldHeight() const {
+  Spawner* sp = spawner();
+  return sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+}
+
 void GameManager::Awake() {
   if (GameManager* other = gInstance.Get(); other && other != this) {
     Log::Info("GameManager Destroy");
@@ -189,12 +194,11 @@ void GameManager::SetupLevel(std::shared_ptr<Level> lvl) {
   currentLevelIndex = level->index;
   GameHooks::LevelRecord record = GameHooks::RecordFor(currentLevelIndex);
 
-  Spawner* sp = spawner();
-  if (sp) sp->level = level;
+  if (Spawner* sp = spawner()) sp->level = level;
   requirementCount = 0;
 
   const float W = static_cast<float>(level->fieldSize.x);
-  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+  const float F = FieldHeight();
   const float n = static_cast<float>(level->requirementList.size());
   requirementStartPos = {W * 0.5f - requirementSpacing.x * n * 0.5f, F + 2, -1};
 
@@ -272,10 +276,8 @@ Routine GameManager::DiamondFall(float delay) {
   FallingDiamond* fd = obj ? obj->GetComponent<FallingDiamond>() : nullptr;
   if (!fd) co_return;
   Ref<FallingDiamond> diamond(fd);
-  Spawner* sp = spawner();
-  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
   Vec3 p = obj->transform().Position();
-  fd->startPos = {p.x, F + 5, p.z};
+  fd->startPos = {p.x, FieldHeight() + 5, p.z};
   fd->minxcoord = 0;
   fd->maxxcoord = static_cast<float>(level->fieldSize.x);
   co_await WaitForSeconds(delay);
@@ -316,8 +318,7 @@ bool GameManager::FittedCameraPosition(Vec3& position) {
   Ref<Camera> cam = GameHooks::MainCamera();
   if (!cam || !level) return false;
   const float W = static_cast<float>(level->fieldSize.x);
-  Spawner* sp = spawner();
-  const float F = sp ? sp->FieldHeight() : static_cast<float>(level->fieldSize.y);
+  const float F = FieldHeight();
   // The field from the floor to its top row, and the counters hanging over it.
   const float right = (W - 1) * 1.05f + 0.5f;
   std::vector<Vec3> pts{{-0.5f, -0.2f, 0}, {right, -0.2f, 0}, {-0.5f, F, 0}, {right, F, 0}};
@@ -332,8 +333,7 @@ void GameManager::FitCamera() {
   ct->SetRotation(Quat::Identity());
   const float W = static_cast<float>(level->fieldSize.x);
   const float H = static_cast<float>(level->fieldSize.y);
-  Spawner* sp = spawner();
-  const float F = sp ? sp->FieldHeight() : H;
+  const float F = FieldHeight();
   const Vec3 S{(W - 1) * 1.05f * 0.5f, (F + 3) * 0.5f + 2, -2};
   ct->SetPosition(S);
   Log::Info("CAM setup position: " + ToString(S));

@@ -137,6 +137,9 @@ class GameManager : public Component {
 
   // The scene's spawner on this object (null before the scene adds one).
   Spawner* spawner() const;
+  // How high the field reaches, for what stands over it: the spawner's answer (a chained
+  // field hangs higher than its rows), else the level's rows. Needs the level.
+  float FieldHeight() const;
 
   // The level controller's acceptance check of a level read from "currentlevel": a field, an
   // enabled tile and an index inside the levels the chapters hold. False with the reason.
