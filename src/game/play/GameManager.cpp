@@ -315,7 +315,6 @@ void AddSpriteCorners(GameObject* root, std::vector<Vec3>& out) {
 }  // namespace
 
 bool GameManager::FittedCameraPosition(Vec3& position) {
-  Ref<Camera> cam = GameHooks::MainCamera();
   if (!cam || !level) return false;
   const float W = static_cast<float>(level->fieldSize.x);
   const float F = FieldHeight();
@@ -381,8 +380,8 @@ Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
     t += Time::unscaledDeltaTime;
   }
   if (Transform* ct = GameHooks::MainCameraTransform()) {
-    // A resize during the zoom fitted the camera anew.
-    ct->SetPosition(fittedScreen_.x > 0 ? cameraFit_ : to);
+    // The fit as it stands now, not `to`: a resize during the zoom fitted the camera anew.
+    ct->SetPosition(cameraFit_);
     ct->SetRotation(Quat::Identity());
   }
 }
