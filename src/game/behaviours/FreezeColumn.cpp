@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/ClickHandler.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -38,7 +39,7 @@ void FreezeColumn::Update() {
   if (Time::time < nextFreeze || cols <= 0) return;
   SetNextFreeze();
   const int c = Random::Range(0, cols);
-  const Vec3 center{1.05f * static_cast<float>(c), 0.5f * static_cast<float>(rows), 0};
+  const Vec3 center{TileSpawner::columnPitch * static_cast<float>(c), 0.5f * static_cast<float>(rows), 0};
   const Vec3 half{0.1f, static_cast<float>(rows / 2 + 1), 0.1f};
   Physics::OverlapBox(center, half, Quat::Identity(), hits_);
   // Thawing raises events whose handlers may change the field; hold the hits weakly.

@@ -8,6 +8,7 @@
 #include "game/audio/AudioAccess.h"
 #include "game/audio/MusicManager.h"
 #include "game/play/Level.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -49,14 +50,14 @@ void LampSwitcher::RingTheField() {
     if (GameObject* g = Assets::Instantiate(spotLightTemplate, p, Quat::Euler(euler))) lamps.emplace_back(g);
   };
   for (int i = 0; i < w; ++i) {
-    const float x = 1.05f * static_cast<float>(i);
+    const float x = TileSpawner::columnPitch * static_cast<float>(i);
     lamp({x, -1, -0.5f}, {-75, 0, 0});
     lamp({x, static_cast<float>(h + 1), -0.5f}, {75, 0, 0});
   }
   for (int i = 0; i < h; ++i) {
     const float y = static_cast<float>(i) + 0.5f;
     lamp({-1.5f, y, -0.5f}, {0, 75, -90});
-    lamp({1.05f * static_cast<float>(w) + 0.5f, y, -0.5f}, {0, -75, 90});
+    lamp({TileSpawner::columnPitch * static_cast<float>(w) + 0.5f, y, -0.5f}, {0, -75, 90});
   }
   Log::Info("LampSwitcher: " + std::to_string(lamps.size()) + " lamps");
 }

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/ClickHandler.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -10,7 +11,7 @@ VELMORA_REGISTER_COMPONENT(PushOutlier);
 
 void PushOutlier::Awake() {
   GameManager* gm = GameManager::Instance();
-  if (gm && gm->level) rightLimit = 1.05f * static_cast<float>(gm->level->fieldSize.x);
+  if (gm && gm->level) rightLimit = TileSpawner::columnPitch * static_cast<float>(gm->level->fieldSize.x);
 }
 
 void PushOutlier::Update() {

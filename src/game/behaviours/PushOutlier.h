@@ -8,7 +8,7 @@ namespace velmora {
 class PushOutlier : public Component {
  public:
   static constexpr float leftLimit = -1.05f;
-  float rightLimit = 0;  // 1.05 × the field's width
+  float rightLimit = 0;  // the column pitch × the field's width
 
   void Awake() override;
   void Update() override;

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/behaviours/TileRain.h"
 #include "game/play/GameManager.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ void RainCloud::Start() {
     const float w = static_cast<float>(gm->level->fieldSize.x);
     const float f = gm->FieldHeight();
     // Behind the requirement counters, over the middle of the field.
-    cloud = Assets::Instantiate(cloudTemplate, {0.5f * 1.05f * (w - 1), f + 3, 3}, Quat::Identity());
+    cloud = Assets::Instantiate(cloudTemplate, {0.5f * TileSpawner::columnPitch * (w - 1), f + 3, 3}, Quat::Identity());
   } else {
     Log::Warning("RainCloud: no cloud template " + cloudTemplate);
   }

@@ -9,6 +9,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/behaviours/PushOutlier.h"
 #include "game/play/GameManager.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -30,7 +31,7 @@ void RowShift::FixedUpdate() {
 
   const int r = Random::Range(0, height);
   // Row r rests between heights r and r + 1 on the floor; the probe runs through its middle.
-  const Vec3 center{0.5f * 1.05f * static_cast<float>(width) - 0.5f, static_cast<float>(r) + 0.5f, 0};
+  const Vec3 center{0.5f * TileSpawner::columnPitch * static_cast<float>(width) - 0.5f, static_cast<float>(r) + 0.5f, 0};
   const Vec3 half{static_cast<float>(width / 2), 0.1f, 0.1f};
   Physics::OverlapBox(center, half, Quat::Identity(), hits_);
   Log::Info("RowShift: objects in row " + std::to_string(r) + ": " + std::to_string(hits_.size()));

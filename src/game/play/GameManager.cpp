@@ -29,6 +29,7 @@
 #include "game/playfield/FlyToUI.h"
 #include "game/playfield/Spawner.h"
 #include "game/playfield/TileRotate.h"
+#include "game/playfield/TileSpawner.h"
 
 namespace velmora {
 
@@ -319,7 +320,7 @@ bool GameManager::FittedCameraPosition(Vec3& position) {
   const float W = static_cast<float>(level->fieldSize.x);
   const float F = FieldHeight();
   // The field from the floor to its top row, and the counters hanging over it.
-  const float right = (W - 1) * 1.05f + 0.5f;
+  const float right = (W - 1) * TileSpawner::columnPitch + 0.5f;
   std::vector<Vec3> pts{{-0.5f, -0.2f, 0}, {right, -0.2f, 0}, {-0.5f, F, 0}, {right, F, 0}};
   for (const auto& c : requirementCounters)
     if (c) AddSpriteCorners(c->gameObject(), pts);
@@ -333,7 +334,7 @@ void GameManager::FitCamera() {
   const float W = static_cast<float>(level->fieldSize.x);
   const float H = static_cast<float>(level->fieldSize.y);
   const float F = FieldHeight();
-  const Vec3 S{(W - 1) * 1.05f * 0.5f, (F + 3) * 0.5f + 2, -2};
+  const Vec3 S{(W - 1) * TileSpawner::columnPitch * 0.5f, (F + 3) * 0.5f + 2, -2};
   ct->SetPosition(S);
   Log::Info("CAM setup position: " + ToString(S));
   Vec3 E;
@@ -344,8 +345,8 @@ void GameManager::FitCamera() {
     SetCamera(top);
     SetCamera(top + requirementSpacing * static_cast<float>(level->requirementList.size()));
     SetCamera({-0.5f, -0.5f, 0});
-    SetCamera({W * 1.05f + 0.5f, 0, 0});
-    SetCamera({W * 1.05f + 0.5f, H + 0.5f, 0});
+    SetCamera({W * TileSpawner::columnPitch + 0.5f, 0, 0});
+    SetCamera({W * TileSpawner::columnPitch + 0.5f, H + 0.5f, 0});
     E = ct->Position();
   }
   Log::Info("Cam final position: " + ToString(E));

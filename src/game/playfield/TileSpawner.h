@@ -21,7 +21,9 @@ class TileSpawner : public Spawner {
  public:
   std::vector<std::string> tileTemplates{"Tile"};
   float spawnTopY = 8;
-  float spawnXSpacing = 1.05f;
+  // Between the centres of neighbouring columns: tiles are 1.0 wide, so neighbours never touch.
+  static constexpr float columnPitch = 1.05f;
+  float spawnXSpacing = columnPitch;
   float spawnYSpacing = 1.2f;
   static constexpr float fillInterval = 0.3f;
   static constexpr float lowSpeed = 0.01f;
