@@ -2,12 +2,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "game/audio/AudioAccess.h"
 #include "game/audio/MusicManager.h"
-#include "game/play/Level.h"
+#include "game/play/GameManager.h"
 #include "game/playfield/TileSpawner.h"
 
 namespace velmora {
@@ -35,17 +34,17 @@ void LampSwitcher::Start() {
 }
 
 void LampSwitcher::RingTheField() {
-  Level level;
-  std::string error;
-  if (!Level::FromJson(Prefs::GetString("currentlevel"), level, &error)) {
-    Log::Warning("LampSwitcher: cannot read \"currentlevel\": " + error);
+  // The level controller starts first in the scene and has read the level by now.
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !gm->level) {
+    Log::Warning("LampSwitcher: no level to ring");
     return;
   }
   if (!Assets::HasTemplate(spotLightTemplate)) {
     Log::Warning("LampSwitcher: no lamp template " + spotLightTemplate);
     return;
   }
-  const int w = level.fieldSize.x, h = level.fieldSize.y;
+  const int w = gm->level->fieldSize.x, h = gm->level->fieldSize.y;
   auto lamp = [this](Vec3 p, Vec3 euler) {
     if (GameObject* g = Assets::Instantiate(spotLightTemplate, p, Quat::Euler(euler))) lamps.emplace_back(g);
   };
