@@ -90,18 +90,20 @@ GameObject* LevelScenes::BuildFloor() {
   return floor;
 }
 
+GameObject* LevelScenes::BuildSky(const char* name, const char* sprite, float z, int sortingOrder) {
+  GameObject* sky = GameObject::Create(name);
+  sky->transform().SetPosition({4, 6, z});
+  auto* sr = sky->AddComponent<SpriteRenderer>();
+  sr->sprite = Assets::GetSprite(sprite);
+  sr->size = {128, 72};
+  sr->sortingOrder = sortingOrder;
+  return sky;
+}
+
 namespace {
 
 // A soft backdrop far behind the field, covering the camera's view at any window shape.
-void BuildBackdrop() {
-  GameObject* back = GameObject::Create("Backdrop");
-  back->transform().SetPosition({4, 6, 30});
-  auto* sr = back->AddComponent<SpriteRenderer>();
-  sr->sprite = Assets::GetSprite("background");
-  sr->size = {128, 72};
-  sr->sortingOrder = -100;
-  back->AddComponent<CameraBackdrop>();
-}
+void BuildBackdrop() { LevelScenes::BuildSky("Backdrop", "background", 30, -100)->AddComponent<CameraBackdrop>(); }
 
 GameObject* BuildOverlay() {
   GameObject* overlay = GameObject::Create("CanvasOverlay");

@@ -11,6 +11,10 @@ namespace LevelScenes {
 // count rows from, so resting tiles have their centres at 0.5, 1.5, …
 GameObject* BuildFloor();
 
+// A picture far behind the field at depth z, 128 × 72 round the field's middle, drawn in
+// sortingOrder among the other skies.
+GameObject* BuildSky(const char* name, const char* sprite, float z, int sortingOrder);
+
 // The storm's night sky, lamps, lightning and thunder, added to a grid level scene
 // ("GamePlayStorm").
 void BuildStorm();

@@ -7,29 +7,14 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/behaviours/LampSwitcher.h"
 
 namespace velmora {
 
-namespace {
-
-GameObject* Sky(const char* name, const char* sprite, float z, int order) {
-  GameObject* sky = GameObject::Create(name);
-  sky->transform().SetPosition({4, 6, z});
-  auto* sr = sky->AddComponent<SpriteRenderer>();
-  sr->sprite = Assets::GetSprite(sprite);
-  sr->size = {128, 72};
-  sr->sortingOrder = order;
-  return sky;
-}
-
-}  // namespace
-
 void LevelScenes::BuildStorm() {
   // In front of the day backdrop, far behind the field.
-  Sky("NightSky", "storm-night", 29, -99);
-  GameObject* bright = Sky("LightningSky", "storm-lightning", 28.5f, -98);
+  BuildSky("NightSky", "storm-night", 29, -99);
+  GameObject* bright = BuildSky("LightningSky", "storm-lightning", 28.5f, -98);
 
   GameObject* flash = GameObject::Create("LightningFlash");
   auto* light = flash->AddComponent<Light>();
