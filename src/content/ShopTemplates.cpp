@@ -4,6 +4,7 @@
 //
 // Index: the shop row · shop · powerup dialog · no lives · chapter unlock · not available ·
 // registration.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,14 +78,18 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   return row;
 }
 
+// Shrinks the panel's dialog away.
+std::function<void()> ClosePanel(GameObject* panel) {
+  Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
+  return [zoom] {
+    if (zoom) zoom->Close();
+  };
+}
+
 // A close control in the panel's top-right corner.
 Button* CloseButton(GameObject* panel, Component* owner, Vec2 panelSize) {
-  Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
   return MakeButton("Close", panel, {panelSize.x * 0.5f - 56, panelSize.y * 0.5f - 56}, {76, 76}, "", Look::Red, owner,
-                    [zoom] {
-                      if (zoom) zoom->Close();
-                    },
-                    "icon-close");
+                    ClosePanel(panel), "icon-close");
 }
 
 // Rows in columns, filled top to bottom.
@@ -178,10 +183,7 @@ GameObject* BuildNotAvailable() {
   Picture("Lock", panel, "lock", {0.5f, 0.5f}, {0, 50}, {100, 100});
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {600, 60});
   AddText(info, "Win the level before this one first.", 30);
-  Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), [zoom] {
-    if (zoom) zoom->Close();
-  });
+  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), ClosePanel(panel));
   return root;
 }
 
