@@ -82,16 +82,15 @@ def icon(name, sdf, n=128):
 
 
 def make_icons():
-    save = icon
-    save("icon-pause", lambda X, Y: np.minimum(sd_box(X - 18, Y, 10, 34, 5), sd_box(X + 18, Y, 10, 34, 5)))
-    save("icon-play", lambda X, Y: sd_poly(X, Y, [(-22, -31), (32, 0), (-22, 31)]) - 6)
+    icon("icon-pause", lambda X, Y: np.minimum(sd_box(X - 18, Y, 10, 34, 5), sd_box(X + 18, Y, 10, 34, 5)))
+    icon("icon-play", lambda X, Y: sd_poly(X, Y, [(-22, -31), (32, 0), (-22, 31)]) - 6)
 
     def close(X, Y):
         a = sd_segment(X, Y, -28, -28, 28, 28)
         b = sd_segment(X, Y, -28, 28, 28, -28)
         return np.minimum(a, b) - 9
 
-    save("icon-close", close)
+    icon("icon-close", close)
 
     def speaker(X, Y):
         x = X + 12
@@ -100,7 +99,7 @@ def make_icons():
         waves = np.minimum(arc_sdf(x - 8, Y, 24, 4.5, 0.85), arc_sdf(x - 8, Y, 40, 4.5, 0.85))
         return np.minimum(np.minimum(body, cone), waves)
 
-    save("icon-sound", speaker)
+    icon("icon-sound", speaker)
 
     def note(X, Y):
         def head(cx, cy):
@@ -113,7 +112,7 @@ def make_icons():
         beam = sd_poly(X, Y, [(-13.5, -40), (39.5, -50), (39.5, -34), (-13.5, -24)])
         return np.minimum(np.minimum(heads, stems), beam)
 
-    save("icon-music", note)
+    icon("icon-music", note)
 
 
 def badge(cv, color):
