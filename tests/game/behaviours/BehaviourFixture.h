@@ -23,6 +23,16 @@ class BehaviourTest : public LevelSceneTest {
     return l;
   }
 
+  // Plays the level and answers its behaviour after the first frame (null when the level
+  // controller did not add it).
+  template <class Behaviour>
+  static Behaviour* PlayBehaviour(const Level& l) {
+    GameManager* gm = Play(l);
+    Behaviour* behaviour = gm ? gm->GetComponent<Behaviour>() : nullptr;
+    Step(1);
+    return behaviour;
+  }
+
   static std::vector<GameObject*> Tiles() {
     std::vector<GameObject*> out;
     FieldQuery::TaggedTiles(out);

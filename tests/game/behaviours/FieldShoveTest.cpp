@@ -19,10 +19,8 @@ int ColumnOf(GameObject* t) { return static_cast<int>(std::lround(t->transform()
 
 TEST_F(FieldShove, FreezeLandsOnAWholeColumnAndOnlyOnIt) {
   Level l = BehaviourLevel("FreezeColumn");
-  GameManager* gm = Play(l);
-  auto* freeze = gm->GetComponent<FreezeColumn>();
+  auto* freeze = PlayBehaviour<FreezeColumn>(l);
   ASSERT_NE(freeze, nullptr);
-  Step(1);
   EXPECT_EQ(freeze->rows, 9);
   EXPECT_EQ(freeze->cols, 7);
   // The first freeze is 4 to 16 s after the start.

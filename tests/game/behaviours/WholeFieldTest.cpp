@@ -52,10 +52,8 @@ TEST_F(WholeField, RainBlastsEverySelectableTileAndSetsOffBombs) {
 
 TEST_F(WholeField, RainComesAfterTheSkyDarkensWashesTheFieldAndStops) {
   Level l = BehaviourLevel("RainCloud");
-  GameManager* gm = Play(l);
-  auto* cloud = gm->GetComponent<RainCloud>();
+  auto* cloud = PlayBehaviour<RainCloud>(l);
   ASSERT_NE(cloud, nullptr);
-  Step(1);
   ASSERT_TRUE(cloud->rain);
   EXPECT_FALSE(cloud->Raining());
   ASSERT_TRUE(cloud->cloud) << "the cloud stands over the field";
@@ -135,10 +133,8 @@ TEST_F(WholeField, TilesSinkSlowlyUnderLowGravity) {
 TEST_F(WholeField, MeteorsComeFromTheFolderAndAreThrownIntoTheField) {
   LogCapture log;
   Level l = BehaviourLevel("MeteorShower");
-  GameManager* gm = Play(l);
-  auto* shower = gm->GetComponent<MeteorShower>();
+  auto* shower = PlayBehaviour<MeteorShower>(l);
   ASSERT_NE(shower, nullptr);
-  Step(1);
   EXPECT_EQ(shower->rocks, Assets::TemplatesUnder("Meteors"));
   ASSERT_GE(shower->rocks.size(), 2u) << "several rock shapes";
   for (const auto& r : shower->rocks) EXPECT_TRUE(log.Contains("Loaded meteor: " + r));
