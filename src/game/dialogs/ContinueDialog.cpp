@@ -34,32 +34,12 @@ void ContinueDialog::Start() {
   PlayerData* pd = PlayerData::Instance();
   if (!pd || pd->coins() < CoinsCost) DisableButton(coinsButton.Get());
   if (!RewardedAdReady()) DisableButton(adButton.Get());
-  SubscribeAds(true);
+  ad_.Subscribe(this, true);
 }
 
-void ContinueDialog::OnDestroy() { SubscribeAds(false); }
+void ContinueDialog::OnDestroy() { ad_.Subscribe(this, false); }
 
-void ContinueDialog::SubscribeAds(bool on) {
-  AdManager* ads = AdManager::Instance();
-  if (!ads || on == adsSubscribed_) return;
-  if (on) {
-    ads->RewardSuccess.Subscribe(this, &ContinueDialog::Reward);
-    ads->RewardFailed.Subscribe(this, &ContinueDialog::RewardFailed);
-  } else {
-    ads->RewardSuccess.Unsubscribe(this, &ContinueDialog::Reward);
-    ads->RewardFailed.Unsubscribe(this, &ContinueDialog::RewardFailed);
-  }
-  adsSubscribed_ = on;
-}
-
-bool ContinueDialog::WatchAd() {
-  if (AdManager* ads = AdManager::Instance()) {
-    ads->ShowRewarded();
-    return true;
-  }
-  Log::Info("ContinueDialog: no ad manager, no ad to show");
-  return false;
-}
+bool ContinueDialog::WatchAd() { return RewardedAdOffer::Show("ContinueDialog"); }
 
 bool ContinueDialog::PayCoins() {
   PlayerData* pd = PlayerData::Instance();
@@ -96,16 +76,8 @@ void ContinueDialog::Close() {
 
 void ContinueDialog::Update() {
   if (!AutoAnswer::enabled || answered_ || Time::unscaledTime - openedAt_ < AutoAnswer::delay) return;
-  if (AutoAnswer::ads) {
-    Button* ad = adButton ? adButton->GetComponent<Button>() : nullptr;
-    if (adAskedAt_ < 0 && ad && ad->IsInteractable()) {
-      Log::Info("Auto answer: watch an ad to continue");
-      ad->Press();
-      adAskedAt_ = Time::unscaledTime;
-      return;
-    }
-    if (adAskedAt_ >= 0 && Time::unscaledTime - adAskedAt_ < AutoAnswer::adPatience) return;
-  }
+  Button* ad = adButton ? adButton->GetComponent<Button>() : nullptr;
+  if (ad_.AutoAnswerWaits(ad, "Auto answer: watch an ad to continue")) return;
   if (DialogZoom* zoom = gameObject()->GetComponentInChildren<DialogZoom>()) zoom->Close();
   Quit();
 }

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "game/dialogs/RewardedAdOffer.h"
 
 namespace velmora {
 
@@ -34,11 +35,9 @@ class ContinueDialog : public Component {
   void OnDestroy() override;
 
  private:
-  void SubscribeAds(bool on);
-  bool adsSubscribed_ = false;
+  RewardedAdOffer ad_;
   bool answered_ = false;
   double openedAt_ = 0;
-  double adAskedAt_ = -1;  // the automatic player's advertisement request
 };
 
 }  // namespace velmora

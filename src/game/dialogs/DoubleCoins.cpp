@@ -38,32 +38,12 @@ void DoubleCoins::SetAmount(int value) {
 
 void DoubleCoins::Start() {
   openedAt_ = Time::unscaledTime;
-  SubscribeAds(true);
+  ad_.Subscribe(this, true);
 }
 
-void DoubleCoins::OnDestroy() { SubscribeAds(false); }
+void DoubleCoins::OnDestroy() { ad_.Subscribe(this, false); }
 
-void DoubleCoins::SubscribeAds(bool on) {
-  AdManager* ads = AdManager::Instance();
-  if (!ads || on == adsSubscribed_) return;
-  if (on) {
-    ads->RewardSuccess.Subscribe(this, &DoubleCoins::Reward);
-    ads->RewardFailed.Subscribe(this, &DoubleCoins::RewardFailed);
-  } else {
-    ads->RewardSuccess.Unsubscribe(this, &DoubleCoins::Reward);
-    ads->RewardFailed.Unsubscribe(this, &DoubleCoins::RewardFailed);
-  }
-  adsSubscribed_ = on;
-}
-
-bool DoubleCoins::WatchAd() {
-  if (AdManager* ads = AdManager::Instance()) {
-    ads->ShowRewarded();
-    return true;
-  }
-  Log::Info("DoubleCoins: no ad manager, no ad to show");
-  return false;
-}
+bool DoubleCoins::WatchAd() { return RewardedAdOffer::Show("DoubleCoins"); }
 
 void DoubleCoins::Reward() {
   // One burst and one Close per dialog: a second would resume the level controller twice.
@@ -137,18 +117,11 @@ void DoubleCoins::Close() {
 
 void DoubleCoins::Update() {
   if (!AutoAnswer::enabled || answered_ || Time::unscaledTime - openedAt_ < AutoAnswer::delay) return;
-  if (AutoAnswer::ads) {
-    AdManager* ads = AdManager::Instance();
-    Transform* t = transform().Find("Panel/WatchAd");
-    Button* watch = t ? t->gameObject()->GetComponent<Button>() : nullptr;
-    if (adAskedAt_ < 0 && ads && ads->CanShowRewarded() && watch && watch->IsInteractable()) {
-      Log::Info("Auto answer: watch an ad to double the coins");
-      watch->Press();
-      adAskedAt_ = Time::unscaledTime;
-      return;
-    }
-    if (adAskedAt_ >= 0 && Time::unscaledTime - adAskedAt_ < AutoAnswer::adPatience) return;
-  }
+  // The ad control stays pressable without an advertisement: it is pressed only while one is loaded.
+  AdManager* ads = AdManager::Instance();
+  Transform* t = ads && ads->CanShowRewarded() ? transform().Find("Panel/WatchAd") : nullptr;
+  Button* watch = t ? t->gameObject()->GetComponent<Button>() : nullptr;
+  if (ad_.AutoAnswerWaits(watch, "Auto answer: watch an ad to double the coins")) return;
   NoAd();
 }
 
