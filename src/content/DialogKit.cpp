@@ -78,9 +78,7 @@ Button* MakeButton(const char* name, GameObject* parent, Vec2 pos, Vec2 size, co
   Button* b = g->AddComponent<Button>();
   float textLeft = 0;
   if (icon) {
-    GameObject* i = Element("Icon", g, {0, 0.5f}, {size.y * 0.5f + 8, 0}, {size.y * 0.62f, size.y * 0.62f});
-    AddImage(i, icon)->preserveAspect = true;
-    i->GetComponent<Image>()->raycastTarget = false;
+    Picture("Icon", g, icon, {0, 0.5f}, {size.y * 0.5f + 8, 0}, {size.y * 0.62f, size.y * 0.62f});
     textLeft = size.y * 0.5f;
   }
   GameObject* t = Element("Label", g, {0.5f, 0.5f}, {textLeft * 0.5f, 0}, {size.x - 24 - textLeft, size.y});

@@ -79,11 +79,8 @@ GameObject* BuildStarsDialog() {
   const float ys[3] = {10, 40, 10};
   for (int i = 0; i < 3; ++i) {
     std::string name = "Star" + std::to_string(i);
-    GameObject* s = Element(name.c_str(), panel, {0.5f, 0.5f}, {xs[i], ys[i]}, {i == 1 ? 150.0f : 120.0f, i == 1 ? 150.0f : 120.0f});
-    Image* img = AddImage(s, "star-empty");
-    img->preserveAspect = true;
-    img->raycastTarget = false;
-    d->starImages[static_cast<size_t>(i)] = img;
+    const float side = i == 1 ? 150.0f : 120.0f;
+    d->starImages[static_cast<size_t>(i)] = Picture(name, panel, "star-empty", {0.5f, 0.5f}, {xs[i], ys[i]}, {side, side});
   }
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
   MakeButton("Continue", panel, {0, -150}, {300, 84}, "Continue", Look::Green, d, [d, zoom] {
@@ -100,11 +97,7 @@ GameObject* BuildDoubleCoinsDialog() {
   GameObject* panel = Panel(root, {700, 500}, "Double your coins?");
   DoubleCoins* d = root->AddComponent<DoubleCoins>();
 
-  GameObject* chest = Element("CoinChest", root, {0.5f, 1}, {0, -110}, {140, 140});
-  Image* chestImg = AddImage(chest, "coin");
-  chestImg->preserveAspect = true;
-  chestImg->raycastTarget = false;
-  d->coinChest = chestImg;
+  d->coinChest = Picture("CoinChest", root, "coin", {0.5f, 1}, {0, -110}, {140, 140});
 
   GameObject* plainIcon = Element("PlainCoin", panel, {0.5f, 0.5f}, {-190, 50}, {70, 70});
   AddImage(plainIcon, "coin")->raycastTarget = false;

@@ -33,9 +33,7 @@ GameObject* BuildLoadingScreen() {
   // Covers and blocks everything below while a scene loads.
   AddImage(canvasObj, nullptr)->color = Color{0.07f, 0.08f, 0.16f, 1};
 
-  Image* hint = AddImage(Element("HintImage", canvasObj, {0.5f, 0.5f}, {0, 40}, {1000, 560}), nullptr);
-  hint->preserveAspect = true;
-  hint->raycastTarget = false;
+  Picture("HintImage", canvasObj, nullptr, {0.5f, 0.5f}, {0, 40}, {1000, 560});
 
   GameObject* caption = Element("Caption", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 80}, {600, 44});
   AddText(caption, "Loading…", 30, kTitle);

@@ -36,10 +36,7 @@ void BuildItem(GameObject* row, int i, float x) {
 
   GameObject* day = Element("Day", g, {0.5f, 1}, {0, -24}, {size.x, 36});
   AddText(day, prize ? "Prize" : "Day " + std::to_string(i + 1), 24, kTitle);
-  GameObject* icon = Element("TypeIcon", g, {0.5f, 0.5f}, {0, 40}, {size.x * 0.55f, size.x * 0.55f});
-  item->typeIcon = AddImage(icon, "coin");
-  item->typeIcon->preserveAspect = true;
-  item->typeIcon->raycastTarget = false;
+  item->typeIcon = Picture("TypeIcon", g, "coin", {0.5f, 0.5f}, {0, 40}, {size.x * 0.55f, size.x * 0.55f});
   GameObject* amount = Element("Amount", g, {0.5f, 0.5f}, {0, -18}, {size.x, 40});
   item->amountText = AddText(amount, "0", 30);
 
@@ -83,10 +80,7 @@ GameObject* BuildDiamondReward() {
   GameObject* root = DialogRoot("DiamondRewardDialog");
   GameObject* panel = Panel(root, {620, 440}, "Level reward!");
   DiamondReward* d = root->AddComponent<DiamondReward>();
-  GameObject* icon = Element("Diamond", panel, {0.5f, 0.5f}, {0, 40}, {150, 150});
-  Image* img = AddImage(icon, "diamond");
-  img->preserveAspect = true;
-  img->raycastTarget = false;
+  Picture("Diamond", panel, "diamond", {0.5f, 0.5f}, {0, 40}, {150, 150});
   GameObject* amount = Element("Amount", panel, {0.5f, 0.5f}, {0, -60}, {400, 50});
   d->amountText = AddText(amount, "", 40);
   MakeButton("Take", panel, {0, -150}, {300, 84}, "Take", Look::Green, d, [d] { d->TakeReward(); }, nullptr, true);

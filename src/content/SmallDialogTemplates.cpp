@@ -49,11 +49,7 @@ Slider* MakeSlider(const char* name, GameObject* parent, Vec2 pos, Vec2 size, fl
   f->color = kFill;
   f->raycastTarget = false;
   s->fillRect = fill->GetComponent<UIRect>();
-  GameObject* handle = Element("Handle", track, {0, 0.5f}, {0, 0}, {size.y * 2.2f, size.y * 2.2f});
-  Image* h = AddImage(handle, "coin");
-  h->preserveAspect = true;
-  h->raycastTarget = false;
-  s->handleRect = handle->GetComponent<UIRect>();
+  s->handleRect = Picture("Handle", track, "coin", {0, 0.5f}, {0, 0}, {size.y * 2.2f, size.y * 2.2f})->rectTransform();
   return s;
 }
 
