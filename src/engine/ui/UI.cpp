@@ -330,6 +330,12 @@ Selectable* Nearest(const std::vector<Selectable*>& controls, const Selectable* 
   }
   return best;
 }
+
+// The keys that move the focus or press the focused control.
+bool MovesOrPresses(Key k) {
+  return k == Key::Tab || k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down || k == Key::Return ||
+         k == Key::Space;
+}
 }  // namespace
 
 bool UI::Navigate(Move move) {
@@ -402,23 +408,19 @@ bool UI::HandleKey(Key key, bool shift) {
   }
   Selectable* cur = p.focus.Get();
   bool focused = cur && Reachable(cur);
-  bool wasVisible = p.focusVisible;
+  // A focus not shown yet: the first key that would move or press it only shows where it is.
+  if (focused && !p.focusVisible && MovesOrPresses(key)) {
+    p.focusVisible = true;
+    return true;
+  }
   switch (key) {
     case Key::Tab:
-      if (!wasVisible && focused) {
-        p.focusVisible = true;
-        return true;
-      }
       return Navigate(shift ? Move::Previous : Move::Next) || !NavigableControls().empty();
     case Key::Left:
     case Key::Right:
     case Key::Up:
     case Key::Down: {
       if (!focused && p.worldNavigation) return false;
-      if (!wasVisible && focused) {
-        p.focusVisible = true;
-        return true;
-      }
       Move m = key == Key::Left ? Move::Left : key == Key::Right ? Move::Right : key == Key::Up ? Move::Up : Move::Down;
       Navigate(m);
       return focused || p.focus.Get() != nullptr;
@@ -431,10 +433,6 @@ bool UI::HandleKey(Key key, bool shift) {
         std::vector<Selectable*> controls = NavigableControls();
         if (controls.empty()) return false;
         SetFocusedControl(DefaultOf(controls));
-        return true;
-      }
-      if (!wasVisible) {
-        p.focusVisible = true;
         return true;
       }
       PressFocused();
