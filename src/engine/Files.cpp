@@ -63,26 +63,25 @@ std::optional<std::string> Files::ReadAll(const std::string& path, size_t maxByt
     if (reason) *reason = std::move(why);
     return std::nullopt;
   };
-  const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+  auto tooLarge = [&] { return fail("is larger than " + std::to_string(maxBytes) + " bytes"); };
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot be read");
   std::error_code ec;
   auto size = fs::file_size(path, ec);
-  if (!ec && size > maxBytes) return fail(tooLarge);
-  // Read one byte past the limit, so a file that grew since the size was taken still shows.
-  std::string out(ec ? maxBytes + 1 : static_cast<size_t>(size) + 1, '\0');
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  if (in.bad()) return fail("cannot be read");
-  size_t got = static_cast<size_t>(in.gcount());
-  if (got > maxBytes) return fail(tooLarge);
-  if (got == out.size()) {
-    // Grew since the size was taken: read on, up to the limit.
-    std::string more(maxBytes + 1 - got, '\0');
-    in.read(more.data(), static_cast<std::streamsize>(more.size()));
+  if (!ec && size > maxBytes) return tooLarge();
+  // One byte past the size, so a file that grew since the size was taken still shows.
+  size_t want = ec ? maxBytes + 1 : static_cast<size_t>(size) + 1;
+  std::string out;
+  size_t got = 0;
+  for (;;) {
+    out.resize(want);
+    in.read(out.data() + got, static_cast<std::streamsize>(want - got));
     if (in.bad()) return fail("cannot be read");
     got += static_cast<size_t>(in.gcount());
-    if (got > maxBytes) return fail(tooLarge);
-    out += more.substr(0, static_cast<size_t>(in.gcount()));
+    if (got > maxBytes) return tooLarge();
+    if (got < want) break;  // the end of the file
+    // Grew since the size was taken: read on, up to the limit.
+    want = maxBytes + 1;
   }
   out.resize(got);
   return out;
