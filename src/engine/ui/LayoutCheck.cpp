@@ -70,10 +70,11 @@ class Walker {
         if (auto* s = g->GetComponent<Selectable>(); s && s->enabled() && !CoversScreen(sr)) Add(g, sr, layer, clip, false);
         if (auto* tx = g->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty() && tx->drawnPixelSize() > 0 &&
                                                  tx->DrawColor().a > 0.01f) {
-          Add(g, ToScreen(t->gameObject()->transform(), tx->glyphRect()), layer, clip, true);
+          const Rect glyphs = ToScreen(g->transform(), tx->glyphRect());
+          Add(g, glyphs, layer, clip, true);
           if (tx->overflowing())
-            problems.push_back("text overflows: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" needs " +
-                               Show(ToScreen(g->transform(), tx->glyphRect())) + ", has " + Show(sr));
+            problems.push_back("text overflows: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" needs " + Show(glyphs) +
+                               ", has " + Show(sr));
         }
       }
       if (auto* v = g->GetComponent<ScrollView>(); v && v->enabled()) {
