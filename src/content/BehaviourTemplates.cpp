@@ -9,6 +9,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/dialogs/Motion.h"
 #include "game/playfield/DestroyOutOfBounds.h"
 
 namespace velmora {
@@ -44,6 +45,7 @@ GameObject* Meteor(const char* name, const char* sprite, float radius, float mas
   fx->sprite = Assets::GetSprite("spark");
   fx->loop = true;
   fx->emissionRate = 40;
+  fx->intensity = Motion::Share();
   fx->startSize = 0.5f * radius;
   fx->startSpeed = 0.5f;
   fx->startLifetime = 0.5f;
@@ -113,6 +115,7 @@ GameObject* BuildTutorialEffect() {
   fx->sprite = Assets::GetSprite("spark");
   fx->loop = true;
   fx->emissionRate = 10;
+  fx->intensity = Motion::Share();
   fx->startSize = 0.2f;
   fx->startSpeed = 1;
   return marker;

@@ -28,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
+#include "game/dialogs/Motion.h"
 #include "game/dialogs/NoLifeDialog.h"
 #include "game/navigation/BackgroundScroller.h"
 #include "game/navigation/ButtonTextGlowAnimation.h"
@@ -143,6 +144,7 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
   p->loop = true;
   p->emissionCount = 6;
   p->emissionRate = 18;
+  p->intensity = Motion::Share();
   p->startLifetime = 1.1f;
   p->startSpeed = 1.3f;
   p->startSize = 0.32f;

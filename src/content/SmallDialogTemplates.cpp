@@ -53,6 +53,18 @@ Slider* MakeSlider(const char* name, GameObject* parent, Vec2 pos, Vec2 size, fl
   return s;
 }
 
+// A labelled check box: the label on the left, the box where the sliders' tracks begin.
+Toggle* MakeToggle(const char* name, const char* label, GameObject* panel, float y) {
+  GameObject* text = Element((std::string(name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-120, y}, {300, 56});
+  AddText(text, label, 32)->alignment = TextAnchor::MiddleLeft;
+  GameObject* box = Element(name, panel, {0.5f, 0.5f}, {110, y}, {56, 56});
+  AddImage(box, nullptr)->color = kTrack;
+  Toggle* toggle = box->AddComponent<Toggle>();
+  GameObject* mark = Element("Checkmark", box, {0.5f, 0.5f}, {0, 0}, {50, 50});
+  toggle->graphic = AddText(mark, "\u2713", 44, Color{0.45f, 0.95f, 0.45f, 1});
+  return toggle;
+}
+
 Text* Message(GameObject* panel, float y, float width) {
   GameObject* m = Element("Message", panel, {0.5f, 0}, {0, y}, {width, 60});
   return AddText(m, "", 24, Color{1, 0.6f, 0.5f, 1});
@@ -62,7 +74,7 @@ Text* Message(GameObject* panel, float y, float width) {
 
 GameObject* BuildSettings() {
   GameObject* root = Inactive("SettingsDialog");
-  GameObject* panel = Panel(root, {680, 600}, "Settings");
+  GameObject* panel = Panel(root, {680, 690}, "Settings");
   Settings* s = root->AddComponent<Settings>();
 
   struct Row {
@@ -70,7 +82,7 @@ GameObject* BuildSettings() {
     const char* icon;
     const char* label;
     float y;
-  } rows[] = {{"Music", "icon-music", "Music", 110}, {"Sound", "icon-sound", "Sound", 20}};
+  } rows[] = {{"Music", "icon-music", "Music", 155}, {"Sound", "icon-sound", "Sound", 65}};
   for (const Row& r : rows) {
     GameObject* icon = Element((std::string(r.name) + "Icon").c_str(), panel, {0.5f, 0.5f}, {-270, r.y}, {56, 56});
     AddImage(icon, r.icon)->preserveAspect = true;
@@ -80,19 +92,12 @@ GameObject* BuildSettings() {
     (r.name[0] == 'M' ? s->musicVolumeSlider : s->soundVolumeSlider) = slider;
   }
 
-  GameObject* fsLabel = Element("FullscreenLabel", panel, {0.5f, 0.5f}, {-120, -70}, {300, 56});
-  AddText(fsLabel, "Full screen", 32)->alignment = TextAnchor::MiddleLeft;
-  GameObject* box = Element("Fullscreen", panel, {0.5f, 0.5f}, {110, -70}, {56, 56});
-  AddImage(box, nullptr)->color = kTrack;
-  Toggle* toggle = box->AddComponent<Toggle>();
-  GameObject* mark = Element("Checkmark", box, {0.5f, 0.5f}, {0, 0}, {50, 50});
-  Text* tick = AddText(mark, "\u2713", 44, Color{0.45f, 0.95f, 0.45f, 1});
-  toggle->graphic = tick;
-  s->fullscreen = toggle;
+  s->fullscreen = MakeToggle("Fullscreen", "Full screen", panel, -25);
+  s->reduceMotion = MakeToggle("ReduceMotion", "Reduce motion", panel, -115);
 
   s->message = Message(panel, 118, 620);
-  MakeButton("Privacy", panel, {-150, -200}, {260, 76}, "Privacy", Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
-  MakeButton("Done", panel, {150, -200}, {260, 76}, "Done", Look::Green, s, [s, panel] {
+  MakeButton("Privacy", panel, {-150, -245}, {260, 76}, "Privacy", Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
+  MakeButton("Done", panel, {150, -245}, {260, 76}, "Done", Look::Green, s, [s, panel] {
     s->SettingsChanged();
     Close(panel);
   });

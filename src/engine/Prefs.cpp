@@ -14,6 +14,7 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 struct Store {
   bool loaded = false;
+  unsigned revision = 0;
   std::map<std::string, Value> values;
 };
 Store& S() {
@@ -30,6 +31,7 @@ std::string Prefs::FilePath() { return Files::DataPath("prefs.json"); }
 
 void Prefs::Load() {
   auto& s = S();
+  ++s.revision;
   s.values.clear();
   s.loaded = true;
   std::string path = FilePath();
@@ -78,6 +80,7 @@ void Prefs::Load() {
 }
 
 void Prefs::Unload() {
+  ++S().revision;
   S().values.clear();
   S().loaded = false;
 }
@@ -93,9 +96,17 @@ bool Prefs::Save() {
   return Files::WriteAtomic(FilePath(), j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void Prefs::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }
-void Prefs::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
-void Prefs::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
+namespace {
+Store& Changing() {
+  Store& s = Loaded();
+  ++s.revision;
+  return s;
+}
+}  // namespace
+
+void Prefs::SetInt(const std::string& key, int value) { Changing().values[key] = value; }
+void Prefs::SetFloat(const std::string& key, float value) { Changing().values[key] = value; }
+void Prefs::SetString(const std::string& key, const std::string& value) { Changing().values[key] = value; }
 
 int Prefs::GetInt(const std::string& key, int fallback) {
   auto& v = Loaded().values;
@@ -119,7 +130,8 @@ std::string Prefs::GetString(const std::string& key, const std::string& fallback
   return fallback;
 }
 bool Prefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
-void Prefs::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
-void Prefs::DeleteAll() { Loaded().values.clear(); }
+void Prefs::DeleteKey(const std::string& key) { Changing().values.erase(key); }
+void Prefs::DeleteAll() { Changing().values.clear(); }
+unsigned Prefs::Revision() { return S().revision; }
 
 }  // namespace velmora

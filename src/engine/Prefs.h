@@ -17,6 +17,8 @@ class Prefs {
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
+  // Changes whenever any value may have: a reader can keep what it read until then.
+  static unsigned Revision();
   // Writes the store to disk; answers false when it could not.
   static bool Save();
 

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -42,7 +43,7 @@ void ParticleEffect::Play() {
   started_ = true;
   cycleTime_ = 0;
   rateCarry_ = 0;
-  Emit(emissionCount);
+  Emit(BurstCount());
 }
 
 void ParticleEffect::Stop() { playing_ = false; }
@@ -52,7 +53,16 @@ void ParticleEffect::Clear() {
   particles_.clear();
 }
 
+int ParticleEffect::BurstCount() const {
+  const float k = Mathf::Clamp01(intensity);
+  if (k >= 1 || emissionCount <= 0) return emissionCount;
+  // At least one, so a toned-down burst still shows where it went off.
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(emissionCount) * k)));
+}
+
 void ParticleEffect::Emit(int n) {
+  const float k = Mathf::Clamp01(intensity);
+  const float shrink = 0.5f + 0.5f * k;
   const Transform& t = transform();
   Vec3 origin = t.Position();
   Quat rot = t.Rotation();
@@ -62,8 +72,8 @@ void ParticleEffect::Emit(int n) {
     float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
     float phi = Rand01() * 2.0f * std::numbers::pi_v<float>;
     Vec3 dir = rot * Vec3{sinT * std::cos(phi), cosT, sinT * std::sin(phi)};
-    float speed = startSpeed * (0.5f + 0.5f * Rand01());
-    particles_.push_back({origin, dir * speed, 0, startLifetime * (0.7f + 0.3f * Rand01())});
+    float speed = startSpeed * k * (0.5f + 0.5f * Rand01());
+    particles_.push_back({origin, dir * speed, 0, startLifetime * shrink * (0.7f + 0.3f * Rand01()), shrink});
   }
 }
 
@@ -85,7 +95,7 @@ void ParticleEffect::Update() {
   if (playing_) {
     cycleTime_ += dt;
     if (emissionRate > 0) {
-      rateCarry_ += emissionRate * dt;
+      rateCarry_ += emissionRate * Mathf::Clamp01(intensity) * dt;
       int n = static_cast<int>(rateCarry_);
       rateCarry_ -= static_cast<float>(n);
       Emit(n);
@@ -93,7 +103,7 @@ void ParticleEffect::Update() {
     if (cycleTime_ >= duration) {
       if (loop) {
         cycleTime_ -= duration;
-        Emit(emissionCount);
+        Emit(BurstCount());
       } else {
         playing_ = false;
       }
@@ -111,7 +121,7 @@ void ParticleEffect::Draw(RenderSystem& rs, const Camera& cam) {
   static const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
   for (const Particle& p : particles_) {
     float k = p.life > 0 ? p.age / p.life : 1;
-    float half = startSize * Mathf::LerpUnclamped(1.0f, endSizeFactor, k) * 0.5f;
+    float half = startSize * p.size * Mathf::LerpUnclamped(1.0f, endSizeFactor, k) * 0.5f;
     Vec3 r = right * half, u = up * half;
     Vec3 c[4] = {p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u};
     rs.DrawWorldQuad(cam, tex, c, uv, Color::Lerp(startColor, endColor, k) * tint, true);

@@ -31,6 +31,9 @@ class ParticleEffect : public Renderer {
   Vec3 gravity{0, -4, 0};
   float simulationSpeed = 1;
   bool useUnscaledTime = false;
+  // 0..1, read as particles are emitted: fewer and slower particles, and a little smaller and
+  // shorter-lived, for players who want less on screen.
+  float intensity = 1;
   // One-shot: destroy the object once it has stopped and its last particle is gone.
   bool autoDestroy = false;
 
@@ -56,8 +59,10 @@ class ParticleEffect : public Renderer {
   struct Particle {
     Vec3 position, velocity;
     float age, life;
+    float size;  // of startSize
   };
   void Emit(int n);
+  int BurstCount() const;
   float Rand01();
   std::vector<Particle> particles_;
   bool playing_ = false;

@@ -12,6 +12,7 @@
 #include "engine/window/Window.h"
 #include "game/audio/AudioManager.h"
 #include "game/dialogs/ExternalLink.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -38,11 +39,17 @@ void Settings::Start() {
       if (Window* w = Window::Current()) w->SetFullScreen(on);
     });
   }
+  if (Toggle* r = reduceMotion.Get())
+    r->onValueChanged.Subscribe(this, [this](bool on) {
+      Motion::SetReduced(on);
+      SettingsChanged();
+    });
 }
 
 void Settings::OnEnable() {
   if (message) message->text = "";
   if (Toggle* f = fullscreen.Get()) f->SetIsOnWithoutNotify(Window::Current() && Window::Current()->FullScreen());
+  if (Toggle* r = reduceMotion.Get()) r->SetIsOnWithoutNotify(Motion::Reduced());
   if (AudioManager* a = AudioManager::Instance()) {
     if (Slider* s = musicVolumeSlider.Get()) s->SetValueWithoutNotify(a->MusicVolume());
     if (Slider* s = soundVolumeSlider.Get()) s->SetValueWithoutNotify(a->SoundVolume());

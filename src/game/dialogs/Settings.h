@@ -1,6 +1,6 @@
 #pragma once
 // The settings panel: music and sound volume sliders that show and store the stored volumes,
-// the full-screen switch (this is the desktop) and the privacy page.
+// the full-screen switch (this is the desktop), the reduce-motion switch and the privacy page.
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -24,6 +24,7 @@ class Settings : public Component {
   Ref<Dropdown> aaDropdown;
   Ref<Dropdown> resolutionDropdown;
   Ref<Toggle> fullscreen;
+  Ref<Toggle> reduceMotion;  // stored and announced as soon as it is flipped
   Ref<Text> message;  // why a link did not open
 
   void OpenPrivacyPolicy();

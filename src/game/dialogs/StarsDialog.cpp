@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/dialogs/DialogZoom.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -29,7 +30,7 @@ void StarsDialog::Start() {
 }
 
 void StarsDialog::Update() {
-  const float turn = 100 * Time::unscaledDeltaTime;
+  const float turn = 100 * Time::unscaledDeltaTime * Motion::Share();
   for (int i = 0; i < 3 && i < stars; ++i)
     if (Image* img = starImages[static_cast<size_t>(i)].Get()) img->transform().Rotate({0, 0, turn});
 

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -66,7 +67,7 @@ void RequirementCounterChained::TilesCollected(const std::string& name, int amou
   SpawnCoins(CoinsFor(amount, remainingAmount), true);
   remaining -= amount;
   if (remainingAmount > 0) {
-    if (ParticleEffect* e = effect.Get()) e->Play();
+    Motion::Play(effect.Get());
     return;
   }
   EventDispatcher::TilesCollected.Unsubscribe(this, &RequirementCounterChained::TilesCollected);
@@ -89,7 +90,7 @@ void RequirementCounterChained::ReleasePart() {
   float a = static_cast<float>(Random::Range(-2, 2));
   float b = static_cast<float>(Random::Range(-2, 2));
   float c = static_cast<float>(Random::Range(-2, 2));
-  rb->AddTorque({a, b, c}, ForceMode::Impulse);
+  rb->AddTorque(Vec3{a, b, c} * Motion::Share(), ForceMode::Impulse);
 }
 
 void RequirementCounterChained::OnDestroy() {

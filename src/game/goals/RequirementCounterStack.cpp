@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora {
@@ -97,7 +98,7 @@ void RequirementCounterStack::TilesCollected(const std::string& name, int amount
     float a = static_cast<float>(Random::Range(-2, 2));
     float b = static_cast<float>(Random::Range(-2, 2));
     float c = static_cast<float>(Random::Range(-2, 2));
-    rb->AddTorque({a, b, c}, ForceMode::Impulse);
+    rb->AddTorque(Vec3{a, b, c} * Motion::Share(), ForceMode::Impulse);
   }
   if (GetRemaining() != 0) {
     StartRoutine(RotateToNull(rotationAngle * static_cast<float>(m)));

@@ -10,6 +10,7 @@
 #include "game/audio/AudioAccess.h"
 #include "game/audio/MusicManager.h"
 #include "game/dialogs/ContinueDialog.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/Level.h"
 #include "game/profile/PlayerData.h"
@@ -116,7 +117,7 @@ void Timer::Update() {
     GameObject* star = starObjects[i].Get();
     if (!star) continue;
     star->SetActive(static_cast<int>(i) < stars);
-    star->transform().Rotate({0, 0, 100 * dt});
+    star->transform().Rotate({0, 0, 100 * dt * Motion::Share()});
   }
   if (!running || totalTime == 0) return;
 
@@ -152,7 +153,7 @@ void Timer::Update() {
     AudioAccess::SetPitch(shortMusic, pitch);
     if (Image* img = image.Get()) {
       float f = static_cast<float>(Time::time - std::floor(Time::time));
-      img->transform().SetLocalScale(Vec3::One() * (2 - f));
+      img->transform().SetLocalScale(Vec3::One() * (1 + (1 - f) * Motion::Share()));
       float g = f * 0.5f + 0.5f;
       img->color = Color{g, g, g, g};
     }

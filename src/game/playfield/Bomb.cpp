@@ -9,6 +9,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "game/dialogs/Motion.h"
 #include "game/playfield/ClickHandler.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/PlayfieldAudio.h"
@@ -32,7 +33,7 @@ void Bomb::Start() {
   if (showSparks)
     if (Transform* sparks = transform().Find("Image/BombSparks")) {
       sparks->gameObject()->SetActive(true);
-      if (auto* fx = sparks->gameObject()->GetComponent<ParticleEffect>()) fx->Play();
+      Motion::Play(sparks->gameObject()->GetComponent<ParticleEffect>());
     }
 }
 
@@ -72,8 +73,7 @@ void Bomb::Explode(float delay) {
 Routine Bomb::DelayedExplosion(float delay) {
   co_await WaitForSeconds(delay);
   if (OnScreen()) PlayfieldAudio::Explosion();
-  if (GameObject* fx = explosion.Get())
-    if (auto* p = fx->GetComponent<ParticleEffect>()) p->Play();
+  if (GameObject* fx = explosion.Get()) Motion::Play(fx->GetComponent<ParticleEffect>());
   if (auto* tile = GetComponent<ClickHandler>()) tile->Push();
 }
 

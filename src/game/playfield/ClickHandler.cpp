@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/PlayfieldAudio.h"
@@ -52,10 +53,7 @@ void ClickHandler::SetFrozen(bool state) {
   Log::Info("Set frozen: " + std::string(state ? "True" : "False") +
             " overlay sprite: " + (shown ? shown->name : std::string("null")));
   if (!state) {
-    if (ParticleEffect* fx = unfreezeEffect.Get()) {
-      fx->gameObject()->SetActive(true);
-      fx->Play();
-    }
+    Motion::Play(unfreezeEffect.Get());
     Unfreeze.Raise();
   }
 }
@@ -82,10 +80,7 @@ void ClickHandler::SetFixed(bool fix) {
 }
 
 void ClickHandler::Select() {
-  if (ParticleEffect* fx = selectionEffect.Get()) {
-    fx->gameObject()->SetActive(true);
-    fx->Play();
-  }
+  Motion::Play(selectionEffect.Get());
 }
 
 void ClickHandler::StopSelectionEffect() {
@@ -126,7 +121,7 @@ void ClickHandler::Pull() {
   StopSelectionEffect();
   if (GameObject* fx = collectEffectObject.Get()) {
     fx->transform().SetParent(nullptr, true);
-    fx->SetActive(true);
+    Motion::Play(fx->GetComponent<ParticleEffect>());
     Destroy(fx, 5);
   }
   RemoveByForce(static_cast<float>(Random::Range(-20, -10)));

@@ -7,6 +7,7 @@
 #include "engine/Random.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/EventDispatcher.h"
 #include "game/playfield/Bomb.h"
 #include "game/playfield/ClickHandler.h"
@@ -20,7 +21,7 @@ namespace {
 void ShowEffect(Transform& root, const char* path) {
   if (Transform* t = root.Find(path)) {
     t->gameObject()->SetActive(true);
-    if (auto* fx = t->gameObject()->GetComponent<ParticleEffect>()) fx->Play();
+    Motion::Play(t->gameObject()->GetComponent<ParticleEffect>());
   }
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIRect.h"
+#include "game/dialogs/Motion.h"
 
 namespace velmora {
 
@@ -60,7 +61,7 @@ void FlyToUI::Update() {
   float share = duration > 0 ? Mathf::Clamp01(static_cast<float>(elapsed / duration)) : 1.0f;
   float c = speedCurve.Evaluate(share);
   transform().SetPosition(origin + (target - origin) * c);
-  transform().Rotate(rotation * (Time::unscaledDeltaTime * rotateSpeed));
+  transform().Rotate(rotation * (Time::unscaledDeltaTime * rotateSpeed * Motion::Share()));
   // A little slack, so summed frame times that land a hair short of the duration still arrive.
   if (elapsed + 1e-6 >= duration) {
     ReachedTarget.Raise();

@@ -4,11 +4,13 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/dialogs/DialogHandler.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/Spawner.h"
@@ -60,6 +62,10 @@ void HintPulse::Update() {
       return;
     }
   }
+  if (still_) {
+    ShowHalos(true);  // follows the stones if they settle a little
+    return;
+  }
   phase_ += Time::unscaledDeltaTime;
   // Grows only, from rest, so the stone never shrinks below its true size.
   const float s = 1 + amplitude * 0.5f * (1 - std::cos(phase_ * 2 * std::numbers::pi_v<float> / period));
@@ -87,11 +93,38 @@ bool HintPulse::Begin() {
   sizes_[1] = sb->size;
   phase_ = 0;
   pulsing_ = true;
+  still_ = Motion::Reduced();
+  if (still_) ShowHalos(true);
   return true;
+}
+
+void HintPulse::ShowHalos(bool on) {
+  for (int i = 0; i < 2; ++i) {
+    if (!on) {
+      if (SpriteRenderer* h = halos_[i].Get()) h->SetEnabled(false);
+      continue;
+    }
+    GameObject* t = tiles_[i].Get();
+    if (!t) continue;
+    if (!halos_[i]) {
+      GameObject* g = GameObject::Create("HintHalo", gameObject());
+      auto* sr = g->AddComponent<SpriteRenderer>();
+      sr->sprite = Assets::GetSprite("selection-ring");
+      sr->sortingOrder = -1;
+      halos_[i] = sr;
+    }
+    SpriteRenderer* h = halos_[i].Get();
+    h->color = haloTint;
+    h->size = {haloSize, haloSize};
+    // Behind the stone, as the selection's rings are, so it shows as a glow round it.
+    h->transform().SetPosition(t->transform().Position() + Vec3{0, 0, 0.3f});
+    h->SetEnabled(true);
+  }
 }
 
 void HintPulse::Stop() {
   if (!pulsing_) return;
+  ShowHalos(false);
   for (int i = 0; i < 2; ++i) {
     if (SpriteRenderer* sr = sprites_[i].Get()) sr->size = sizes_[i];
     tiles_[i] = nullptr;

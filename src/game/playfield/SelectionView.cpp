@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/dialogs/Motion.h"
 #include "game/play/GameManager.h"
 
 namespace velmora {
@@ -83,7 +84,7 @@ void SelectionView::LateUpdate() {
   refusedShown_ = 0;
   const float age = static_cast<float>(Time::unscaledTime - refusedAt_);
   if (n == 0 && refusedAt_ >= 0 && age < refusedSeconds) {
-    const float shake = 0.09f * std::sin(age * 70.0f) * (1 - age / refusedSeconds);
+    const float shake = 0.09f * Motion::Share() * std::sin(age * 70.0f) * (1 - age / refusedSeconds);
     for (const Vec3& p : refused_) {
       SpriteRenderer* ring = Piece(rings_, n, "selection-ring");
       ring->transform().SetPosition(p + Vec3{shake, 0, kBehind});

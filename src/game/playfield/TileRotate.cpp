@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "game/dialogs/Motion.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/TileSpawner.h"
 
@@ -38,11 +39,14 @@ void TileRotate::RotateRandomTile() {
 Routine TileRotate::RotateTile(Ref<GameObject> tile, float rotateDuration) {
   if (!tile) co_return;
   const Vec3 start = tile->transform().EulerAngles();
+  // Calmer motion turns quickly at the end of the same time, so the face hides when it would.
+  const float turning = rotateDuration * Motion::Share();
+  const float hold = rotateDuration - turning;
   float elapsed = 0;
   while (elapsed < rotateDuration) {
     GameObject* g = tile.Get();
     if (!g) co_return;
-    float share = Mathf::Clamp01(elapsed / rotateDuration);
+    float share = turning > 0 ? Mathf::Clamp01((elapsed - hold) / turning) : 1.0f;
     g->transform().SetRotation(Quat::Euler(start + Vec3{0, 180.0f * share, 0}));
     co_await NextFrame();
     elapsed += Time::deltaTime;

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 
 #include "game/audio/AudioManager.h"
+#include "game/dialogs/Motion.h"
 
 namespace velmora {
 
@@ -39,7 +40,7 @@ void Coins::Add(int amount) {
 
 Routine Coins::Bump() {
   const int generation = bumpGeneration_;
-  scale = zoomScale;
+  scale = refScale + (zoomScale - refScale) * Motion::Share();
   if (!(refScale < scale)) co_return;
   transform().SetLocalScale(origScale * scale);
   co_await NextFrame();

@@ -9,14 +9,18 @@
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "engine/os/OS.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UI.h"
 #include "game/audio/AudioManager.h"
 #include "game/dialogs/AgeDialog.h"
+#include "game/dialogs/Motion.h"
 #include "game/dialogs/Pause.h"
 #include "game/dialogs/RateFeedback.h"
 #include "game/dialogs/Settings.h"
@@ -134,6 +138,52 @@ TEST_F(SmallDialogsTest, SettingsShowAndStoreTheVolumesAcrossARestart) {
   s->gameObject()->SetActive(true);
   Step();
   EXPECT_FLOAT_EQ(s->musicVolumeSlider->value(), 0.9f);
+}
+
+TEST_F(SmallDialogsTest, ReduceMotionIsReachedByKeysAndPadAndIsStoredTheMomentItFlips) {
+  Instances();
+  int changed = 0;
+  EventDispatcher::SettingsChanged.Subscribe(this, [&] { ++changed; });
+  Settings* s = Open<Settings>("Dialogs/Settings");
+  Toggle* box = s->reduceMotion.Get();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isOn());
+  EXPECT_FALSE(Motion::Reduced());
+
+  // Tab walks the focus to the switch; A on a gamepad turns it on, Enter turns it off again.
+  auto tapKey = [](Key k) {
+    Input::InjectKeyDown(k);
+    Input::InjectKeyUp(k);
+    Step();
+  };
+  for (size_t i = 0; i <= UI::NavigableControls().size() && UI::focusedControl() != box; ++i) tapKey(Key::Tab);
+  ASSERT_EQ(UI::focusedControl(), box) << "Tab never reaches the switch";
+  Input::InjectGamepadButton(GamepadButton::A, true);
+  Step();
+  Input::InjectGamepadButton(GamepadButton::A, false);
+  Step();
+  EXPECT_TRUE(box->isOn());
+  EXPECT_TRUE(Motion::Reduced());
+  EXPECT_EQ(changed, 1) << "announced on the flip, without waiting for Done";
+
+  // Flushed already: a restart reads it, and the dialog opened again shows it.
+  Prefs::Unload();
+  Prefs::Load();
+  EXPECT_EQ(Prefs::GetInt("reduce_motion", 0), 1);
+  EXPECT_TRUE(Motion::Reduced());
+  s->gameObject()->SetActive(false);
+  box->SetIsOnWithoutNotify(false);
+  s->gameObject()->SetActive(true);
+  Step();
+  EXPECT_TRUE(box->isOn());
+
+  UI::SetFocusedControl(box);
+  tapKey(Key::Return);
+  EXPECT_FALSE(box->isOn());
+  EXPECT_FALSE(Motion::Reduced());
+  EXPECT_EQ(changed, 2);
+  Prefs::Unload();
+  EXPECT_EQ(Prefs::GetInt("reduce_motion", 1), 0);
 }
 
 TEST_F(SmallDialogsTest, ThePauseMenuOpensTheSettings) {

@@ -7,6 +7,7 @@
 
 #include "engine/input/Input.h"
 #include "game/dialogs/DialogHandler.h"
+#include "game/dialogs/Motion.h"
 #include "game/dialogs/Pause.h"
 #include "game/play/LevelSceneFixture.h"
 #include "game/playfield/HintPulse.h"
@@ -73,6 +74,33 @@ TEST_F(IdleHint, TenQuietSecondsPulseTwoMatchingNeighboursAndThePointerStopsIt) 
   EXPECT_FALSE(hint->pulsing());
   EXPECT_EQ(Stone(a)->size.x, restA.x) << "a stopped hint leaves the stone grown";
   EXPECT_EQ(Stone(b)->size.x, restB.x);
+}
+
+TEST_F(IdleHint, WithLessMotionThePairGetsAStillHaloAndNeverGrows) {
+  Motion::SetReduced(true);
+  HintPulse* hint = PlayUntilSettled(HintLevel());
+  ASSERT_NE(hint, nullptr);
+  MovePointer();
+  ASSERT_TRUE(StepUntil([&] { return hint->pulsing(); }, 30)) << "no hint after a long quiet";
+  GameObject *a = hint->first(), *b = hint->second();
+  ASSERT_TRUE(a && b);
+  const Vec2 restA = Stone(a)->size, restB = Stone(b)->size;
+  const double from = Time::unscaledTime;
+  while (Time::unscaledTime - from < hint->period * 1.5) {
+    Step();
+    ASSERT_EQ(Stone(a)->size.x, restA.x) << "the stone breathes although motion is reduced";
+    ASSERT_EQ(Stone(b)->size.x, restB.x);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const SpriteRenderer* h = hint->halo(i);
+    ASSERT_NE(h, nullptr) << i;
+    EXPECT_TRUE(h->enabled()) << i;
+    const Vec3 d = h->transform().Position() - (i == 0 ? a : b)->transform().Position();
+    EXPECT_LT(std::sqrt(d.x * d.x + d.y * d.y), 0.01f) << "halo " << i << " is not behind its stone";
+  }
+  MovePointer();
+  EXPECT_FALSE(hint->pulsing());
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(hint->halo(i)->enabled()) << i;
 }
 
 TEST_F(IdleHint, AnyInputStartsTheQuietAgain) {
