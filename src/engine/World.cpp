@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "engine/SortedInsert.h"
 #include "engine/Time.h"
 
 namespace velmora {
@@ -26,12 +27,7 @@ GameObject* World::NewObject() {
 bool World::CreatedBefore(const GameObject* a, const GameObject* b) { return a->created_ < b->created_; }
 
 void World::Tagged(GameObject* g, const std::string& tag) {
-  auto& list = tagged_[tag];
-  // Almost always the newest object: it goes at the end.
-  if (list.empty() || CreatedBefore(list.back(), g))
-    list.push_back(g);
-  else
-    list.insert(std::upper_bound(list.begin(), list.end(), g, CreatedBefore), g);
+  InsertSorted(tagged_[tag], g, CreatedBefore);
 }
 
 void World::Untag(GameObject* g, const std::string& tag) {
@@ -224,21 +220,15 @@ void World::QueueStartIfWaiting(Component* c) {
   if (!c->waitingStart_ || c->started_ || !c->IsActiveAndEnabled()) return;
   c->waitingStart_ = false;
   if (inStartPass_ && c->order_ < startCursor_) {
-    nextFrameStarts_.insert(std::upper_bound(nextFrameStarts_.begin(), nextFrameStarts_.end(), c, AttachedBefore), c);
+    InsertSorted(nextFrameStarts_, c, AttachedBefore);
     return;
   }
   // Outside a pass the line holds no gaps; inside one, only what is still to come counts.
-  auto from = pendingStart_.begin() + static_cast<std::ptrdiff_t>(inStartPass_ ? startIndex_ + 1 : 0);
-  pendingStart_.insert(std::upper_bound(from, pendingStart_.end(), c, AttachedBefore), c);
+  InsertSorted(pendingStart_, c, AttachedBefore, inStartPass_ ? startIndex_ + 1 : 0);
 }
 
 void World::JoinFrameLists(Component* c) {
-  for (std::vector<Component*>* list : {&updateList_, &fixedList_, &lateList_}) {
-    if (list->empty() || AttachedBefore(list->back(), c))
-      list->push_back(c);
-    else
-      list->insert(std::upper_bound(list->begin(), list->end(), c, AttachedBefore), c);
-  }
+  for (std::vector<Component*>* list : {&updateList_, &fixedList_, &lateList_}) InsertSorted(*list, c, AttachedBefore);
 }
 
 

@@ -13,6 +13,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/SortedInsert.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsImpl.h"
@@ -177,10 +178,7 @@ void PhysicsSystem::Impl::MarkDirty(PhysicsObject& o) {
   if (o.dirty) return;
   o.dirty = true;
   // Ids grow with creation, so the newest goes at the end.
-  if (dirtyIds.empty() || dirtyIds.back() < o.id)
-    dirtyIds.push_back(o.id);
-  else
-    dirtyIds.insert(std::lower_bound(dirtyIds.begin(), dirtyIds.end(), o.id), o.id);
+  InsertSorted(dirtyIds, o.id, std::less<>());
 }
 
 PhysicsObject* PhysicsSystem::Impl::ById(std::uint32_t id) const {
