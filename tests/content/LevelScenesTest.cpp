@@ -9,13 +9,17 @@
 #include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "engine/window/Window.h"
+#include "game/audio/AudioManager.h"
+#include "game/dialogs/Motion.h"
 #include "game/dialogs/Pause.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/play/EventDispatcher.h"
@@ -296,6 +300,57 @@ TEST_F(LevelField, AStoneLetGoWithoutASlideIsAnsweredAndTheAnswerFades_ARealSlid
   EXPECT_EQ(refused, 1u) << "a slide that collects is not refused";
   EXPECT_EQ(view->refusedShown(), 0);
   GameManager::SlideRefused.Unsubscribe(&refused);
+}
+
+// The answer to a refused stone, heard through the game's own sound effects and seen with
+// and without the player's wish for less motion.
+TEST_F(LevelField, ARefusedStoneSoundsWrongOnceAndItsRingsShakeLessWithLessMotion) {
+  GameObject* sound = Assets::Instantiate("Audio/AudioManager");
+  GameObject::DontDestroyOnLoad(sound);
+  Level l = FieldLevel(5, 5);
+  l.requirementList = {{S("gem-red"), 20}};
+  ASSERT_NE(PlayAndSettle(l), nullptr);
+  AudioManager* audio = AudioManager::Instance();
+  ASSERT_NE(audio, nullptr);
+  auto* view = GameObject::FindObjectOfType<SelectionView>();
+  ASSERT_NE(view, nullptr);
+  auto wrongs = [&] {
+    int n = 0;
+    for (const AudioClip* c : audio->source()->PlayingClips()) n += c && c->name == "wrong";
+    return n;
+  };
+  // How far the red rings stray sideways from the stone while the answer lasts, and the most
+  // wrong-move sounds heard at once meanwhile.
+  struct Answer {
+    float shake = 0;
+    int sounds = 0;
+  };
+  auto tap = [&](GameObject* stone) {
+    audio->source()->Stop();
+    const Vec3 p = stone->transform().Position();
+    Input::InjectClick(OnScreen(p));
+    Step();
+    EXPECT_EQ(view->refusedShown(), 1);
+    Answer a;
+    while (view->refusedShown() > 0) {
+      a.sounds = std::max(a.sounds, wrongs());
+      for (GameObject* g : GameObject::AllObjects())
+        if (auto* r = g->GetComponent<SpriteRenderer>(); r && g->name == "selection-ring" && r->enabled())
+          a.shake = std::max(a.shake, std::fabs(g->transform().Position().x - p.x));
+      Step();
+    }
+    return a;
+  };
+
+  const Answer full = tap(At(1, 0));
+  EXPECT_EQ(full.sounds, 1) << "the wrong-move sound plays once for one refused stone";
+  Motion::SetReduced(true);
+  const Answer less = tap(At(3, 0));
+  EXPECT_EQ(less.sounds, 1) << "less motion keeps the sound";
+  const float calm = less.shake;
+  EXPECT_GT(full.shake, 0.03f);
+  EXPECT_GT(calm, 0.0f) << "the rings still stir, a little";
+  EXPECT_LE(calm, full.shake * Motion::reducedShare + 1e-3f);
 }
 
 // Without a mouse: the keys alone, or a gamepad alone, turn the start page, play the level
