@@ -233,6 +233,8 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
   GameObject* back = Element("Background", layer, {0.5f, 0.5f}, {0, 0}, {3360, 720});
   AddImage(back, "intro-panorama")->raycastTarget = false;
   back->GetComponent<UIRect>()->anchoredPosition = {1040, 0};
+  // Taller than 720 units (portrait windows) the panorama grows to the full height.
+  back->GetComponent<UIRect>()->coverParent = true;
   BackgroundScroller* scroller = back->AddComponent<BackgroundScroller>();
   scroller->pingPong = true;
   scroller->scrollSpeed = 30;

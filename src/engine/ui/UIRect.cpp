@@ -56,7 +56,7 @@ void UIRect::LayoutAgainst(const Rect& pr) {
   float w = amax.x - amin.x + sizeDelta.x, h = amax.y - amin.y + sizeDelta.y;
   rect_ = {-pivot.x * w, -pivot.y * h, w, h};
   Vec2 pos = amin + Mul(amax - amin, pivot) + anchoredPosition;
-  if (fitInParent || fit_ != 1) ApplyFit(pr);
+  if (fitInParent || coverParent || fit_ != 1) ApplyFit(pr);
   Transform& t = transform();
   Vec3 lp{pos.x, pos.y, t.LocalPosition().z};
   if (t.LocalPosition() != lp) t.SetLocalPosition(lp);
@@ -76,6 +76,9 @@ void UIRect::ApplyFit(const Rect& pr) {
     if (rect_.height > 0 && ah > 0) f = std::min(f, ah / rect_.height);
     // Shrunk about its pivot only, never moved: a panel sliding in or out keeps its path.
     f = std::max(f, 0.05f);
+  } else if (coverParent) {
+    if (rect_.width > 0) f = std::max(f, pr.width / rect_.width);
+    if (rect_.height > 0) f = std::max(f, pr.height / rect_.height);
   }
   fit_ = f;
   written_ = {ownScale_.x * f, ownScale_.y * f, ownScale_.z};

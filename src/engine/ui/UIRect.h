@@ -30,6 +30,9 @@ class UIRect : public Component {
   // centred, one at the bottom edge stays there). The fit multiplies whatever scale the
   // element's own animations give it.
   bool fitInParent = false;
+  // Grows the element uniformly about its pivot (never shrinks it) until it covers its whole
+  // parent: a backdrop picture fills portrait and ultra-wide windows without bars.
+  bool coverParent = false;
 
   // The rectangle in the element's own units, relative to its pivot (x, y bottom-left).
   Rect rect();
@@ -66,7 +69,7 @@ class UIRect : public Component {
   // the rectangle from the last layout without laying out again.
   void LayoutAgainst(const Rect& parentRect);
   const Rect& lastRect() const { return rect_; }
-  // The shrink fitInParent applied at the last layout (1: none).
+  // The scale fitInParent or coverParent applied at the last layout (1: none).
   float fitScale() const { return fit_; }
 
  private:

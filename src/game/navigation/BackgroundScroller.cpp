@@ -1,5 +1,6 @@
 #include "game/navigation/BackgroundScroller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/App.h"
@@ -32,11 +33,19 @@ void BackgroundScroller::Update() {
     const float moved = std::abs(pos.x - startPos_.x);
     if (moved >= imageWidth_ * scale) pos = {startPos_.x - (moved - imageWidth_ * scale), startPos_.y};
   } else {
-    const float w = r->rect().width;
+    // Turns where an edge of the (possibly enlarged) picture meets the window's edge; the
+    // picture is centred on its anchor, so that is half the overhang either way. Kept inside
+    // it too, so a window made narrower or taller never shows past an edge.
+    const float w = r->rect().width * scale;
     Canvas* c = r->canvas();
     const float s = c ? static_cast<float>(Screen::width) / c->scaleFactor() : static_cast<float>(Screen::width);
-    const float p = pos.x * w / imageWidth_;
-    if (p + (w - s) < 0 || (w - s) - p < 0) scrollSpeed = -scrollSpeed;
+    const float reach = std::max(0.0f, (w - s) * 0.5f);
+    if (pos.x < -reach || pos.x > reach) {
+      const bool tooFarLeft = pos.x < -reach;
+      pos.x = std::clamp(pos.x, -reach, reach);
+      // A positive speed moves the picture left.
+      if (tooFarLeft == (scrollSpeed > 0)) scrollSpeed = -scrollSpeed;
+    }
   }
   r->anchoredPosition = pos;
 }

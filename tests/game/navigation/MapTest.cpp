@@ -367,16 +367,57 @@ TEST_F(MapTest, AStoneLeadsThroughThePowerupDialogIntoItsLevelAndBackWithTheMark
   EXPECT_TRUE(StepUntil([&] { return set->canSelect; })) << "the map takes clicks again";
 }
 
+// Puts the window size back when a test that changes it ends.
+struct KeepScreen {
+  int w = Screen::width, h = Screen::height;
+  ~KeepScreen() {
+    Screen::width = w;
+    Screen::height = h;
+  }
+};
+
+// The title layer's panorama fills the window at every shape, all the way along its drift
+// and back: no bars above, below or at the sides.
+TEST_F(MapTest, TheTitlePanoramaFillsWideTallAndSmallWindowsWhileItDrifts) {
+  KeepScreen keep;
+  Boot();
+  Prefs::SetInt(MainMenuLayer::prefs, 1);
+  OpenMap();
+  ASSERT_TRUE(Named("MainMenuLayer"));
+  Transform* t = Named("MainMenuLayer")->transform().Find("Background");
+  ASSERT_NE(t, nullptr);
+  UIRect* back = t->gameObject()->GetComponent<UIRect>();
+  struct Size {
+    int w, h;
+  } sizes[] = {{480, 320}, {640, 360}, {560, 760}, {1280, 720}, {1200, 400}, {1920, 1080}, {720, 1280}};
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    Screen::width = z.w;
+    Screen::height = z.h;
+    Step();
+    // Long enough to reach both ends of the drift at 30 units a second.
+    int turns = 0;
+    float last = back->anchoredPosition.x, way = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+      Step(1, 0.25f);
+      const Rect r = back->ScreenRect();
+      ASSERT_LE(r.x, 0.5f) << "a bar on the left at frame " << frame;
+      ASSERT_LE(r.y, 0.5f) << "a bar at the bottom at frame " << frame;
+      ASSERT_GE(r.x + r.width, static_cast<float>(z.w) - 0.5f) << "a bar on the right at frame " << frame;
+      ASSERT_GE(r.y + r.height, static_cast<float>(z.h) - 0.5f) << "a bar at the top at frame " << frame;
+      const float x = back->anchoredPosition.x, d = x - last;
+      if (d != 0 && way != 0 && (d > 0) != (way > 0)) ++turns;
+      if (d != 0) way = d;
+      last = x;
+    }
+    EXPECT_GE(turns, 2) << "the panorama did not drift back and forth";
+  }
+}
+
 // Whatever the window's shape, every stone with its title, stars and coins stands on screen
 // between the top bar and the chapter row, and both bars stay whole.
 TEST_F(MapTest, StonesStayClearOfTheBarsInWideTallAndSmallWindows) {
-  struct KeepScreen {
-    int w = Screen::width, h = Screen::height;
-    ~KeepScreen() {
-      Screen::width = w;
-      Screen::height = h;
-    }
-  } keep;
+  KeepScreen keep;
   Boot();
   LevelSet* set = OpenMap();
   // Bottom left and top right corners of the part of a stone a player reads.
