@@ -59,7 +59,8 @@ const bool registered = [] {
                   }});
   App::AddOption({"--pose", "NAME",
                   "set each level up for a screenshot once its field rests: selection (a slide\n"
-                  "                      held), pause (the pause menu) or won (the win dialog)",
+                  "                      held), pause (the pause menu) or won (the win dialog);\n"
+                  "                      map: the map past its title layer, age and reward dialogs",
                   [](const std::string& v) { return ScreenPose::Parse(v, ScreenPose::pose); }});
   return true;
 }();

@@ -194,7 +194,8 @@ void BuildLevelScene(bool chained) {
   GameObject::Create("SelectionView")->AddComponent<SelectionView>();
   GameObject::Create("HintPulse")->AddComponent<HintPulse>();
 
-  if (ScreenPose::pose != ScreenPose::Pose::None) root->AddComponent<ScreenPose>();
+  if (ScreenPose::pose != ScreenPose::Pose::None && ScreenPose::pose != ScreenPose::Pose::Map)
+    root->AddComponent<ScreenPose>();
   if (GameOptions::autoplay) {
     root->AddComponent<AutoPlayer>();
     root->AddComponent<DialogAutoAnswer>();

@@ -28,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
+#include "game/devtools/ScreenPose.h"
 #include "game/dialogs/Motion.h"
 #include "game/dialogs/NoLifeDialog.h"
 #include "game/navigation/BackgroundScroller.h"
@@ -393,6 +394,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->enableOnStart.emplace_back(popups);
   set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
   holder->SetActive(true);
+  if (ScreenPose::pose == ScreenPose::Pose::Map) GameObject::Create("ScreenPose")->AddComponent<ScreenPose>();
 }
 
 namespace {

@@ -5,11 +5,15 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "game/dialogs/AgeDialog.h"
 #include "game/dialogs/DialogHandler.h"
 #include "game/play/EventDispatcher.h"
+#include "game/navigation/MainMenuLayer.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/ClickHandler.h"
 #include "game/playfield/FieldQuery.h"
+#include "game/profile/DailyReward.h"
 
 namespace velmora {
 
@@ -19,6 +23,7 @@ bool ScreenPose::Parse(const std::string& name, Pose& out) {
   if (name == "selection") out = Pose::Selection;
   else if (name == "pause") out = Pose::Pause;
   else if (name == "won") out = Pose::Won;
+  else if (name == "map") out = Pose::Map;
   else return false;
   return true;
 }
@@ -72,7 +77,37 @@ void ScreenPose::HoldSelection() {
   Log::Info("Pose: a slide of " + std::to_string(run.size()) + " held");
 }
 
+void ScreenPose::PastTheMapsGreetings() {
+  if (auto* title = GameObject::FindObjectOfType<MainMenuLayer>(); title && title->gameObject()->ActiveInHierarchy()) {
+    title->gameObject()->SetActive(false);  // what its Play button does
+    Log::Info("Pose: past the title layer");
+  }
+  if (auto* age = GameObject::FindObjectOfType<AgeDialog>(); !ageGiven_ && age && age->gameObject()->ActiveInHierarchy()) {
+    ageGiven_ = true;
+    age->setAgeText(30);
+    age->confirm();
+    Log::Info("Pose: an age given");
+  }
+  if (auto* reward = GameObject::FindObjectOfType<DailyReward>();
+      !rewardClosed_ && reward && reward->gameObject()->ActiveInHierarchy()) {
+    rewardClosed_ = true;
+    reward->Close();
+    Log::Info("Pose: the daily reward closed");
+  }
+  // The advertising consent question, which follows the age: answered with the smaller choice.
+  if (GameObject* form = GameObject::Find("ConsentForm"); !consentAnswered_ && form)
+    if (Transform* no = form->transform().Find("Panel/OnlyNecessary"))
+      if (auto* b = no->gameObject()->GetComponent<Button>(); b && b->Press()) {
+        consentAnswered_ = true;
+        Log::Info("Pose: the consent question answered");
+      }
+}
+
 void ScreenPose::Update() {
+  if (pose == Pose::Map) {
+    PastTheMapsGreetings();
+    return;
+  }
   GameManager* gm = GameManager::Instance();
   if (done_ || !gm || pose == Pose::None) return;
   if (gm->GameState() == GameManager::State::StartDialog) {
@@ -94,6 +129,7 @@ void ScreenPose::Update() {
       while (gm->GameState() == GameManager::State::Playing && gm->requirementCount > 0) gm->RequirementFulfilled(nullptr);
       break;
     case Pose::None:
+    case Pose::Map:
       break;
   }
 }
