@@ -77,6 +77,11 @@ const char* GameManager::StateName(State s) {
 
 GameManager* GameManager::Instance() { return gInstance.Get(); }
 
+bool GameManager::PlayingNow() {
+  GameManager* gm = Instance();
+  return gm && gm->state == State::Playing && Time::timeScale > 0;
+}
+
 Spawner* GameManager::spawner() const { return GetComponent<Spawner>(); }
 
 float GameManager::FieldHeight() const {

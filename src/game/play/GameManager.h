@@ -99,6 +99,9 @@ class GameManager : public Component {
 
   static GameManager* Instance();
   State GameState() const { return state; }
+  // A level in play with its clock running (the pause menu leaves the state at Playing and
+  // only stops the clock): when the field answers the player's own input.
+  static bool PlayingNow();
 
   // Widens the main camera until the world point is on screen.
   static void SetCamera(Vec3 point);

@@ -35,11 +35,7 @@ bool HintPulse::AnyInput() {
   return false;
 }
 
-bool HintPulse::Playable() {
-  GameManager* gm = GameManager::Instance();
-  return gm && gm->GameState() == GameManager::State::Playing && Time::timeScale > 0 &&
-         !DialogHandler::AnyOpen();
-}
+bool HintPulse::Playable() { return GameManager::PlayingNow() && !DialogHandler::AnyOpen(); }
 
 void HintPulse::Update() {
   const Vec2 pointer = Input::pointerPosition();

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
@@ -56,12 +55,6 @@ GameObject* TileCursor::NextTile(const std::vector<GameObject*>& tiles, Vec3 fro
     }
   }
   return best;
-}
-
-bool TileCursor::Active() const {
-  GameManager* gm = GameManager::Instance();
-  // The pause menu leaves the state at play and only stops the clock.
-  return gm && gm->GameState() == GameManager::State::Playing && Time::timeScale > 0;
 }
 
 GameObject* TileCursor::NearestTo(Vec3 p) {
@@ -125,7 +118,7 @@ void TileCursor::Release() {
 }
 
 void TileCursor::Update() {
-  const bool active = Active();
+  const bool active = GameManager::PlayingNow();
   if (active != navigating_) {
     navigating_ = active;
     UI::SetWorldNavigation(active);

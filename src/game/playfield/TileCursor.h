@@ -37,7 +37,6 @@ class TileCursor : public Component {
   void OnDestroy() override;
 
  private:
-  bool Active() const;
   void Move(Direction d);
   void Press();
   void Release();
