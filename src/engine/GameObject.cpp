@@ -24,16 +24,20 @@ GameObject* GameObject::Create(std::string_view name, GameObject* parent) {
   return g;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->Parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return !destroyed_;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.Parent();
+  const bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+  // Descendants depend on this flag alone (and their own): unchanged here, unchanged below.
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* c : transform_.Children()) c->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_ || destroyed_) return;
   bool was = ActiveInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   OnHierarchyChanged(was);
 }
 

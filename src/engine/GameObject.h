@@ -55,7 +55,8 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   bool ActiveSelf() const { return activeSelf_; }
-  bool ActiveInHierarchy() const;
+  // Kept up to date by SetActive and SetParent, so the frame's checks cost a read.
+  bool ActiveInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool Destroyed() const { return destroyed_; }
@@ -146,6 +147,9 @@ class GameObject : public Object {
   GameObject();
   void Attach(std::unique_ptr<Component> c);
   void OnHierarchyChanged(bool wasActive);
+  // After this object's own flag or parent changed: brings its and its descendants' cached
+  // activity in line before any callback can look.
+  void RefreshActiveInHierarchy();
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return;
@@ -180,6 +184,7 @@ class GameObject : public Object {
   mutable std::array<Lookup, 4> lookups_{};
   mutable unsigned char nextLookup_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // this object and every ancestor active (destroyed aside)
   bool destroyed_ = false;
   bool keepAlive_ = false;
   std::vector<std::unique_ptr<Component>> components_;

@@ -11,9 +11,12 @@ std::vector<std::string> gCalls;
 
 struct Recorder : Component {
   std::string id = "?";
-  std::function<void(Recorder*)> onStart, onUpdate, onDestroy;
+  std::function<void(Recorder*)> onEnable, onStart, onUpdate, onDestroy;
   void Awake() override { gCalls.push_back(id + ":Awake"); }
-  void OnEnable() override { gCalls.push_back(id + ":OnEnable"); }
+  void OnEnable() override {
+    gCalls.push_back(id + ":OnEnable");
+    if (onEnable) onEnable(this);
+  }
   void Start() override {
     gCalls.push_back(id + ":Start");
     if (onStart) onStart(this);
@@ -149,6 +152,102 @@ TEST_F(Lifecycle, DeactivationPausesCallsAndReactivationResumesWithoutASecondSta
   Tick();
   EXPECT_EQ(gCalls, (std::vector<std::string>{"P:OnEnable", "C:OnEnable", "P:FixedUpdate", "C:FixedUpdate",
                                               "P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate"}));
+}
+
+// G > P > C, and L, a root that starts inactive. Each case changes the hierarchy; the calls it
+// makes, who is active afterwards and who gets the next frame's Update must all agree.
+TEST_F(Lifecycle, ActivityFollowsEveryChangeOfAnAncestorOrParent) {
+  struct Tree {
+    GameObject *g, *p, *c, *l;
+    Recorder *rg, *rp, *rc, *rl;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Tree&)> act;
+    std::vector<std::string> calls;
+    const char* active;  // G P C L, 1 for active in the hierarchy
+  };
+  const std::vector<Case> cases = {
+      {"grandparent off", [](Tree& t) { t.g->SetActive(false); },
+       {"G:OnDisable", "P:OnDisable", "C:OnDisable"}, "0000"},
+      {"grandparent off and on again",
+       [](Tree& t) {
+         t.g->SetActive(false);
+         t.g->SetActive(true);
+       },
+       {"G:OnDisable", "P:OnDisable", "C:OnDisable", "G:OnEnable", "P:OnEnable", "C:OnEnable"}, "1110"},
+      {"a child switched off stays off when its grandparent comes back",
+       [](Tree& t) {
+         t.c->SetActive(false);
+         t.g->SetActive(false);
+         t.g->SetActive(true);
+       },
+       {"C:OnDisable", "G:OnDisable", "P:OnDisable", "G:OnEnable", "P:OnEnable"}, "1100"},
+      {"moved under an inactive parent", [](Tree& t) { t.p->transform().SetParent(&t.l->transform()); },
+       {"P:OnDisable", "C:OnDisable"}, "1000"},
+      {"moved under an inactive parent and back",
+       [](Tree& t) {
+         t.p->transform().SetParent(&t.l->transform());
+         t.p->transform().SetParent(&t.g->transform());
+       },
+       {"P:OnDisable", "C:OnDisable", "P:OnEnable", "C:OnEnable"}, "1110"},
+      {"the new parent switched on",
+       [](Tree& t) {
+         t.p->transform().SetParent(&t.l->transform());
+         t.l->SetActive(true);
+       },
+       {"P:OnDisable", "C:OnDisable", "L:Awake", "L:OnEnable", "P:OnEnable", "C:OnEnable"}, "1111"},
+      {"an OnEnable switches its child off on the way down",
+       [](Tree& t) {
+         t.g->SetActive(false);
+         t.rp->onEnable = [&t](Recorder*) { t.c->SetActive(false); };
+         t.g->SetActive(true);
+       },
+       {"G:OnDisable", "P:OnDisable", "C:OnDisable", "G:OnEnable", "P:OnEnable"}, "1100"},
+      {"an OnEnable moves its object under an inactive parent",
+       [](Tree& t) {
+         t.g->SetActive(false);
+         t.rp->onEnable = [&t](Recorder*) { t.p->transform().SetParent(&t.l->transform()); };
+         t.g->SetActive(true);
+       },
+       {"G:OnDisable", "P:OnDisable", "C:OnDisable", "G:OnEnable", "P:OnEnable", "P:OnDisable"}, "1000"},
+      {"parent destroyed", [](Tree& t) { Destroy(t.p); },
+       {"C:OnDisable", "C:OnDestroy", "P:OnDisable", "P:OnDestroy"}, "1000"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Tree t{};
+    t.g = GameObject::Create("G");
+    t.p = GameObject::Create("P", t.g);
+    t.c = GameObject::Create("C", t.p);
+    t.l = GameObject::Create("L");
+    t.l->SetActive(false);
+    t.rg = Add(t.g, "G");
+    t.rp = Add(t.p, "P");
+    t.rc = Add(t.c, "C");
+    t.rl = Add(t.l, "L");
+    Tick();
+    gCalls.clear();
+    k.act(t);
+    EXPECT_EQ(gCalls, k.calls);
+    const GameObject* objects[] = {t.g, t.p, t.c, t.l};
+    const Recorder* recorders[] = {t.rg, t.rp, t.rc, t.rl};
+    std::string active, enabled;
+    for (const GameObject* g : objects) active += g->ActiveInHierarchy() ? '1' : '0';
+    for (const Recorder* r : recorders) enabled += r->IsActiveAndEnabled() ? '1' : '0';
+    EXPECT_EQ(active, k.active);
+    EXPECT_EQ(enabled, k.active);
+    gCalls.clear();
+    Tick();
+    std::string updated = "0000";
+    const char* ids = "GPCL";
+    for (const std::string& call : gCalls)
+      if (call.ends_with(":Update")) updated[std::string_view(ids).find(call[0])] = '1';
+    EXPECT_EQ(updated, k.active) << "only active objects get frame calls";
+    Destroy(t.g);
+    Destroy(t.l);
+    Tick();
+  }
 }
 
 TEST_F(Lifecycle, ComponentOnInactiveObjectWakesAndStartsOnlyWhenActivated) {
