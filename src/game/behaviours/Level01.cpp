@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
+#include "game/dialogs/Motion.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
@@ -140,7 +141,7 @@ void Level01::Update() {
   if (state != State::RequirementHint && state != State::SlidingHint) return;
   const float t = std::fmod(Now(), 2.0f);
   if (GameObject* g = text.Get()) {
-    const float s = textZoomCurve.Evaluate(t);
+    const float s = 1 + (textZoomCurve.Evaluate(t) - 1) * Motion::Share();
     g->transform().SetLocalScale({s, s, s});
   }
   // The camera still moves while the level opens.
