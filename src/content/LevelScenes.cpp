@@ -13,6 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraBackdrop.h"
+#include "engine/render/CameraSpan.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -87,23 +88,27 @@ GameObject* LevelScenes::BuildFloor() {
   auto* sr = look->AddComponent<SpriteRenderer>();
   sr->sprite = Assets::GetSprite("floor");
   sr->size = {40, thickness};
+  // Only the picture reaches the window's sides; the floor that holds the tiles stays 40 wide.
+  look->AddComponent<CameraSpan>();
   return floor;
 }
 
-GameObject* LevelScenes::BuildSky(const char* name, const char* sprite, float z, int sortingOrder) {
+GameObject* LevelScenes::BuildSky(const char* name, const char* sprite, float depth, int sortingOrder) {
   GameObject* sky = GameObject::Create(name);
-  sky->transform().SetPosition({4, 6, z});
   auto* sr = sky->AddComponent<SpriteRenderer>();
   sr->sprite = Assets::GetSprite(sprite);
-  sr->size = {128, 72};
   sr->sortingOrder = sortingOrder;
+  auto* cover = sky->AddComponent<CameraBackdrop>();
+  cover->depth = depth;
+  if (sr->sprite && sr->sprite->width > 0 && sr->sprite->height > 0)
+    cover->aspect = static_cast<float>(sr->sprite->width) / static_cast<float>(sr->sprite->height);
   return sky;
 }
 
 namespace {
 
 // A soft backdrop far behind the field, covering the camera's view at any window shape.
-void BuildBackdrop() { LevelScenes::BuildSky("Backdrop", "background", 30, -100)->AddComponent<CameraBackdrop>(); }
+void BuildBackdrop() { LevelScenes::BuildSky("Backdrop", "background", 40, -100); }
 
 GameObject* BuildOverlay() {
   GameObject* overlay = GameObject::Create("CanvasOverlay");

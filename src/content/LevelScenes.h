@@ -11,9 +11,10 @@ namespace LevelScenes {
 // count rows from, so resting tiles have their centres at 0.5, 1.5, …
 GameObject* BuildFloor();
 
-// A picture far behind the field at depth z, 128 × 72 round the field's middle, drawn in
-// sortingOrder among the other skies.
-GameObject* BuildSky(const char* name, const char* sprite, float z, int sortingOrder);
+// A picture far behind the field, `depth` in front of the main camera, covering the camera's
+// whole view at any window shape (its CameraBackdrop) and drawn in sortingOrder among the
+// other skies.
+GameObject* BuildSky(const char* name, const char* sprite, float depth, int sortingOrder);
 
 // The storm's night sky, lamps, lightning and thunder, added to a grid level scene
 // ("GamePlayStorm").

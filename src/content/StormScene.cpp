@@ -13,8 +13,8 @@ namespace velmora {
 
 void LevelScenes::BuildStorm() {
   // In front of the day backdrop, far behind the field.
-  BuildSky("NightSky", "storm-night", 29, -99);
-  GameObject* bright = BuildSky("LightningSky", "storm-lightning", 28.5f, -98);
+  BuildSky("NightSky", "storm-night", 39, -99);
+  GameObject* bright = BuildSky("LightningSky", "storm-lightning", 38.5f, -98);
 
   GameObject* flash = GameObject::Create("LightningFlash");
   auto* light = flash->AddComponent<Light>();

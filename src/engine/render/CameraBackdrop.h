@@ -12,6 +12,8 @@ class CameraBackdrop : public Component {
   float depth = 40;             // in front of the camera along its view
   float overscan = 1.04f;       // a little extra, for camera moves between frames
 
+  // Placed when switched on as well: a sky shown mid-frame (a flash) is whole at once.
+  void OnEnable() override { LateUpdate(); }
   void LateUpdate() override;
 };
 

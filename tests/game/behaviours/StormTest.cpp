@@ -1,9 +1,15 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "BehaviourFixture.h"
 #include "engine/Log.h"
+#include "engine/App.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/audio/MusicManager.h"
 #include "game/behaviours/LampSwitcher.h"
 
@@ -131,6 +137,50 @@ TEST_F(StormTest, LeavingTheStormBringsBackTheMusicThatPlayedBefore) {
   Step(1);
   EXPECT_EQ(music->MusicSource()->clip, before);
   EXPECT_TRUE(music->MusicSource()->isPlaying());
+}
+
+// Where a sprite's quad lands in the main camera's viewport (0..1 is the window).
+struct ViewportBox {
+  float left, right, bottom, top;
+  bool Covers() const { return left <= 0 && right >= 1 && bottom <= 0 && top >= 1; }
+};
+ViewportBox InViewport(const SpriteRenderer& sr) {
+  Camera* cam = Camera::Main();
+  ViewportBox box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (float sx : {-0.5f, 0.5f})
+    for (float sy : {-0.5f, 0.5f}) {
+      const Vec3 corner = sr.transform().TransformPoint({sx * sr.size.x, sy * sr.size.y, 0});
+      const Vec3 v = cam->WorldToViewportPoint(corner);
+      box = {std::min(box.left, v.x), std::max(box.right, v.x), std::min(box.bottom, v.y), std::max(box.top, v.y)};
+    }
+  return box;
+}
+
+TEST_F(StormTest, TheSkiesCoverTheWholeViewAndTheFloorReachesItsSidesAtAnyWindowShape) {
+  for (auto [w, h] : {std::pair{3840, 1080}, std::pair{560, 760}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Screen::width = w;
+    Screen::height = h;
+    const Level level = StormLevel();
+    ASSERT_NE(Play(level), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return FieldAtRest(level); }, 60)) << "the field never filled and came to rest";
+    for (const char* name : {"Backdrop", "NightSky"}) {
+      GameObject* sky = GameObject::Find(name);
+      ASSERT_NE(sky, nullptr) << name;
+      const ViewportBox box = InViewport(*sky->GetComponent<SpriteRenderer>());
+      EXPECT_TRUE(box.Covers()) << name << " spans " << box.left << ".." << box.right << " x " << box.bottom << ".."
+                                << box.top;
+    }
+    // The flash's sky is whole the moment it shows.
+    Storm()->Lightning(true);
+    const ViewportBox flash = InViewport(*Storm()->background.Get()->GetComponent<SpriteRenderer>());
+    EXPECT_TRUE(flash.Covers()) << "the lightning sky spans " << flash.left << ".." << flash.right;
+    Storm()->Lightning(false);
+
+    const ViewportBox floor = InViewport(*GameObject::Find("FloorImage")->GetComponent<SpriteRenderer>());
+    EXPECT_LE(floor.left, 0);
+    EXPECT_GE(floor.right, 1);
+  }
 }
 
 }  // namespace
