@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/GameOptions.h"
+#include "content/Overlay.h"
 #include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -23,7 +24,8 @@ void BuildPreview() {
   cam->tag = "MainCamera";
   cam->AddComponent<Camera>();
   GameObject* overlay = GameObject::Create("CanvasOverlay");
-  overlay->AddComponent<Canvas>()->referenceResolution = {1280, 720};
+  // The game's own overlay rule, so the preview lays the dialog out as a level would.
+  Overlay::AddCanvas(overlay);
   GameObject* back = UI::CreateElement("Backdrop", overlay);
   back->GetComponent<UIRect>()->Stretch();
   back->AddComponent<Image>()->sprite = Assets::GetSprite("background");

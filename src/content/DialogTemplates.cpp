@@ -94,24 +94,27 @@ GameObject* BuildStarsDialog() {
 
 GameObject* BuildDoubleCoinsDialog() {
   GameObject* root = DialogRoot("DoubleCoinsDialog");
-  GameObject* panel = Panel(root, {700, 500}, "Double your coins?");
+  // 560 units tall: the overlay always has 600, so the panel never shrinks and the chest,
+  // which stays when the panel goes (the coins fly into it), keeps its place between the
+  // title and the coins.
+  GameObject* panel = Panel(root, {700, 560}, "Double your coins?");
   DoubleCoins* d = root->AddComponent<DoubleCoins>();
 
-  d->coinChest = Picture("CoinChest", root, "coin", {0.5f, 1}, {0, -110}, {140, 140});
+  d->coinChest = Picture("CoinChest", root, "coin", {0.5f, 0.5f}, {0, 105}, {120, 120});
 
-  GameObject* plainIcon = Element("PlainCoin", panel, {0.5f, 0.5f}, {-190, 50}, {70, 70});
+  GameObject* plainIcon = Element("PlainCoin", panel, {0.5f, 0.5f}, {-190, -35}, {70, 70});
   AddImage(plainIcon, "coin")->raycastTarget = false;
-  GameObject* plain = Element("NoAdText", panel, {0.5f, 0.5f}, {-90, 50}, {140, 70});
+  GameObject* plain = Element("NoAdText", panel, {0.5f, 0.5f}, {-80, -35}, {140, 70});
   d->noAdText = AddText(plain, "0", 48);
-  GameObject* arrow = Element("Arrow", panel, {0.5f, 0.5f}, {20, 50}, {60, 70});
+  GameObject* arrow = Element("Arrow", panel, {0.5f, 0.5f}, {20, -35}, {60, 70});
   AddText(arrow, ">", 48, kTitle);
-  GameObject* doubledIcon = Element("DoubledCoin", panel, {0.5f, 0.5f}, {100, 50}, {70, 70});
+  GameObject* doubledIcon = Element("DoubledCoin", panel, {0.5f, 0.5f}, {100, -35}, {70, 70});
   AddImage(doubledIcon, "coin")->raycastTarget = false;
-  GameObject* doubled = Element("WithAdText", panel, {0.5f, 0.5f}, {200, 50}, {140, 70});
+  GameObject* doubled = Element("WithAdText", panel, {0.5f, 0.5f}, {210, -35}, {140, 70});
   d->withAdText = AddText(doubled, "0", 48, kTitle);
 
-  MakeButton("WatchAd", panel, {150, -130}, {280, 84}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
-  MakeButton("NoThanks", panel, {-150, -130}, {280, 84}, "No, thanks", Look::Normal, d, [d] { d->NoAd(); }, nullptr, true)
+  MakeButton("WatchAd", panel, {150, -185}, {280, 84}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
+  MakeButton("NoThanks", panel, {-150, -185}, {280, 84}, "No, thanks", Look::Normal, d, [d] { d->NoAd(); }, nullptr, true)
       ->backAction = true;
   return root;
 }
