@@ -36,7 +36,9 @@ void BuildItem(GameObject* row, int i, float x) {
 
   GameObject* day = Element("Day", g, {0.5f, 1}, {0, -24}, {size.x, 36});
   AddText(day, prize ? "Prize" : "Day " + std::to_string(i + 1), 24, kTitle);
-  item->typeIcon = Picture("TypeIcon", g, "coin", {0.5f, 0.5f}, {0, 40}, {size.x * 0.55f, size.x * 0.55f});
+  // Its lower edge just above the amount, also on the wider prize day.
+  const float side = size.x * 0.55f;
+  item->typeIcon = Picture("TypeIcon", g, "coin", {0.5f, 0.5f}, {0, 3 + side * 0.5f}, {side, side});
   GameObject* amount = Element("Amount", g, {0.5f, 0.5f}, {0, -18}, {size.x, 40});
   item->amountText = AddText(amount, "0", 30);
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -18,12 +19,34 @@ namespace velmora {
 
 namespace {
 
+enum class Kind { Control, Text, Picture };
+
 struct Item {
   const GameObject* obj;
   Rect r;
   const GameObject* layer;
-  bool text;
+  Kind kind;
 };
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.x + inner.width <= outer.x + outer.width + 1 &&
+         inner.y + inner.height <= outer.y + outer.height + 1;
+}
+
+// The control an element is part of (itself, or its nearest ancestor with a Selectable).
+const GameObject* ControlOf(const GameObject* g) {
+  for (const Transform* t = &g->transform(); t; t = t->Parent())
+    if (t->gameObject()->GetComponent<Selectable>()) return t->gameObject();
+  return nullptr;
+}
+
+// What of its rectangle a picture covers: a kept aspect draws it smaller, centred.
+Rect Drawn(const Image& im, Rect r) {
+  if (!im.preserveAspect || !im.sprite || im.sprite->width <= 0 || im.sprite->height <= 0 || r.height <= 0) return r;
+  const float a = static_cast<float>(im.sprite->width) / static_cast<float>(im.sprite->height);
+  const float w = r.width / r.height > a ? r.height * a : r.width, h = w / a;
+  return {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+}
 
 std::string Show(const Rect& r) {
   std::ostringstream s;
@@ -67,11 +90,15 @@ class Walker {
           layer = g;  // a backdrop: what is under it belongs to another layer
       }
       if (visible) {
-        if (auto* s = g->GetComponent<Selectable>(); s && s->enabled() && !CoversScreen(sr)) Add(g, sr, layer, clip, false);
+        if (auto* s = g->GetComponent<Selectable>(); s && s->enabled() && !CoversScreen(sr)) Add(g, sr, layer, clip, Kind::Control);
+        // A picture of its own (a control's face is the control).
+        if (auto* im = g->GetComponent<Image>(); im && im->enabled() && !g->GetComponent<Selectable>() && !CoversScreen(sr) &&
+                                                  im->DrawColor().a > 0.01f && im->fillAmount > 0)
+          Add(g, Drawn(*im, sr), layer, clip, Kind::Picture);
         if (auto* tx = g->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty() && tx->drawnPixelSize() > 0 &&
                                                  tx->DrawColor().a > 0.01f) {
           const Rect glyphs = ToScreen(g->transform(), tx->glyphRect());
-          Add(g, glyphs, layer, clip, true);
+          Add(g, glyphs, layer, clip, Kind::Text);
           if (tx->overflowing())
             problems.push_back("text overflows: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" needs " + Show(glyphs) +
                                ", has " + Show(sr));
@@ -86,13 +113,13 @@ class Walker {
   }
 
  private:
-  void Add(const GameObject* g, Rect r, const GameObject* layer, const std::optional<Rect>& clip, bool text) {
+  void Add(const GameObject* g, Rect r, const GameObject* layer, const std::optional<Rect>& clip, Kind kind) {
     if (clip) {
       auto shown = Intersect(r, *clip);
       if (!shown) return;
       r = *shown;
     }
-    items.push_back({g, r, layer, text});
+    items.push_back({g, r, layer, kind});
   }
 };
 
@@ -115,8 +142,9 @@ std::vector<std::string> LayoutCheck::Problems() {
   }
   const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
   for (const Item& it : w.items) {
+    if (it.kind == Kind::Picture) continue;  // a picture may run off an edge on purpose (a panorama)
     if (it.r.x < -1 || it.r.y < -1 || it.r.x + it.r.width > W + 1 || it.r.y + it.r.height > H + 1)
-      w.problems.push_back(std::string(it.text ? "text" : "control") + " outside the window: " + PathOf(it.obj) + " at " +
+      w.problems.push_back(std::string(it.kind == Kind::Text ? "text" : "control") + " outside the window: " + PathOf(it.obj) + " at " +
                            Show(it.r) + " in " + std::to_string(Screen::width) + " x " + std::to_string(Screen::height));
   }
   for (size_t i = 0; i < w.items.size(); ++i) {
@@ -125,6 +153,15 @@ std::vector<std::string> LayoutCheck::Problems() {
       if (a.layer != b.layer) continue;
       // A control's own label and icon lie inside it.
       if (a.obj->transform().IsChildOf(&b.obj->transform()) || b.obj->transform().IsChildOf(&a.obj->transform())) continue;
+      // A picture only counts against text it cuts across: one wholly behind a text is its
+      // background, an icon and a label of one control are that control's own business, and
+      // pictures may lie over each other and under controls.
+      if (a.kind == Kind::Picture || b.kind == Kind::Picture) {
+        const Item& pic = a.kind == Kind::Picture ? a : b;
+        const Item& other = a.kind == Kind::Picture ? b : a;
+        if (other.kind != Kind::Text || Contains(pic.r, other.r)) continue;
+        if (const GameObject* control = ControlOf(pic.obj); control && control == ControlOf(other.obj)) continue;
+      }
       auto both = Intersect(a.r, b.r);
       if (!both || both->width <= 1 || both->height <= 1) continue;
       w.problems.push_back("overlap: " + PathOf(a.obj) + " " + Show(a.r) + " and " + PathOf(b.obj) + " " + Show(b.r));

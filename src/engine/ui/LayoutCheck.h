@@ -1,8 +1,10 @@
 #pragma once
 // Checks the overlay as it was last drawn, from the rectangles it knows (no pixels): every
 // visible control and text lies inside the window, no two of them overlap within one layer
-// (a dialog's dimmed backdrop starts a layer of its own, and so does each root canvas), and
-// no text overflows its rectangle even at its smallest size. Elements inside a scroll view
+// (a dialog's dimmed backdrop starts a layer of its own, and so does each root canvas), no
+// picture cuts across a text of its layer (one wholly behind the text, or the text's own
+// parent or child, is its background or icon), and no text overflows its rectangle even at
+// its smallest size. Elements inside a scroll view
 // count where the view shows them. Each problem is one line naming the elements.
 #include <string>
 #include <vector>

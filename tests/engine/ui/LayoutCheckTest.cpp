@@ -95,6 +95,23 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
          d.Labelled("Resume", {100, 50, 300, 100}, "Resume", dim);
        },
        ""},
+      {"a picture cutting across a title",
+       [](Drawn& d) {
+         d.Labelled("Title", {100, 200, 400, 80}, "Double your coins?");
+         d.Element("Chest", {250, 170, 140, 140});
+       },
+       "overlap: Canvas/Title/Label"},
+      {"a picture behind its label, a plate behind a control, an icon in its button",
+       [](Drawn& d) {
+         GameObject* badge = d.Element("Badge", {20, 20, 200, 100});
+         GameObject* caption = UI::CreateElement("Caption", badge);
+         caption->GetComponent<UIRect>()->Stretch();
+         caption->AddComponent<Text>()->text = "Level 5";
+         d.Element("Plate", {240, 10, 360, 120});
+         d.Labelled("Play", {260, 30, 320, 80}, "Play");
+         d.Element("Icon", {265, 35, 70, 70}, GameObject::Find("Play"));
+       },
+       ""},
       {"rows scrolled out of their list",
        [](Drawn& d) {
          GameObject* v = d.Element("List", {100, 100, 300, 150});
