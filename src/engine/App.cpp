@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "engine/Assets.h"
@@ -251,6 +252,18 @@ static void ReportLayout() {
             std::to_string(problems.size()) + " problems");
 }
 
+// The most memory the run ever had resident, from the kernel's own high-water mark.
+static void LogPeakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Peak memory: %.1f MiB resident", std::atof(line.c_str() + 6) / 1024.0);
+      Log::Info(text);
+      return;
+    }
+}
+
 // Answers an exit code when a folder or file named on the command line cannot be used.
 static std::optional<int> Configure() {
   auto& o = S().options;
@@ -361,6 +374,7 @@ int App::Run(int argc, char** argv) {
   if (gSignal) Log::Info("Quitting on signal");
   if (o.checkLayout) ReportLayout();
   Shutdown();
+  LogPeakMemory();
   if (o.headless) {
     // How far ahead of the clock a headless run plays: game time over the time it took.
     const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();

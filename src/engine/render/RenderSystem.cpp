@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/App.h"
@@ -17,6 +19,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/UI.h"
 
 namespace velmora {
@@ -24,6 +27,12 @@ namespace velmora {
 namespace {
 RenderSystem* gCurrent = nullptr;
 unsigned gGeneration = 0;
+
+std::string Mib(size_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return buf;
+}
 
 SDL_Color ToSdl(Color c) {
   auto b = [](float v) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
@@ -92,6 +101,10 @@ RenderSystem::~RenderSystem() {
       Log::Warning("Screenshot could not be written to " + capturePath_ + ": " + SDL_GetError());
     if (s) SDL_FreeSurface(s);
   }
+  if (window_) {
+    Held h = held();
+    Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text");
+  }
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();
@@ -114,8 +127,11 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
     Log::Warning("Sprite " + sprite->name + " has no image file");
   } else if (SDL_Surface* s = IMG_Load(sprite->path.c_str())) {
     tex = SDL_CreateTextureFromSurface(renderer_, s);
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      imageBytes_ += static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
+    }
     SDL_FreeSurface(s);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   } else {
     Log::Warning("Image " + sprite->path + " could not be loaded: " + IMG_GetError());
   }
@@ -139,17 +155,56 @@ TTF_Font* RenderSystem::Font(int pixelSize, bool bold) {
   return f;
 }
 
+void RenderSystem::BeforeSceneUnload() {
+  ReleaseTexturesAndFonts();
+  trimPending_ = true;
+}
+
+void RenderSystem::ReleaseTexturesAndFonts() {
+  // Failed loads stay remembered, so a missing file is still reported once.
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second) {
+      SDL_DestroyTexture(it->second);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  imageBytes_ = 0;
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+}
+
+RenderSystem::Held RenderSystem::held() const {
+  Held h;
+  for (auto& [sprite, tex] : textures_) h.images += tex ? 1 : 0;
+  h.imageBytes = imageBytes_;
+  h.texts = TextCache::LiveTextures();
+  h.textBytes = TextCache::LiveBytes();
+  for (auto& [k, f] : fonts_) h.fonts += f ? 1 : 0;
+  h.peakBytes = std::max(peakBytes_, h.imageBytes + h.textBytes);
+  return h;
+}
+
 // ---- the frame ----
 
 void RenderSystem::EndFrame() {
   if (!renderer_) return;
   DrawFrame();
+  peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes());
   if (!capturePath_.empty()) CaptureFrame();
   SDL_RenderPresent(renderer_);
 }
 
 void RenderSystem::DrawFrame() {
   if (!renderer_) return;
+  if (trimPending_) {
+    // The old scene's textures and text are gone by now; hand their pages back before the new
+    // scene's images are decoded, or they stay counted against the game for the rest of the run.
+    trimPending_ = false;
+    malloc_trim(0);
+  }
   if (window_) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {

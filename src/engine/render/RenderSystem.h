@@ -5,7 +5,9 @@
 // and screenshots, into an offscreen software surface.
 //
 // Textures are loaded lazily from each Sprite's path on first draw and cached per sprite.
-// Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu).
+// Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu). Both are let
+// go when a scene is unloaded: what the next scene draws is loaded again on its first frame, so
+// a scene never holds the images of the scenes before it.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +41,7 @@ class RenderSystem : public EngineSystem {
   static RenderSystem* Current();
 
   void EndFrame() override;
+  void BeforeSceneUnload() override;
   // Draws one frame without presenting it (EndFrame calls it).
   void DrawFrame();
 
@@ -79,8 +82,22 @@ class RenderSystem : public EngineSystem {
   // Count of world quads drawn in the last frame (tests, bench).
   int quadsDrawn() const { return quads_; }
 
+  // What the renderer holds now: sprite textures and text textures (bytes at 4 per pixel, as
+  // the driver stores them) and open fonts; peakBytes is the most images and text held at the
+  // end of any frame so far.
+  struct Held {
+    int images = 0;
+    size_t imageBytes = 0;
+    int texts = 0;
+    size_t textBytes = 0;
+    int fonts = 0;
+    size_t peakBytes = 0;
+  };
+  Held held() const;
+
  private:
   void ApplyClip(const Rect& clip);  // hands a pushed rectangle to SDL
+  void ReleaseTexturesAndFonts();
   void Init();
   void DrawWorld(Camera& cam);
   void DrawFlashes();
@@ -93,6 +110,9 @@ class RenderSystem : public EngineSystem {
   unsigned generation_ = 0;
   int quads_ = 0;
   std::unordered_map<const Sprite*, SDL_Texture*> textures_;
+  size_t imageBytes_ = 0;
+  size_t peakBytes_ = 0;
+  bool trimPending_ = false;
   std::unordered_map<int, _TTF_Font*> fonts_;  // key: size * 2 + bold
   std::string capturePath_;
   std::vector<unsigned char> lastFrame_;

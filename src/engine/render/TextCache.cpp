@@ -10,9 +10,14 @@ namespace velmora {
 
 namespace {
 long gRasterCount = 0;
-}
+int gLiveTextures = 0;
+size_t gLiveBytes = 0;
+size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+}  // namespace
 
 long TextCache::RasterCount() { return gRasterCount; }
+int TextCache::LiveTextures() { return gLiveTextures; }
+size_t TextCache::LiveBytes() { return gLiveBytes; }
 
 TextCache::~TextCache() { Release(); }
 
@@ -20,6 +25,10 @@ void TextCache::Release() {
   // A texture of a renderer that is gone was freed with it.
   RenderSystem* rs = RenderSystem::Current();
   if (texture_ && rs && rs->generation() == generation_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+  if (texture_) {
+    --gLiveTextures;
+    gLiveBytes -= Bytes(width_, height_);
+  }
   texture_ = nullptr;
   width_ = height_ = 0;
 }
@@ -66,6 +75,8 @@ bool TextCache::Update(RenderSystem& rs, const std::string& text, int pixelSize,
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   texture_ = tex;
+  ++gLiveTextures;
+  gLiveBytes += Bytes(width_, height_);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // One rendered text texture, made again only when its text, pixel size, wrap width or font
 // change. White glyphs: colour is a tint at draw time. RasterCount() counts every rendering,
 // so tests can prove that unchanged text is not rendered again.
+#include <cstddef>
 #include <string>
 
 namespace velmora {
@@ -27,6 +28,9 @@ class TextCache {
   int lineHeight() const { return lineHeight_; }
 
   static long RasterCount();
+  // Text textures alive now, and their pixels' bytes (4 a pixel).
+  static int LiveTextures();
+  static size_t LiveBytes();
 
  private:
   void Release();

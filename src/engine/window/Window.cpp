@@ -24,6 +24,7 @@ class WindowDrawing : public EngineSystem {
  public:
   explicit WindowDrawing(Window* w) : render(std::make_unique<RenderSystem>(w->sdl())) {}
   void EndFrame() override { render->EndFrame(); }
+  void BeforeSceneUnload() override { render->BeforeSceneUnload(); }
   std::unique_ptr<RenderSystem> render;
 };
 }  // namespace

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include "OffscreenFixture.h"
+#include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -173,6 +174,45 @@ TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
   label->text = "";
   Step(3);
   EXPECT_EQ(TextCache::RasterCount() - start, 4) << "empty text renders nothing";
+}
+
+// A scene switch lets go of every image and font; what is still shown afterwards (kept
+// objects, the next scene) is loaded again on its first frame and looks as before.
+TEST_F(Drawing, SceneSwitchLetsGoOfImagesAndFontsAndWhatStaysDrawsAsBefore) {
+  GameObject::DontDestroyOnLoad(cam->gameObject());
+  const Sprite* red = MakeSprite(kRed, kRed, 32, 16);
+  const Sprite* blue = MakeSprite(kBlue, kBlue, 8, 8);
+  AddSprite(red, {-2, 0, 0});
+  SpriteRenderer* kept = AddSprite(blue, {2, 0, 0});
+  GameObject::DontDestroyOnLoad(kept->gameObject());
+  auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
+  label->text = "42";
+  label->transform().SetPosition({0, 2, 0});
+  Step();
+  RenderSystem::Held h = rs().held();
+  EXPECT_EQ(h.images, 2);
+  EXPECT_EQ(h.imageBytes, (32u * 16u + 8u * 8u) * 4u);
+  EXPECT_EQ(h.texts, 1);
+  EXPECT_GT(h.textBytes, 0u);
+  EXPECT_EQ(h.fonts, 1);
+  EXPECT_TRUE(Near(At({-2, 0, 0}), kRed));
+
+  SceneManager::Register("DrawingTestEmpty", [] {});
+  ASSERT_TRUE(SceneManager::LoadSceneImmediate("DrawingTestEmpty"));
+  h = rs().held();
+  EXPECT_EQ(h.images, 0);
+  EXPECT_EQ(h.imageBytes, 0u);
+  EXPECT_EQ(h.fonts, 0);
+  EXPECT_GE(h.peakBytes, (32u * 16u + 8u * 8u) * 4u);
+
+  Step();
+  h = rs().held();
+  EXPECT_EQ(h.images, 1);
+  EXPECT_EQ(h.imageBytes, 8u * 8u * 4u);
+  EXPECT_EQ(h.texts, 0) << "the label's text went with its scene";
+  EXPECT_EQ(h.textBytes, 0u);
+  EXPECT_TRUE(Near(At({2, 0, 0}), kBlue));
+  EXPECT_TRUE(Near(At({-2, 0, 0}), kBackground));
 }
 
 TEST_F(Drawing, WorldTextShowsGlyphPixels) {
