@@ -11,15 +11,21 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageLoader.h"
 #include "engine/render/Light.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextCache.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UI.h"
 
 namespace velmora {
@@ -103,7 +109,9 @@ RenderSystem::~RenderSystem() {
   }
   if (window_) {
     Held h = held();
-    Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text");
+    Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text; at the end " +
+              std::to_string(h.images) + " images (" + Mib(h.imageBytes) + " MiB), " + std::to_string(h.texts) +
+              " texts (" + Mib(h.textBytes) + " MiB), " + std::to_string(h.fonts) + " fonts");
   }
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
@@ -125,15 +133,16 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
   SDL_Texture* tex = nullptr;
   if (sprite->path.empty()) {
     Log::Warning("Sprite " + sprite->name + " has no image file");
-  } else if (SDL_Surface* s = IMG_Load(sprite->path.c_str())) {
-    tex = SDL_CreateTextureFromSurface(renderer_, s);
-    if (tex) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      imageBytes_ += static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
-    }
-    SDL_FreeSurface(s);
   } else {
-    Log::Warning("Image " + sprite->path + " could not be loaded: " + IMG_GetError());
+    std::string error;
+    tex = ImageLoader::LoadTexture(renderer_, sprite->path, error);
+    int w = 0, h = 0;
+    if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      imageBytes_ += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    } else {
+      Log::Warning("Image " + sprite->path + " could not be loaded: " + error);
+    }
   }
   // A failure is remembered too, so a missing file is reported once, not every frame.
   textures_.emplace(sprite, tex);
@@ -160,17 +169,45 @@ void RenderSystem::BeforeSceneUnload() {
   trimPending_ = true;
 }
 
+namespace {
+// Images shown by objects that outlive the scene (the loading screen): freeing them would only
+// decode them again on the next frame, next to the new scene's images.
+void KeptImagesUnder(const Transform& t, std::unordered_set<const Sprite*>& out) {
+  for (auto& c : t.gameObject()->Components())
+    if (auto* image = dynamic_cast<Image*>(c.get()); image && image->sprite) out.insert(image->sprite);
+  for (Transform* child : t.Children()) KeptImagesUnder(*child, out);
+}
+
+std::unordered_set<const Sprite*> KeptSprites() {
+  std::unordered_set<const Sprite*> kept;
+  for (Canvas* c : Canvas::All())
+    if (c->Alive() && c->gameObject() && !c->gameObject()->Destroyed() && c->gameObject()->KeptAcrossScenes())
+      KeptImagesUnder(c->transform(), kept);
+  for (Renderer* r : Renderer::All()) {
+    auto* sr = dynamic_cast<SpriteRenderer*>(r);
+    if (!sr || !sr->Alive() || !sr->gameObject() || sr->gameObject()->Destroyed() || !sr->gameObject()->KeptAcrossScenes())
+      continue;
+    if (sr->sprite) kept.insert(sr->sprite);
+    if (sr->material && sr->material->texture) kept.insert(sr->material->texture);
+  }
+  return kept;
+}
+}  // namespace
+
 void RenderSystem::ReleaseTexturesAndFonts() {
+  const std::unordered_set<const Sprite*> kept = KeptSprites();
   // Failed loads stay remembered, so a missing file is still reported once.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second) {
+    if (it->second && !kept.count(it->first)) {
+      int w = 0, h = 0;
+      if (SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h) == 0)
+        imageBytes_ -= std::min(imageBytes_, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
       SDL_DestroyTexture(it->second);
       it = textures_.erase(it);
     } else {
       ++it;
     }
   }
-  imageBytes_ = 0;
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();

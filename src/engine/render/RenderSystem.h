@@ -6,8 +6,8 @@
 //
 // Textures are loaded lazily from each Sprite's path on first draw and cached per sprite.
 // Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu). Both are let
-// go when a scene is unloaded: what the next scene draws is loaded again on its first frame, so
-// a scene never holds the images of the scenes before it.
+// go when a scene is unloaded (but for the images of kept objects): what the next scene draws
+// is loaded again on its first frame, so a scene never holds the images of the scenes before it.
 #include <memory>
 #include <string>
 #include <unordered_map>

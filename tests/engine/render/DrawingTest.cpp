@@ -176,22 +176,33 @@ TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
   EXPECT_EQ(TextCache::RasterCount() - start, 4) << "empty text renders nothing";
 }
 
-// A scene switch lets go of every image and font; what is still shown afterwards (kept
-// objects, the next scene) is loaded again on its first frame and looks as before.
-TEST_F(Drawing, SceneSwitchLetsGoOfImagesAndFontsAndWhatStaysDrawsAsBefore) {
+// A scene switch lets go of the old scene's images and of every font; kept objects keep theirs,
+// and what is shown afterwards looks as before.
+TEST_F(Drawing, SceneSwitchLetsGoOfTheOldScenesImagesAndFonts) {
   GameObject::DontDestroyOnLoad(cam->gameObject());
   const Sprite* red = MakeSprite(kRed, kRed, 32, 16);
   const Sprite* blue = MakeSprite(kBlue, kBlue, 8, 8);
+  const Sprite* white = MakeSprite(kWhite, kWhite, 4, 4);
   AddSprite(red, {-2, 0, 0});
   SpriteRenderer* kept = AddSprite(blue, {2, 0, 0});
   GameObject::DontDestroyOnLoad(kept->gameObject());
   auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
   label->text = "42";
   label->transform().SetPosition({0, 2, 0});
+  // A kept overlay picture (a loading screen's) keeps its image too.
+  GameObject* overlay = GameObject::Create("KeptOverlay");
+  overlay->AddComponent<Canvas>();
+  GameObject::DontDestroyOnLoad(overlay);
+  GameObject* corner = UI::CreateElement("Corner", overlay);
+  UIRect* cr = corner->GetComponent<UIRect>();
+  cr->anchorMin = cr->anchorMax = cr->pivot = {0, 0};
+  cr->sizeDelta = {8, 8};
+  corner->AddComponent<Image>()->sprite = white;
   Step();
+  const size_t redBytes = 32u * 16u * 4u, blueBytes = 8u * 8u * 4u, whiteBytes = 4u * 4u * 4u;
   RenderSystem::Held h = rs().held();
-  EXPECT_EQ(h.images, 2);
-  EXPECT_EQ(h.imageBytes, (32u * 16u + 8u * 8u) * 4u);
+  EXPECT_EQ(h.images, 3);
+  EXPECT_EQ(h.imageBytes, redBytes + blueBytes + whiteBytes);
   EXPECT_EQ(h.texts, 1);
   EXPECT_GT(h.textBytes, 0u);
   EXPECT_EQ(h.fonts, 1);
@@ -200,19 +211,25 @@ TEST_F(Drawing, SceneSwitchLetsGoOfImagesAndFontsAndWhatStaysDrawsAsBefore) {
   SceneManager::Register("DrawingTestEmpty", [] {});
   ASSERT_TRUE(SceneManager::LoadSceneImmediate("DrawingTestEmpty"));
   h = rs().held();
-  EXPECT_EQ(h.images, 0);
-  EXPECT_EQ(h.imageBytes, 0u);
+  EXPECT_EQ(h.images, 2) << "only the kept objects' images stay";
+  EXPECT_EQ(h.imageBytes, blueBytes + whiteBytes);
   EXPECT_EQ(h.fonts, 0);
-  EXPECT_GE(h.peakBytes, (32u * 16u + 8u * 8u) * 4u);
+  EXPECT_GE(h.peakBytes, redBytes + blueBytes + whiteBytes);
 
   Step();
   h = rs().held();
-  EXPECT_EQ(h.images, 1);
-  EXPECT_EQ(h.imageBytes, 8u * 8u * 4u);
+  EXPECT_EQ(h.images, 2);
   EXPECT_EQ(h.texts, 0) << "the label's text went with its scene";
   EXPECT_EQ(h.textBytes, 0u);
   EXPECT_TRUE(Near(At({2, 0, 0}), kBlue));
   EXPECT_TRUE(Near(At({-2, 0, 0}), kBackground));
+  EXPECT_TRUE(Near(rs().ReadPixel(3, 3), kWhite));
+
+  // The old scene's picture is loaded again when something shows it.
+  AddSprite(red, {-2, 0, 0});
+  Step();
+  EXPECT_EQ(rs().held().imageBytes, redBytes + blueBytes + whiteBytes);
+  EXPECT_TRUE(Near(At({-2, 0, 0}), kRed));
 }
 
 TEST_F(Drawing, WorldTextShowsGlyphPixels) {

@@ -1,0 +1,136 @@
+#include "engine/render/ImageLoader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+// The texture format SDL itself picks for a decoded PNG with alpha on this renderer, so the
+// banded path draws exactly as a texture made from a whole decoded surface.
+Uint32 FormatFor(SDL_Renderer* renderer) {
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Surface* probe = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32)) {
+    if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, probe)) {
+      SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+      SDL_DestroyTexture(t);
+    }
+    SDL_FreeSurface(probe);
+  }
+  return format;
+}
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  FILE* file = nullptr;
+  ~PngReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (file) std::fclose(file);
+  }
+};
+
+struct TextureOwner {
+  SDL_Texture* texture = nullptr;
+  ~TextureOwner() {
+    if (texture) SDL_DestroyTexture(texture);
+  }
+};
+
+// libpng's own handlers print to standard error; a broken file is reported by the caller.
+void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+// The header says whether the banded path can take the file; libpng reports errors by
+// longjmp, so nothing with a destructor lives inside these two functions' frames.
+bool ReadHeader(PngReader& r, png_uint_32& w, png_uint_32& h) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_init_io(r.png, r.file);
+  png_read_info(r.png, r.info);
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(r.png, r.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+  if (depth != 8 || interlace != PNG_INTERLACE_NONE || png_get_valid(r.png, r.info, PNG_INFO_tRNS)) return false;
+  if (colour == PNG_COLOR_TYPE_RGB)
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+  else if (colour != PNG_COLOR_TYPE_RGB_ALPHA)
+    return false;
+  png_read_update_info(r.png, r.info);
+  return png_get_rowbytes(r.png, r.info) == static_cast<size_t>(w) * 4;
+}
+
+bool ReadRows(PngReader& r, png_bytep* rows, png_uint_32 count) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_read_rows(r.png, rows, nullptr, count);
+  return true;
+}
+
+// Null when the file is not one the banded path takes or fails on the way; failed says which.
+SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& failed) {
+  failed = false;
+  PngReader r;
+  r.file = std::fopen(path.c_str(), "rb");
+  if (!r.file) return nullptr;
+  png_byte sig[8];
+  if (std::fread(sig, 1, sizeof sig, r.file) != sizeof sig || png_sig_cmp(sig, 0, sizeof sig) != 0) return nullptr;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+  if (!r.png) return nullptr;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) return nullptr;
+  png_set_sig_bytes(r.png, sizeof sig);
+  png_uint_32 w = 0, h = 0;
+  if (!ReadHeader(r, w, h) || w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
+  const Uint32 format = FormatFor(renderer);
+  TextureOwner tex;
+  tex.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, static_cast<int>(w), static_cast<int>(h));
+  if (!tex.texture) return nullptr;
+  const int pitch = static_cast<int>(w) * 4;
+  std::vector<unsigned char> band(static_cast<size_t>(pitch) * ImageLoader::kBandRows);
+  std::vector<unsigned char> converted(format == SDL_PIXELFORMAT_RGBA32 ? 0 : band.size());
+  std::vector<png_bytep> rows(ImageLoader::kBandRows);
+  for (png_uint_32 y = 0; y < h; y += ImageLoader::kBandRows) {
+    const png_uint_32 n = std::min<png_uint_32>(ImageLoader::kBandRows, h - y);
+    for (png_uint_32 i = 0; i < n; ++i) rows[i] = band.data() + static_cast<size_t>(i) * static_cast<size_t>(pitch);
+    if (!ReadRows(r, rows.data(), n)) {
+      failed = true;
+      return nullptr;
+    }
+    const void* pixels = band.data();
+    if (!converted.empty()) {
+      if (SDL_ConvertPixels(static_cast<int>(w), static_cast<int>(n), SDL_PIXELFORMAT_RGBA32, band.data(), pitch, format,
+                            converted.data(), pitch) != 0)
+        return nullptr;
+      pixels = converted.data();
+    }
+    SDL_Rect rect{0, static_cast<int>(y), static_cast<int>(w), static_cast<int>(n)};
+    if (SDL_UpdateTexture(tex.texture, &rect, pixels, pitch) != 0) return nullptr;
+  }
+  SDL_Texture* out = tex.texture;
+  tex.texture = nullptr;
+  return out;
+}
+}  // namespace
+
+SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error) {
+  bool failed = false;
+  if (SDL_Texture* t = LoadBanded(renderer, path, failed)) return t;
+  if (failed) {
+    error = "broken PNG data";
+    return nullptr;
+  }
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    error = IMG_GetError();
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  if (!t) error = SDL_GetError();
+  return t;
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+// Loads an image file into a texture of a renderer. Plain 8-bit PNG files (RGB or RGBA, not
+// interlaced) are decoded straight into the texture a band of rows at a time, so a large
+// picture is never held twice (decoded and uploaded) while it loads; other files go through
+// SDL_image. Either way the texture holds the same pixels, in the format SDL would pick.
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace velmora {
+
+namespace ImageLoader {
+// Null, with the reason in error, when the file cannot be read or decoded.
+SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error);
+// Rows decoded per band.
+constexpr int kBandRows = 64;
+}  // namespace ImageLoader
+
+}  // namespace velmora
