@@ -8,8 +8,8 @@
 namespace velmora {
 
 void Transform::Touch() {
-  ++version_;
-  for (Transform* c : children_) c->Touch();
+  static std::uint64_t lastStamp = 0;
+  stamp_ = ++lastStamp;
 }
 
 void Transform::SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }

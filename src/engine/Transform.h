@@ -1,5 +1,6 @@
 #pragma once
 // Placement of a scene object: local position, rotation and scale under an optional parent.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -64,9 +65,15 @@ class Transform {
   int SiblingIndex() const;
   void SetAsLastSibling();
 
-  // Bumped on every change of this placement or an ancestor's; physics uses it to tell
-  // a teleport from its own write-back.
-  unsigned Version() const { return version_; }
+  // Changes with every change of this placement or an ancestor's; physics uses it to tell
+  // a teleport from its own write-back. Each change stamps only the transform changed, with a
+  // number never handed out before, so the newest stamp along the parents tells, and a move
+  // costs the same however many objects hang below.
+  std::uint64_t Version() const {
+    std::uint64_t v = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = v < t->stamp_ ? t->stamp_ : v;
+    return v;
+  }
 
  private:
   friend class GameObject;
@@ -75,12 +82,12 @@ class Transform {
   void DetachFromParent();
 
   GameObject* owner_;
+  std::uint64_t stamp_ = 0;  // first, near the object's layer: physics reads both every step
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  unsigned version_ = 0;
 };
 
 }  // namespace velmora

@@ -96,7 +96,7 @@ TEST_F(LevelField, RefillNextToAFixedTileBringsEveryColumnBackToItsHeight) {
   GameObject* fixed = At(1, 2);
   ASSERT_NE(fixed, nullptr);
   ASSERT_TRUE(fixed->GetComponent<ClickHandler>()->isFixed);
-  ASSERT_TRUE(StepUntil([&] { return fixed->GetComponent<RigidBody>()->isKinematic; })) << "the fixed tile never locked";
+  ASSERT_TRUE(StepUntil([&]() -> bool { return fixed->GetComponent<RigidBody>()->isKinematic; })) << "the fixed tile never locked";
 
   // One from above the fixed tile, one from the column beside it.
   for (GameObject* t : {At(1, 4), At(2, 1)}) {

@@ -33,25 +33,21 @@ struct ShapePart {
 // Everything physical about one scene object: its body (or none: a static obstacle), its
 // colliders and the Bullet object built from them.
 struct PhysicsObject {
+  // What every step reads of every object comes first, to keep the scans over sleeping
+  // bodies short.
   GameObject* go = nullptr;
   RigidBody* body = nullptr;
-  std::vector<Collider*> colliders;
-  std::vector<ShapePart> parts;
-  std::unique_ptr<btCollisionShape> shape;
-  std::vector<std::unique_ptr<btCollisionShape>> children;
   std::unique_ptr<btRigidBody> bt;
-  std::vector<PhysicsJoint*> joints;  // built hinges that use this body
-  std::uint32_t id = 0;               // stable while the record lives; names contact pairs
+  std::uint64_t version = 0;  // transform version last synced
+  int layer = 0;
+  unsigned gravityStamp = 0;
   bool dirty = false;  // marked for building (Impl::MarkDirty)
   bool inWorld = false;
-  unsigned version = 0;  // transform version last synced
-  Vec3 scale{1, 1, 1};   // world scale the shape was built for
-  int layer = 0;
   bool wasActive = false;
   bool moved = false;  // placed by MovePosition this step
   bool hasMove = false, hasTurn = false;
-  Vec3 movePosition{};
-  Quat moveRotation{};
+  bool settingsChanged = true;  // a setting of the body was assigned since the last apply
+  bool settingsApplied = false;
   // The body settings as last handed to Bullet.
   struct Applied {
     float mass = 0, drag = 0, angularDrag = 0;
@@ -59,8 +55,15 @@ struct PhysicsObject {
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
   } applied;
-  bool settingsApplied = false;
-  unsigned gravityStamp = 0;
+  std::uint32_t id = 0;  // stable while the record lives; names contact pairs
+  Vec3 scale{1, 1, 1};   // world scale the shape was built for
+  Vec3 movePosition{};
+  Quat moveRotation{};
+  std::vector<Collider*> colliders;
+  std::vector<ShapePart> parts;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  std::vector<PhysicsJoint*> joints;  // built hinges that use this body
 };
 
 struct PhysicsJoint {
@@ -137,6 +140,8 @@ struct PhysicsSystem::Impl {
   void MarkJointsOf(PhysicsObject& o);
 
   void ApplySettings(PhysicsObject& o, bool inWorld);
+  // The same for a body in the world, when a setting or the world's gravity changed since.
+  void ApplyChangedSettings(PhysicsObject& o);
   // Applies pending changes of one body; answers false when it is not in the world.
   bool Ready(PhysicsObject* o);
   void WakeAround(PhysicsObject& o);

@@ -323,6 +323,7 @@ void PhysicsSystem::Impl::ApplySettings(PhysicsObject& o, bool inWorld) {
   PhysicsObject::Applied& ap = o.applied;
   const bool first = !o.settingsApplied;
   o.settingsApplied = true;
+  o.settingsChanged = false;
   if (first || b.isKinematic != ap.isKinematic || b.mass != ap.mass) {
     const bool kinematicChanged = !first && b.isKinematic != ap.isKinematic;
     if (kinematicChanged && inWorld) {
@@ -337,7 +338,7 @@ void PhysicsSystem::Impl::ApplySettings(PhysicsObject& o, bool inWorld) {
       r.setLinearVelocity(btVector3(0, 0, 0));
       r.setAngularVelocity(btVector3(0, 0, 0));
     } else {
-      float m = std::max(b.mass, kMinMass);
+      float m = std::max<float>(b.mass, kMinMass);
       btVector3 inertia(0, 0, 0);
       o.shape->calculateLocalInertia(m, inertia);
       r.setMassProps(m, inertia);
@@ -389,11 +390,15 @@ void PhysicsSystem::Impl::ApplySettings(PhysicsObject& o, bool inWorld) {
   }
 }
 
+void PhysicsSystem::Impl::ApplyChangedSettings(PhysicsObject& o) {
+  if (o.body && (o.settingsChanged || o.gravityStamp != gravityStamp)) ApplySettings(o, true);
+}
+
 bool PhysicsSystem::Impl::Ready(PhysicsObject* o) {
   if (!o) return false;
   if (o->dirty) Build(*o);
   if (!o->bt || !o->inWorld) return false;
-  if (o->body) ApplySettings(*o, true);
+  ApplyChangedSettings(*o);
   return o->inWorld;
 }
 
@@ -440,7 +445,7 @@ void PhysicsSystem::Impl::Sync(PhysicsObject& o) {
   if (o.dirty) Build(o);
   if (!o.bt || !o.inWorld) return;
   if (LayerOf(o.go) != o.layer) Readd(o);
-  if (o.body) ApplySettings(o, true);
+  ApplyChangedSettings(o);
   Transform& t = o.go->transform();
   if (t.Version() != o.version) {
     if (!(t.LossyScale() == o.scale)) {
@@ -578,7 +583,8 @@ void PhysicsSystem::Impl::WriteBack() {
   for (auto& up : objects) {
     PhysicsObject& o = *up;
     if (!o.body || !o.bt || !o.inWorld) continue;
-    bool moving = !o.body->isKinematic && (o.wasActive || o.bt->isActive());
+    // The settings as applied before this step: the same as the body's, read from the record.
+    bool moving = !o.applied.isKinematic && (o.wasActive || o.bt->isActive());
     if (!moving && !o.moved) continue;
     o.moved = false;
     // Queries between steps see where the body is now, not where it was.

@@ -8,6 +8,10 @@ namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(RigidBody);
 
+void NoteSettingChanged(RigidBody* body) {
+  if (body->object_) body->object_->settingsChanged = true;
+}
+
 namespace {
 PhysicsSystem::Impl* Sys() {
   PhysicsSystem* s = PhysicsSystem::Current();

@@ -1,8 +1,9 @@
 #pragma once
 // A rigid body on a scene object. Its collision shape comes from the object's BoxCollider and
 // SphereCollider components; without one it takes no part in the simulation. The settings below
-// are plain fields: the physics world picks up changes before its next step and before any
-// call on the body (AddForce, velocity(), ...), so a change followed by a call acts at once.
+// read and assign as plain fields: the physics world picks up changes before its next step and
+// before any call on the body (AddForce, velocity(), ...), so a change followed by a call acts
+// at once.
 #include <cstdint>
 
 #include "engine/Component.h"
@@ -52,19 +53,47 @@ enum class ForceMode {
 // that move more than about half their size in one step (the engine has one continuous scheme).
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 
+class RigidBody;
+// Tells the body's physics record that a setting changed.
+void NoteSettingChanged(RigidBody* body);
+
+// One setting of a body: reads and assigns as its value. An assignment that changes it marks
+// the body, so a step looks again at the settings of changed bodies only.
+template <class T>
+class BodySetting {
+ public:
+  BodySetting(RigidBody* body, T value) : body_(body), value_(value) {}
+  BodySetting(const BodySetting&) = delete;
+  BodySetting& operator=(const BodySetting& other) { return *this = other.value_; }
+  BodySetting& operator=(T value) {
+    if (!(value == value_)) {
+      value_ = value;
+      NoteSettingChanged(body_);
+    }
+    return *this;
+  }
+  BodySetting& operator|=(T v) { return *this = value_ | v; }
+  BodySetting& operator&=(T v) { return *this = value_ & v; }
+  operator T() const { return value_; }
+
+ private:
+  RigidBody* body_;
+  T value_;
+};
+
 class RigidBody : public Component {
  public:
   using enum RigidbodyConstraints;
 
-  float mass = 1.0f;         // kg; values at or below 0 act as a very small mass
-  float drag = 0.0f;         // linear damping per second (0 = none)
-  float angularDrag = 0.05f;
-  bool useGravity = true;
+  BodySetting<float> mass{this, 1.0f};  // kg; values at or below 0 act as a very small mass
+  BodySetting<float> drag{this, 0.0f};  // linear damping per second (0 = none)
+  BodySetting<float> angularDrag{this, 0.05f};
+  BodySetting<bool> useGravity{this, true};
   // Moved only by its transform or MovePosition; pushes dynamic bodies, is never pushed.
-  bool isKinematic = false;
+  BodySetting<bool> isKinematic{this, false};
   // Locking an axis also stops any motion along it; unlocking wakes the bodies it touches.
-  RigidbodyConstraints constraints = RigidbodyConstraints::None;
-  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+  BodySetting<RigidbodyConstraints> constraints{this, RigidbodyConstraints::None};
+  BodySetting<CollisionDetectionMode> collisionDetectionMode{this, CollisionDetectionMode::Discrete};
 
   // Exactly zero while the body sleeps.
   Vec3 velocity() const;
@@ -100,6 +129,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend void NoteSettingChanged(RigidBody* body);
   PhysicsObject* object_ = nullptr;  // owned by the PhysicsSystem
 };
 

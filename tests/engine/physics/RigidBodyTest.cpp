@@ -269,6 +269,51 @@ TEST_F(RigidBodyTest, CodeMovesTeleportTheBodyAndKinematicBodiesCarryOthers) {
   EXPECT_NEAR(rider->transform().Position().y, 2.5f, 0.05f);
 }
 
+// Nothing is called on the body between the assignment and the steps, so only the step can
+// have picked the change up.
+TEST_F(RigidBodyTest, SettingsAssignedWithoutAnyCallReachTheBodyAtTheNextStep) {
+  struct Case {
+    const char* what;
+    RigidbodyConstraints locks;
+    void (*change)(RigidBody*);
+    bool falls;
+  };
+  const Case cases[] = {
+      {"a lock added with |=", kColumnLocks, [](RigidBody* b) { b->constraints |= RigidBody::FreezePositionY; }, false},
+      {"a lock lifted with &=", kColumnLocks | RigidBody::FreezePositionY,
+       [](RigidBody* b) { b->constraints &= ~RigidBody::FreezePositionY; }, true},
+      {"made kinematic", kColumnLocks, [](RigidBody* b) { b->isKinematic = true; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RigidBody* b = Box({0, 50, 0}, c.locks);
+    Ticks(3);
+    c.change(b);
+    const float y0 = b->transform().Position().y;
+    Ticks(5);
+    EXPECT_EQ(b->transform().Position().y < y0 - 1e-3f, c.falls);
+    Destroy(b->gameObject());
+  }
+}
+
+TEST_F(RigidBodyTest, MovingAnAncestorCarriesTheBodiesBelow) {
+  Physics::SetGravity({0, 0, 0});
+  GameObject* top = GameObject::Create("Top");
+  GameObject* middle = GameObject::Create("Middle", top);
+  GameObject* g = GameObject::Create("Body", middle);
+  g->transform().SetLocalPosition({1, 2, 0});
+  RigidBody* b = g->AddComponent<RigidBody>();
+  g->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  Ticks(1);
+  top->transform().SetPosition({5, 0, 0});
+  Ticks(1);
+  EXPECT_NEAR(b->position().x, 6, 1e-5f);
+  EXPECT_NEAR(g->transform().Position().x, 6, 1e-5f) << "the write-back keeps the new place";
+  middle->transform().SetLocalPosition({0, 3, 0});
+  Ticks(1);
+  EXPECT_NEAR(b->position().y, 5, 1e-5f);
+}
+
 TEST_F(RigidBodyTest, KinematicToggleFreezesAndReleases) {
   Floor();
   auto column = Column(0, 3);
