@@ -17,6 +17,10 @@ namespace bench {
 
 // Heap allocations so far: every operator new of the process and every Bullet allocation.
 std::uint64_t Allocations();
+// With VELMORA_ALLOC_STACKS=N in the environment, the allocations made while this is on are
+// grouped by call stack, and the N stacks that allocated most are written to standard error
+// when the process ends. Off (and free) otherwise.
+void RecordAllocationStacks(bool on);
 
 // A clean headless engine with the log silenced and the random source seeded.
 void FreshWorld(unsigned seed = 7);

@@ -85,11 +85,13 @@ void BM_FieldFrameAtRest(benchmark::State& state) {
   if (!SettledField(size)) return state.SkipWithError("the field never came to rest");
   Frames(kWarmFrames);
   const std::uint64_t before = Allocations();
+  RecordAllocationStacks(true);
   long frames = 0;
   for (auto _ : state) {
     Frames(kRestFrames);
     frames += kRestFrames;
   }
+  RecordAllocationStacks(false);
   const std::uint64_t allocations = Allocations() - before;
   Report(state, allocations, frames, PhysicsSystem::Current()->AwakeCount(), 1);
   state.counters["tiles"] = static_cast<double>(Tiles().size());
@@ -126,8 +128,10 @@ void BM_FieldInPlay(benchmark::State& state) {
   int move = 0;
   for (auto _ : state) {
     const std::uint64_t before = Allocations();
+    RecordAllocationStacks(true);
     Move(move++);
     Frames(kMoveFrames);
+    RecordAllocationStacks(false);
     allocations += Allocations() - before;
     frames += kMoveFrames;
     state.PauseTiming();

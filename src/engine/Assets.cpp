@@ -72,8 +72,13 @@ AssetState& S() {
   static AssetState s;
   return s;
 }
-void ScanImages() { S().sprites.Scan(Assets::Root() + "/images", {".png"}); }
-void ScanSounds() { S().clips.Scan(Assets::Root() + "/sounds", {".wav", ".ogg"}); }
+// Every sprite look-up comes here first: the folder's path is built only for a scan.
+void ScanImages() {
+  if (!S().sprites.scanned) S().sprites.Scan(Assets::Root() + "/images", {".png"});
+}
+void ScanSounds() {
+  if (!S().clips.scanned) S().clips.Scan(Assets::Root() + "/sounds", {".wav", ".ogg"});
+}
 }  // namespace
 
 namespace {

@@ -8,7 +8,10 @@
 namespace velmora {
 
 Curve::Curve(std::vector<Key> keys) : keys_(std::move(keys)) {
-  std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+  // An insertion sort: as stable as std::stable_sort, without its buffer, and curves hold a
+  // few keys (every flying coin makes one).
+  for (size_t i = 1; i < keys_.size(); ++i)
+    for (size_t j = i; j > 0 && keys_[j].time < keys_[j - 1].time; --j) std::swap(keys_[j], keys_[j - 1]);
 }
 
 Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) { return Curve({{t0, v0, 0, 0}, {t1, v1, 0, 0}}); }

@@ -21,7 +21,7 @@ class Event {
  public:
   using Fn = std::function<void(Args...)>;
 
-  Event() : list_(std::make_shared<const List>()) {}
+  Event() : list_(NoHandlers()) {}
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -77,7 +77,7 @@ class Event {
   }
   // Entries in the list, those of destroyed targets included.
   size_t Count() const { return list_.load()->size(); }
-  void Clear() { list_.store(std::make_shared<const List>()); }
+  void Clear() { list_.store(NoHandlers()); }
 
  private:
   struct Handler {
@@ -90,6 +90,12 @@ class Event {
     }
   };
   using List = std::vector<Handler>;
+  // One shared empty list: an event nobody has subscribed to costs no allocation, and no list
+  // is ever changed in place.
+  static const std::shared_ptr<const List>& NoHandlers() {
+    static const std::shared_ptr<const List> none = std::make_shared<const List>();
+    return none;
+  }
 
   template <class T>
   static Handler MakeHandler(T* target, void (T::*method)(Args...)) {

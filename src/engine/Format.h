@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Math.h"
 
 namespace velmora {
@@ -12,5 +13,9 @@ inline std::string ToString(Vec3 v) {
   s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
   return s.str();
 }
+
+// The same, into a line being built.
+inline LogText& operator<<(LogText& text, Vec3 v) { return text << '(' << v.x << ", " << v.y << ", " << v.z << ')'; }
+inline LogText& operator<<(LogText&& text, Vec3 v) { return text << v; }
 
 }  // namespace velmora

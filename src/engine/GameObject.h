@@ -114,7 +114,7 @@ class GameObject : public Object {
   }
   // Every attached component; destroyed ones stay listed (reading Destroyed()) until the end
   // of the frame, so the list never shrinks while a caller walks it.
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const std::pmr::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Search the live objects of every loaded scene. Find skips inactive objects.
   // AllObjects() is rebuilt by its next call after objects are created or destroyed: do not
@@ -187,7 +187,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;  // this object and every ancestor active (destroyed aside)
   bool destroyed_ = false;
   bool keepAlive_ = false;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::pmr::vector<std::unique_ptr<Component>> components_{SceneStorage()};
 };
 
 // Destroys an object (with its children) or a component. With no delay the target reads as

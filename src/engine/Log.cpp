@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -210,6 +212,65 @@ void Log::RemoveSink(int id) {
     return;
   }
   std::erase_if(s.sinks, [](auto& e) { return e->id == 0; });
+}
+
+namespace {
+// LogText's buffers: taken from and given back to a free list, so lines built at once (a sink
+// that logs, another thread) never share one. Never destroyed, as the log state.
+struct TextBuffers {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<std::string>> all;
+  std::vector<std::string*> free;
+};
+TextBuffers& Texts() {
+  static auto* t = new TextBuffers;
+  return *t;
+}
+}  // namespace
+
+LogText::LogText() {
+  TextBuffers& t = Texts();
+  std::lock_guard lock(t.mutex);
+  if (t.free.empty()) {
+    t.all.push_back(std::make_unique<std::string>());
+    t.free.push_back(t.all.back().get());
+  }
+  text_ = t.free.back();
+  t.free.pop_back();
+  text_->clear();
+}
+
+LogText::~LogText() {
+  TextBuffers& t = Texts();
+  std::lock_guard lock(t.mutex);
+  t.free.push_back(text_);
+}
+
+LogText& LogText::operator<<(double value) {
+  // What an ostream writes for a float or double by default.
+  char digits[32];
+  const int n = std::snprintf(digits, sizeof digits, "%.6g", value);
+  if (n > 0) text_->append(digits, std::min(static_cast<size_t>(n), sizeof digits - 1));
+  return *this;
+}
+
+LogText& LogText::Printf(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  char small[160];
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n > 0 && static_cast<size_t>(n) < sizeof small) {
+    text_->append(small, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = text_->size();
+    text_->resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(text_->data() + at, static_cast<size_t>(n) + 1, format, again);
+    text_->resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
+  return *this;
 }
 
 LogCapture::LogCapture() {

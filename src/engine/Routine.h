@@ -14,9 +14,12 @@
 // waiting lets its parent go on at once. A routine ends with its component, or when its
 // object is deactivated.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/Storage.h"
 
 namespace velmora {
 
@@ -36,6 +39,11 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    // Routines start and end all through play (every coin's bump, every tile collected).
+    static void* operator new(std::size_t n) { return SceneStorage()->allocate(n, alignof(std::max_align_t)); }
+    static void operator delete(void* p, std::size_t n) noexcept {
+      SceneStorage()->deallocate(p, n, alignof(std::max_align_t));
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Storage.h"
 
 namespace velmora {
 
@@ -58,7 +59,7 @@ class Transform {
   Transform* GetChild(int i) const {
     return i >= 0 && static_cast<size_t>(i) < children_.size() ? children_[static_cast<size_t>(i)] : nullptr;
   }
-  const std::vector<Transform*>& Children() const { return children_; }
+  const std::pmr::vector<Transform*>& Children() const { return children_; }
   // A descendant by a path of names such as "Image/Sparks"; null when absent.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
@@ -87,7 +88,7 @@ class Transform {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  std::pmr::vector<Transform*> children_{SceneStorage()};
 };
 
 }  // namespace velmora

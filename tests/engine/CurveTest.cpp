@@ -53,6 +53,13 @@ TEST(CurveTest, AddedKeysAreKeptInTimeOrderAndPassedThrough) {
   Curve unsorted({{1, 1, 0, 0}, {0, 0, 0, 0}});
   EXPECT_FLOAT_EQ(unsorted.Evaluate(0.5f), 0.5f);
   EXPECT_FLOAT_EQ(unsorted.Evaluate(1), 1);
+  Curve ties({{2, 5, 0, 0}, {1, 1, 0, 0}, {2, 6, 0, 0}, {0, 0, 0, 0}});
+  ASSERT_EQ(ties.Keys().size(), 4u);
+  const float order[][2] = {{0, 0}, {1, 1}, {2, 5}, {2, 6}};  // keys of one time keep their order
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(ties.Keys()[i].time, order[i][0]);
+    EXPECT_FLOAT_EQ(ties.Keys()[i].value, order[i][1]);
+  }
 }
 
 }  // namespace

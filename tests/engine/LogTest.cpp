@@ -2,11 +2,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "engine/Files.h"
+#include "engine/Format.h"
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -37,6 +42,45 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryLineStaysOneLine) {
   EXPECT_EQ(Files::ReadAll(path).value_or(""), expectedFile);
   ASSERT_EQ(log.Lines().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log.Lines()[i].text, cases[i].written);
+}
+
+// Lines built in LogText read exactly as the streams and string sums they replaced.
+TEST_F(LogTest, BuiltLinesReadAsStreamsWriteThem) {
+  const float floats[] = {0.0f, -0.0f, 1.5f, -2.25f, 0.1f, 1e-7f, 123456789.0f, 3.14159274f, 1.05f * 7,
+                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max()};
+  for (float f : floats) {
+    std::ostringstream s;
+    s << "delay: " << f;
+    EXPECT_EQ((LogText() << "delay: " << f).View(), s.str());
+    const double d = static_cast<double>(f) / 3;
+    std::ostringstream sd;
+    sd << d;
+    EXPECT_EQ((LogText() << d).View(), sd.str());
+  }
+  const Vec3 v{1.5f, 11, -1.0f / 3};
+  EXPECT_EQ((LogText() << "at " << v).View(), "at " + ToString(v));
+  EXPECT_EQ((LogText() << v).View(), ToString(v));
+  EXPECT_EQ((LogText() << "Got coins: " << 5 << " total: " << INT_MIN << ' ' << LLONG_MAX << ' ' << 7u).View(),
+            "Got coins: 5 total: " + std::to_string(INT_MIN) + " " + std::to_string(LLONG_MAX) + " 7");
+  EXPECT_EQ((LogText().Printf("(%.2f, %.2f)", 1.005, -3.0)).View(), "(1.00, -3.00)");
+  const std::string longText(500, 'x');
+  EXPECT_EQ((LogText().Printf("[%s]", longText.c_str())).View(), "[" + longText + "]") << "longer than the small buffer";
+}
+
+// A sink may log while a built line is being written: each line keeps its own text, also for
+// the sinks after it.
+TEST_F(LogTest, BuiltLinesWrittenFromASinkKeepTheirOwnText) {
+  bool inner = false;
+  const int id = Log::AddSink([&](LogLevel, std::string_view text) {
+    if (inner || text.rfind("outer", 0) != 0) return;
+    inner = true;
+    Log::Info(LogText() << "inner " << 2);
+  });
+  LogCapture log;  // after the sink that logs
+  Log::Info(LogText() << "outer " << 1 << " line");
+  Log::RemoveSink(id);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"inner 2", "outer 1 line"}));
 }
 
 TEST_F(LogTest, LinesReachTheFileByTheEndOfTheFrameAndAWarningTakesThemAtOnce) {

@@ -1,7 +1,6 @@
 #include "game/goals/RequirementCounter.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -10,14 +9,6 @@
 #include "game/playfield/FlyToUI.h"
 
 namespace velmora {
-
-namespace {
-std::string Str(Vec3 v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-  return buf;
-}
-}  // namespace
 
 int RequirementCounter::CoinsFor(int amount, int remainingBefore) const {
   int m = std::min(amount, remainingBefore);
@@ -39,7 +30,8 @@ int RequirementCounter::SpawnCoins(int count, bool arrivalPays) {
     coin->transform().SetPosition(here + Vec3{u, v, -0.2f});
     if (arrivalPays)
       if (auto* fly = coin->GetComponent<FlyToUI>()) fly->ReachedTarget.Subscribe(&GameManager::CoinReachedTarget);
-    Log::Info("Add requirementcounter coin: " + Str(coin->transform().Position()));
+    const Vec3 at = coin->transform().Position();
+    Log::Info(LogText().Printf("Add requirementcounter coin: (%.2f, %.2f, %.2f)", at.x, at.y, at.z));
     ++made;
   }
   return made;

@@ -20,12 +20,12 @@ void EventDispatcher::EmitShowDialog(const std::vector<Level::Dialog>& dialog) {
 }
 
 void EventDispatcher::EmitReceivedDiamonds(int amount) {
-  Log::Info("EmitReceivedDiamonds " + std::to_string(amount));
+  Log::Info(LogText() << "EmitReceivedDiamonds " << amount);
   ReceivedDiamonds.Raise(amount);
 }
 
 void EventDispatcher::EmitReceivedCoins(int amount) {
-  Log::Info("EmitReceivedCoins " + std::to_string(amount));
+  Log::Info(LogText() << "EmitReceivedCoins " << amount);
   ReceivedCoins.Raise(amount);
 }
 

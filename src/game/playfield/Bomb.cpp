@@ -1,6 +1,5 @@
 #include "game/playfield/Bomb.h"
 
-#include <sstream>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -38,9 +37,7 @@ void Bomb::Start() {
 }
 
 void Bomb::Explode(float delay) {
-  std::ostringstream s;
-  s << "Explode, delay: " << delay;
-  Log::Info(s.str());
+  Log::Info(LogText() << "Explode, delay: " << delay);
   ClickHandler* tile = GetComponent<ClickHandler>();
   if (tile && tile->chains > 0) {
     // A chained bomb only loses a chain to each blast that reaches it.

@@ -1,7 +1,6 @@
 #include "game/playfield/FlyToUI.h"
 
-#include <sstream>
-
+#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -38,9 +37,7 @@ void FlyToUI::SetPosition() {
   // Recomputed at every start, so a display that has moved is followed.
   Rect screen = rect->ScreenRect();
   Vec3 point{screen.x + screen.width * 0.5f, screen.y + screen.height * 0.5f, zpos};
-  std::ostringstream s;
-  s << "Setting FlyTo target position: (" << point.x << ", " << point.y << ", " << point.z << ")";
-  Log::Info(s.str());
+  Log::Info(LogText() << "Setting FlyTo target position: " << point);
   if (Camera* cam = Camera::Main()) target = cam->ScreenToWorldPoint(point);
 }
 

@@ -74,9 +74,8 @@ bool HintPulse::Begin() {
   if (!spawner) return false;
   // Not while the field is still falling into place: the pair would slide away.
   if (auto* ts = dynamic_cast<TileSpawner*>(spawner); ts && ts->moving) return false;
-  std::vector<GameObject*> tiles;
-  FieldQuery::TaggedTiles(tiles);
-  const auto [a, b] = spawner->NeighbourPair(tiles);
+  FieldQuery::TaggedTiles(field_);
+  const auto [a, b] = spawner->NeighbourPair(field_);
   if (!a || !b) return false;
   SpriteRenderer* sa = StoneSprite(a);
   SpriteRenderer* sb = StoneSprite(b);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "engine/Format.h"
 #include "engine/GameObject.h"
@@ -183,7 +182,7 @@ GameObject* TileSpawner::SpawnTile(int x, int y) {
     if (hits_.empty()) break;
     point.y += 0.1f;
   }
-  Log::Info("Spawn pos: " + ToString(point) + " index: " + std::to_string(x) + ":" + std::to_string(y));
+  Log::Info(LogText() << "Spawn pos: " << point << " index: " << x << ':' << y);
   GameObject* tile = Assets::Instantiate(tmpl);
   if (!tile) return nullptr;
   tile->transform().SetPosition(point);

@@ -247,7 +247,7 @@ void Achievements::Collected(const std::string&, int amount) {
   if (before < 1000 && after >= 1000) Activate("Millenial");
   if (before < 10000 && after >= 10000) Activate("10K");
   totalCollected = static_cast<int>(std::min<long long>(after, INT32_MAX));
-  Log::Info("Collected; total: " + std::to_string(totalCollected));
+  Log::Info(LogText() << "Collected; total: " << totalCollected);
 }
 
 void Achievements::LevelPlayed() {

@@ -30,7 +30,7 @@ void Coins::Set(int amount) {
 
 void Coins::Add(int amount) {
   coins = AddSaturating(coins, amount);
-  Log::Info("Got coins: " + std::to_string(amount) + " total: " + std::to_string(coins));
+  Log::Info(LogText() << "Got coins: " << amount << " total: " << coins);
   if (AudioManager* am = AudioManager::Instance()) am->CoinCollected();
   Show();
   // A newer bump takes over; the older one ends at its next step.
