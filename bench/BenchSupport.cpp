@@ -1,6 +1,5 @@
 #include "BenchSupport.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -165,17 +164,14 @@ void* Counted(std::size_t n) {
   throw std::bad_alloc();
 }
 
-void* BulletAlloc(std::size_t n) {
+void* CountedAligned(std::size_t n, std::align_val_t a) {
   CountOne();
-  return std::malloc(n);
+  const auto align = static_cast<std::size_t>(a);
+  // aligned_alloc wants a size that is a multiple of the alignment
+  if (void* p = std::aligned_alloc(align, (std::max<std::size_t>(n, 1) + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
 }
-void BulletFree(void* p) { std::free(p); }
 
-// Before main: Bullet's first allocation comes with the first physics system.
-[[maybe_unused]] const bool gBulletCounted = [] {
-  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-  return true;
-}();
 }  // namespace
 
 void* operator new(std::size_t n) { return Counted(n); }
@@ -188,10 +184,31 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
   CountOne();
   return std::malloc(n ? n : 1);
 }
+// The aligned forms too: pools and Bullet's blocks may ask for them.
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAligned(n, a);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAligned(n, a);
+  } catch (...) {
+    return nullptr;
+  }
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace velmora::bench {
 

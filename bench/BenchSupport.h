@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmarks: a clean engine, fields of tiles filled and settled by the real
-// spawner, and a count of heap allocations (the engine's and Bullet's).
+// spawner, and a count of heap allocations (the engine's and Bullet's, whose blocks come from
+// the engine's scene storage).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,8 @@ class TileSpawner;
 
 namespace bench {
 
-// Heap allocations so far: every operator new of the process and every Bullet allocation.
+// Heap allocations so far: every operator new of the process, the aligned forms included (the
+// scene storage takes its chunks, and so Bullet's, through them).
 std::uint64_t Allocations();
 // With VELMORA_ALLOC_STACKS=N in the environment, the allocations made while this is on are
 // grouped by call stack, and the N stacks that allocated most are written to standard error

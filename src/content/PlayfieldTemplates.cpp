@@ -96,8 +96,8 @@ void SetUpTileLook(ClickHandler* click) {
   static Material* fixedLook = Material::Register("tile-fixed", Color{0.7f, 0.7f, 0.75f, 1}, Assets::GetSprite("lock"));
   click->fixedMaterial = fixedLook;
   click->frozenSprite = Assets::GetSprite("frozen-overlay");
-  click->chainSprites.clear();
-  for (const char* n : {"chains-0", "chains-1", "chains-2", "chains-3"}) click->chainSprites.push_back(Assets::GetSprite(n));
+  static const char* const chains[] = {"chains-0", "chains-1", "chains-2", "chains-3"};
+  for (size_t i = 0; i < click->chainSprites.size(); ++i) click->chainSprites[i] = Assets::GetSprite(chains[i]);
 }
 
 GameObject* BuildTile() {

@@ -67,6 +67,9 @@ struct AssetState {
   std::optional<std::map<std::string, Assets::TemplateBuilder, std::less<>>> gameTemplates;
   Table<Sprite> sprites;
   Table<AudioClip> clips;
+  // The objects of the builds under way, on one stack that nested builds grow and trim, so
+  // instantiating a template does not allocate a list each time.
+  std::vector<Ref<GameObject>> built;
 };
 AssetState& S() {
   static AssetState s;
@@ -152,10 +155,14 @@ GameObject* Assets::Build(std::string_view path, const std::function<void(GameOb
   GameObject* root = builder();
   GameObject::templateHolder_ = nullptr;
   if (root && !root->Destroyed()) place(root);
-  std::vector<Ref<GameObject>> built;
+  // By index: the moves below may run code that builds templates too.
+  auto& built = S().built;
+  const size_t base = built.size();
   for (Transform* t : holder->transform().Children()) built.emplace_back(t->gameObject());
-  for (auto& r : built)
-    if (GameObject* g = r.Get()) g->transform().SetParent(nullptr, true);
+  const size_t end = built.size();
+  for (size_t i = base; i < end; ++i)
+    if (GameObject* g = built[i].Get()) g->transform().SetParent(nullptr, true);
+  built.resize(base);
   Destroy(holder);
   return root;
 }

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-Curve::Curve(std::vector<Key> keys) : keys_(std::move(keys)) {
+Curve::Curve(std::initializer_list<Key> keys) : keys_(keys, SceneStorage()) {
   // An insertion sort: as stable as std::stable_sort, without its buffer, and curves hold a
   // few keys (every flying coin makes one).
   for (size_t i = 1; i < keys_.size(); ++i)

@@ -5,14 +5,18 @@
 // from inside a handler (or another thread) never disturbs a raise in progress.
 // A handler whose target is a destroyed scene object or component is skipped, so a forgotten
 // unsubscribe cannot call into freed memory.
+// Lists come from a pool (every flying coin subscribes to its own arrival), and a method
+// handler is called through its stored member pointer, so copying a list copies no closures.
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/Storage.h"
 
 namespace velmora {
 
@@ -65,7 +69,10 @@ class Event {
     std::shared_ptr<const List> list = list_.load();
     for (const Handler& h : *list) {
       if (h.life && !h.life->alive) continue;
-      h.fn(args...);
+      if (h.call)
+        h.call(h, args...);
+      else
+        h.fn(args...);
     }
   }
   // True when a raise would call nobody (handlers of destroyed targets do not count).
@@ -84,12 +91,13 @@ class Event {
     const void* target = nullptr;
     unsigned char method[2 * sizeof(void*)] = {};
     std::shared_ptr<Lifetime> life;
+    void (*call)(const Handler&, Args...) = nullptr;  // a method handler: target and method
     Fn fn;
     bool Same(const Handler& o) const {
       return target == o.target && std::memcmp(method, o.method, sizeof(method)) == 0;
     }
   };
-  using List = std::vector<Handler>;
+  using List = std::pmr::vector<Handler>;
   // One shared empty list: an event nobody has subscribed to costs no allocation, and no list
   // is ever changed in place.
   static const std::shared_ptr<const List>& NoHandlers() {
@@ -104,7 +112,11 @@ class Event {
     h.target = target;
     std::memcpy(h.method, &method, sizeof(method));
     if constexpr (std::is_base_of_v<Object, T>) h.life = target->LifetimeToken();
-    h.fn = [target, method](Args... a) { (target->*method)(a...); };
+    h.call = [](const Handler& self, Args... a) {
+      void (T::*m)(Args...);
+      std::memcpy(&m, self.method, sizeof(m));
+      (static_cast<T*>(const_cast<void*>(self.target))->*m)(a...);
+    };
     return h;
   }
   static Handler MakeStatic(void (*fn)(Args...)) {
@@ -132,7 +144,7 @@ class Event {
   void Update(F&& change) {
     std::shared_ptr<const List> old = list_.load();
     for (;;) {
-      auto next = std::make_shared<List>(*old);
+      auto next = std::allocate_shared<List>(std::pmr::polymorphic_allocator<List>(SharedStorage()), *old);
       change(*next);
       std::shared_ptr<const List> replacement = std::move(next);
       if (list_.compare_exchange_weak(old, replacement)) return;

@@ -21,6 +21,15 @@ std::pmr::memory_resource* SceneStorage() {
 #endif
 }
 
+std::pmr::memory_resource* SharedStorage() {
+#ifdef VELMORA_STORAGE_FROM_HEAP
+  return std::pmr::new_delete_resource();
+#else
+  static auto* pool = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 4096});
+  return pool;
+#endif
+}
+
 bool SceneStorageReuses() {
 #ifdef VELMORA_STORAGE_FROM_HEAP
   return false;

@@ -11,5 +11,7 @@ std::pmr::memory_resource* SceneStorage();
 // False under the sanitizers: there every block comes from the heap, so a use after free is
 // still caught.
 bool SceneStorageReuses();
+// The same for what any thread may take and give back (event handler lists): it takes a lock.
+std::pmr::memory_resource* SharedStorage();
 
 }  // namespace velmora

@@ -281,7 +281,7 @@ void World::RunInvokes() {
 
 void World::RunDelayedDestroys() {
   if (delayed_.empty()) return;
-  std::vector<DelayedDestroy> due;
+  std::vector<DelayedDestroy>& due = dueDestroys_;
   std::erase_if(delayed_, [&](DelayedDestroy& d) {
     if (!d.object && !d.component) return true;
     if (Time::time >= d.due) {
@@ -294,6 +294,7 @@ void World::RunDelayedDestroys() {
     if (GameObject* g = d.object.Get()) DestroyNow(g);
     if (Component* c = d.component.Get()) DestroyNow(c);
   }
+  due.clear();  // holds no Ref past the frame
 }
 
 void World::Collect() {

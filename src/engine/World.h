@@ -138,6 +138,7 @@ class World {
   std::vector<RoutineEntry> routines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<DelayedDestroy> delayed_;
+  std::vector<DelayedDestroy> dueDestroys_;  // kept, so a frame's due destroys do not allocate
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   double fixedAccumulator_ = 0;
   bool inFixedStep_ = false;

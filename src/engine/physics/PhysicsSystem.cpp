@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/SortedInsert.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletStorage.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/ShapeOverlap.h"
@@ -24,6 +25,7 @@ namespace velmora {
 
 namespace {
 PhysicsSystem* gCurrent = nullptr;
+[[maybe_unused]] const bool gBulletStorage = UseSceneStorageForBullet();
 
 // Contact points closer than this make a contact start; the pair then stays in contact while
 // Bullet keeps any point for it (up to its breaking distance), so resting contact never flickers.

@@ -2,6 +2,7 @@
 // The tile component: play state of one stone in the field (selectable, frozen, chained, fixed,
 // leaving), its body states, pointer input turned into the level controller's selection slots,
 // and the tile events.
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -30,7 +31,7 @@ class ClickHandler : public Component {
   bool beingCollected = false;
   bool changeToFixed = false;
   const Material* fixedMaterial = nullptr;
-  std::vector<const Sprite*> chainSprites;
+  std::array<const Sprite*, 4> chainSprites{};  // the overlay for 0 to 3 chains
   const Sprite* frozenSprite = nullptr;
   const Sprite* sprite = nullptr;
   Ref<SpriteRenderer> overlaySprite;
