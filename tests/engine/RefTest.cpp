@@ -74,7 +74,7 @@ TEST_F(Refs, StayAbsentWhenANewObjectTakesTheFreedStorage) {
   }
   EXPECT_FALSE(oldRef);
   EXPECT_FALSE(oldCompRef);
-  EXPECT_FALSE(oldRef == again);
+  for (auto& r : made) EXPECT_FALSE(oldRef == r.Get());
   EXPECT_EQ(Ref<Base>(oldCompRef).Get(), nullptr);
   for (auto& r : made) ASSERT_TRUE(r) << "a new object reads alive";
 
