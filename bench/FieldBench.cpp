@@ -40,7 +40,9 @@ int MovesFor(int tiles) { return tiles <= 200 ? 30 : tiles <= 800 ? 16 : 10; }
 // neighbouring tiles of one type collected (coins fly, the first four fly to their counter, the
 // rest turn into bombs), or, every fourth move, one of the field's bombs set off.
 void Move(int move) {
-  std::vector<GameObject*> tiles = Tiles();
+  // Kept from move to move: what the benchmark's player allocates is not the game's.
+  static std::vector<GameObject*> tiles, group, near;
+  FieldQuery::TaggedTiles(tiles);
   if (tiles.empty()) return;
   if (move % 4 == 3) {
     for (GameObject* t : tiles)
@@ -57,7 +59,7 @@ void Move(int move) {
   ClickHandler* firstClick = selectable(first);
   if (!firstClick) return;
   const int wanted = Random::Range(2, 8);
-  std::vector<GameObject*> group{first}, near;
+  group.assign(1, first);
   for (size_t i = 0; i < group.size() && static_cast<int>(group.size()) < wanted; ++i) {
     FieldQuery::OverlapSphere(group[i]->transform().Position(), 0.8f, near);
     for (GameObject* g : near) {

@@ -109,7 +109,8 @@ void ClickHandler::Push() {
 }
 
 void ClickHandler::Pull() {
-  std::vector<GameObject*> near;
+  // Shared by every tile (each collected tile is pulled): read only before anything below runs.
+  static std::vector<GameObject*> near;
   FieldQuery::OverlapSphere(transform().Position(), thawRadius, near);
   std::vector<Ref<ClickHandler>> frozen;
   for (GameObject* g : near)

@@ -12,7 +12,6 @@
 #include "game/dialogs/DialogHandler.h"
 #include "game/dialogs/Motion.h"
 #include "game/play/GameManager.h"
-#include "game/playfield/FieldQuery.h"
 #include "game/playfield/Spawner.h"
 #include "game/playfield/TileSpawner.h"
 
@@ -74,8 +73,7 @@ bool HintPulse::Begin() {
   if (!spawner) return false;
   // Not while the field is still falling into place: the pair would slide away.
   if (auto* ts = dynamic_cast<TileSpawner*>(spawner); ts && ts->moving) return false;
-  FieldQuery::TaggedTiles(field_);
-  const auto [a, b] = spawner->NeighbourPair(field_);
+  const auto [a, b] = spawner->FieldNeighbourPair();
   if (!a || !b) return false;
   SpriteRenderer* sa = StoneSprite(a);
   SpriteRenderer* sb = StoneSprite(b);

@@ -4,7 +4,6 @@
 // drawn stones grow and shrink; their bodies stay as they are. A player who asked for less
 // motion gets a still halo behind the pair instead.
 #include <utility>
-#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -48,7 +47,6 @@ class HintPulse : public Component {
   bool still_ = false;  // this hint shows halos, not a breath
   float idle_ = 0, phase_ = 0;
   Vec2 lastPointer_{};
-  std::vector<GameObject*> field_;  // kept, so looking for a pair does not allocate
 };
 
 }  // namespace velmora

@@ -152,6 +152,11 @@ bool Spawner::HasNeighbourMatch(const std::vector<GameObject*>& tiles) {
   return NoMatches();
 }
 
+std::pair<GameObject*, GameObject*> Spawner::FieldNeighbourPair() {
+  FieldQuery::TaggedTiles(tiles_);
+  return NeighbourPair(tiles_);
+}
+
 std::pair<GameObject*, GameObject*> Spawner::NeighbourPair(const std::vector<GameObject*>& tiles) {
   for (GameObject* tile : tiles) {
     auto* click = tile->GetComponent<ClickHandler>();

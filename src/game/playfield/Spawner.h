@@ -31,6 +31,8 @@ class Spawner : public Component {
   // Two selectable tiles of one kind within matchDistance of each other, or {nullptr, nullptr};
   // nothing is logged or reset, so it can be asked at any time.
   std::pair<GameObject*, GameObject*> NeighbourPair(const std::vector<GameObject*>& tiles);
+  // The same over the field's tiles now, in the spawner's own kept list.
+  std::pair<GameObject*, GameObject*> FieldNeighbourPair();
   void SetMatchDistance(float d) { matchDistance = d; }
   virtual float FieldHeight();
   void ResetSpawnCount() { spawnCount = 0; }
