@@ -54,6 +54,8 @@ void Spawner::Start() {
   totalTileCount = ComputeTotalTileCount();
   Log::Info("Total tile count for this level is " + std::to_string(totalTileCount));
   EventDispatcher::LevelFinished.Subscribe(this, &Spawner::LevelFinished);
+  // Room for a crowded neighbourhood up front, so the first idle hint does not allocate mid-level.
+  overlapHits_.reserve(64);
 }
 
 void Spawner::OnDestroy() { EventDispatcher::LevelFinished.Unsubscribe(this, &Spawner::LevelFinished); }
