@@ -36,6 +36,11 @@
 namespace velmora::test {
 namespace {
 
+Vec2 OnScreen(Vec3 world) {
+  const Vec3 p = Camera::Main()->WorldToScreenPoint(world);
+  return {p.x, p.y};
+}
+
 // The real "GamePlay" scene with its own floor and spawner, filled until it rests.
 class LevelField : public LevelSceneTest {
  protected:
@@ -69,6 +74,20 @@ class LevelField : public LevelSceneTest {
     std::sort(in.begin(), in.end(),
               [](GameObject* a, GameObject* b) { return a->transform().Position().y < b->transform().Position().y; });
     return row < static_cast<int>(in.size()) ? in[static_cast<size_t>(row)] : nullptr;
+  }
+  // Presses on the first tile and slides over the others, a frame each; LetGo releases.
+  void PressAndSlide(std::initializer_list<GameObject*> path) {
+    bool first = true;
+    for (GameObject* t : path) {
+      if (first) Input::InjectPointerDown(OnScreen(t->transform().Position()));
+      else Input::InjectPointerMove(OnScreen(t->transform().Position()));
+      first = false;
+      Step();
+    }
+  }
+  void LetGo(GameObject* on) {
+    Input::InjectPointerUp(OnScreen(on->transform().Position()));
+    Step();
   }
 };
 
@@ -133,10 +152,6 @@ TEST_F(LevelField, RocketAlongTheBottomRowHoldsBackTheRefill) {
 }
 
 // The screen point of a world position, and the centre of an on-screen element.
-Vec2 OnScreen(Vec3 world) {
-  const Vec3 p = Camera::Main()->WorldToScreenPoint(world);
-  return {p.x, p.y};
-}
 Vec2 CentreOf(const char* name) {
   GameObject* g = GameObject::Find(name);
   EXPECT_NE(g, nullptr) << name;
@@ -154,15 +169,9 @@ TEST_F(LevelField, APlayersPressSlideAndReleaseCollectRealTiles_ThePauseControlS
   int collected = 0;
   EventDispatcher::TilesCollected.Subscribe(&collected, [&](const std::string&, int n) { collected += n; });
 
-  Input::InjectPointerDown(OnScreen(a->transform().Position()));
-  Step();
-  Input::InjectPointerMove(OnScreen(b->transform().Position()));
-  Step();
-  Input::InjectPointerMove(OnScreen(c->transform().Position()));
-  Step();
+  PressAndSlide({a, b, c});
   EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{a, b, c}));
-  Input::InjectPointerUp(OnScreen(c->transform().Position()));
-  Step();
+  LetGo(c);
   EXPECT_EQ(collected, 3);
   EXPECT_EQ(gm->requirementCounters[0]->remaining(), 2);
   for (GameObject* t : {a, b, c}) EXPECT_TRUE(t->GetComponent<ClickHandler>()->beingCollected);
@@ -291,12 +300,8 @@ TEST_F(LevelField, AStoneLetGoWithoutASlideIsAnsweredAndTheAnswerFades_ARealSlid
   ASSERT_TRUE(StepUntil([&] { return view->refusedShown() == 0; }, 2)) << "the answer never faded";
 
   GameObject *b = At(3, 0), *c = At(4, 0);
-  Input::InjectPointerDown(OnScreen(b->transform().Position()));
-  Step();
-  Input::InjectPointerMove(OnScreen(c->transform().Position()));
-  Step();
-  Input::InjectPointerUp(OnScreen(c->transform().Position()));
-  Step();
+  PressAndSlide({b, c});
+  LetGo(c);
   EXPECT_EQ(refused, 1u) << "a slide that collects is not refused";
   EXPECT_EQ(view->refusedShown(), 0);
   GameManager::SlideRefused.Unsubscribe(&refused);
