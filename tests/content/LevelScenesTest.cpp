@@ -32,6 +32,7 @@
 #include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
 #include "game/profile/Diamonds.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -205,15 +206,15 @@ class LevelFieldInAWindow : public LevelField {
  protected:
   void SetUp() override {
     LevelField::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    ChangeEnvironment("SDL_VIDEODRIVER", "dummy");
+    ChangeEnvironment("SDL_RENDER_DRIVER", "software");
     Window::Install();
     if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
   }
   void TearDown() override {
     LevelField::TearDown();
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_RENDER_DRIVER");
+    ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
+    ChangeEnvironment("SDL_RENDER_DRIVER", nullptr);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -15,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/window/Window.h"
 #include "support/EngineFixture.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -285,15 +287,18 @@ class AudioDevice : public Audio {
  protected:
   void SetUp() override {
     Audio::SetUp();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // All of it before the device's thread starts, for a window a test may open too.
+    for (auto [name, value] : kDrivers) ChangeEnvironment(name, value);
     World::Get().AddSystem(std::make_unique<AudioSystem>(false));
     if (!AudioSystem::Current()->HasDevice()) GTEST_SKIP() << "SDL dummy audio driver unavailable";
   }
   void TearDown() override {
     World::Get().Reset();
-    unsetenv("SDL_AUDIODRIVER");
+    for (auto [name, value] : kDrivers) ChangeEnvironment(name, nullptr);
     Audio::TearDown();
   }
+  static constexpr std::pair<const char*, const char*> kDrivers[] = {
+      {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"}};
 };
 
 TEST_F(AudioDevice, ChannelsFollowVoicesThroughPitchSeekAndStop) {
@@ -341,11 +346,7 @@ TEST_F(AudioDevice, MoreVoicesThanChannelsStillKeepTime) {
 // meanwhile waits; all of it goes on when the window is back. The events come through the
 // window's own event pump, as the desktop sends them.
 TEST_F(AudioDevice, SoundHoldsWhileTheWindowIsAwayAndGoesOnWhenItIsBack) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   Window::Install();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_RENDER_DRIVER");
   if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
   AudioSystem* sys = AudioSystem::Current();
   AudioSource* s = Source();

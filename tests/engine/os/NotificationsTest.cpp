@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/os/Notifications.h"
 #include "support/EngineFixture.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -146,14 +147,14 @@ TEST_F(SchedulerTest, WithoutAUserSessionEveryCallAnswersAndNothingRuns) {
 TEST_F(SchedulerTest, NoSessionIsSaidOnceInTheLog) {
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   std::string keep = saved ? saved : "";
-  unsetenv("XDG_RUNTIME_DIR");
+  ChangeEnvironment("XDG_RUNTIME_DIR", nullptr);
   NotificationScheduler::Reset();
   LogCapture log;
   NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
   EXPECT_EQ(NotificationScheduler::CheckStatus(1), NotificationScheduler::Status::Unavailable);
   NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
   EXPECT_EQ(log.Count("Reminders are unavailable: XDG_RUNTIME_DIR is not set"), 1);
-  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  if (saved) ChangeEnvironment("XDG_RUNTIME_DIR", keep.c_str());
 }
 
 // Only where a desktop session with a systemd user instance exists; skipped in CI.

@@ -17,6 +17,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/window/Window.h"
 #include "support/EngineFixture.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -32,17 +33,17 @@ class WindowEvents : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ChangeEnvironment("SDL_VIDEODRIVER", "dummy");
     // Software drawing keeps GL drivers, and their exit-time allocations, out of the process.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    ChangeEnvironment("SDL_RENDER_DRIVER", "software");
     Window::Install();
     if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
     win = Window::Current();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_RENDER_DRIVER");
+    ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
+    ChangeEnvironment("SDL_RENDER_DRIVER", nullptr);
   }
   void Push(SDL_Event e) {
     if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(win->sdl());
