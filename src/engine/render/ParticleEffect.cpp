@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -14,9 +15,14 @@ VELMORA_REGISTER_COMPONENT(ParticleEffect);
 
 void ParticleEffect::Awake() {
   particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
-  // Each effect gets its own sequence, still the same from run to run.
-  rng_ ^= static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4) * 2654435761u;
-  if (rng_ == 0) rng_ = 1;
+  TakeSeed();
+}
+
+void ParticleEffect::TakeSeed() {
+  // One draw per effect: its sparks repeat with the game's seed, and differ from its neighbours'.
+  if (rng_ != 0) return;
+  rng_ = Random::NextU32();
+  if (rng_ == 0) rng_ = 0x9E3779B9u;  // xorshift never leaves zero
 }
 
 void ParticleEffect::Start() {
@@ -30,7 +36,7 @@ void ParticleEffect::OnEnable() {
 }
 
 float ParticleEffect::Rand01() {
-  // xorshift32: cheap, and separate from the game's seeded draws.
+  // xorshift32: cheap, and its draws leave the game's sequence alone.
   rng_ ^= rng_ << 13;
   rng_ ^= rng_ >> 17;
   rng_ ^= rng_ << 5;
@@ -61,6 +67,7 @@ int ParticleEffect::BurstCount() const {
 }
 
 void ParticleEffect::Emit(int n) {
+  TakeSeed();  // played before it ever woke
   const float k = Mathf::Clamp01(intensity);
   const float shrink = 0.5f + 0.5f * k;
   const Transform& t = transform();

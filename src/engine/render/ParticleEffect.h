@@ -1,8 +1,11 @@
 #pragma once
 // A particle effect: a burst (emissionCount particles at once) or a loop (emissionRate per
 // second), simulated in world space on game time x simulationSpeed (or unscaled time), drawn
-// as camera-facing sprites. Particles have their own random source, so effects never change
-// the game's seeded draws. Simulation runs headless too; only drawing needs a window.
+// as camera-facing sprites. Each effect takes one draw of the game's seeded random source when
+// it wakes (or first emits) and runs its own sequence from there, so a seeded run repeats its
+// sparks, and how many sparks an effect throws (intensity, emission) never shifts the game's
+// later draws.
+// Simulation runs headless too; only drawing needs a window.
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +47,14 @@ class ParticleEffect : public Renderer {
   // Stops and removes every particle at once.
   void Clear();
   bool isPlaying() const { return playing_; }
+  struct Particle {
+    Vec3 position, velocity;
+    float age, life;
+    float size;  // of startSize
+  };
   // Live particles.
   int particleCount() const { return static_cast<int>(particles_.size()); }
+  const std::vector<Particle>& particles() const { return particles_; }
 
   void Awake() override;
   void Start() override;
@@ -56,12 +65,8 @@ class ParticleEffect : public Renderer {
   void Draw(RenderSystem& rs, const Camera& cam) override;
 
  private:
-  struct Particle {
-    Vec3 position, velocity;
-    float age, life;
-    float size;  // of startSize
-  };
   void Emit(int n);
+  void TakeSeed();
   int BurstCount() const;
   float Rand01();
   std::vector<Particle> particles_;
@@ -70,7 +75,7 @@ class ParticleEffect : public Renderer {
   bool begun_ = false;    // Start has run
   float cycleTime_ = 0;
   float rateCarry_ = 0;
-  std::uint32_t rng_ = 0x9E3779B9u;
+  std::uint32_t rng_ = 0;  // 0 until drawn from the game's source
 };
 
 }  // namespace velmora

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/ParticleEffect.h"
@@ -74,10 +76,7 @@ TEST_F(Particles, LoopKeepsEmittingUntilStopped) {
   EXPECT_FALSE(fx->isPlaying());
 }
 
-TEST_F(Particles, PlayOnEnableAndCapAndGameRandomUntouched) {
-  Random::Seed(7);
-  int expected = Random::Range(0, 1000000);
-  Random::Seed(7);
+TEST_F(Particles, PlayOnEnableAndCap) {
   auto* g = GameObject::Create("Sparks");
   g->SetActive(false);
   auto* fx = g->AddComponent<ParticleEffect>();
@@ -92,7 +91,40 @@ TEST_F(Particles, PlayOnEnableAndCapAndGameRandomUntouched) {
   g->SetActive(false);
   g->SetActive(true);
   EXPECT_TRUE(fx->isPlaying()) << "plays again on each activation";
-  EXPECT_EQ(Random::Range(0, 1000000), expected) << "effects draw from their own source";
+}
+
+bool SameSparks(const ParticleEffect::Particle& a, const ParticleEffect::Particle& b) {
+  return a.position == b.position && a.velocity == b.velocity && a.life == b.life && a.size == b.size;
+}
+
+// Effects live side by side here, so one that took its sequence from anything but the game's
+// seed (its address, the clock) would throw other sparks the second time.
+TEST_F(Particles, SparksRepeatWithTheGameSeedAndLeaveItsLaterDrawsAlone) {
+  auto burst = [](int count) {
+    ParticleEffect* fx = MakeBurst(count, 1.0f);
+    fx->maxParticles = count;
+    fx->Play();
+    return fx;
+  };
+  Random::Seed(7);
+  ParticleEffect* first = burst(20);
+  ParticleEffect* neighbour = burst(20);
+  const int nextDraw = Random::Range(0, 1000000);
+  ASSERT_EQ(first->particleCount(), 20);
+  EXPECT_FALSE(SameSparks(first->particles()[0], neighbour->particles()[0])) << "two effects, two sequences";
+
+  for (int count : {20, 400}) {
+    SCOPED_TRACE(count);
+    Random::Seed(7);
+    ParticleEffect* again = burst(count);
+    burst(count);
+    // However many sparks an effect throws, the game's draws after it are the same.
+    EXPECT_EQ(Random::Range(0, 1000000), nextDraw);
+    ASSERT_GE(again->particleCount(), 20);
+    EXPECT_TRUE(std::equal(first->particles().begin(), first->particles().end(), again->particles().begin(), SameSparks));
+  }
+  Random::Seed(8);
+  EXPECT_FALSE(SameSparks(burst(20)->particles()[0], first->particles()[0])) << "another seed, other sparks";
 }
 
 }  // namespace

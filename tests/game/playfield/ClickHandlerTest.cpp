@@ -13,9 +13,10 @@ class ClickHandlerTest : public PlayfieldTest {};
 TEST_F(ClickHandlerTest, PushFlingsAwayAndPullTowardTheViewer) {
   struct Case {
     bool pull;
-    float zMin, zMax;
+    float away;  // +1 away from the viewer, -1 toward
+    float least, most;  // speed along z
   };
-  for (Case c : {Case{false, 10, 19}, Case{true, -20, -11}}) {
+  for (Case c : {Case{false, 1, 10, 19}, Case{true, -1, 11, 20}}) {
     for (int seed = 0; seed < 5; ++seed) {
       Random::Seed(static_cast<uint32_t>(seed));
       GameObject* tile = MakeTile({0.01f, 5, 0}, "gem-red");
@@ -32,11 +33,12 @@ TEST_F(ClickHandlerTest, PushFlingsAwayAndPullTowardTheViewer) {
       EXPECT_FALSE(h->isSelectable());
       EXPECT_TRUE(h->isRemoved());
       EXPECT_TRUE(h->beingCollected);
-      // Mass 1: the impulse is the velocity change; gravity adds nothing along z.
+      // Mass 1: the impulse is the velocity change; gravity adds nothing along z, and the
+      // tile's drag takes about 1% off in the frame.
       Step();
-      float vz = Body(tile)->velocity().z;
-      EXPECT_GE(vz, c.zMin - 0.01f) << "pull " << c.pull << " seed " << seed;
-      EXPECT_LE(vz, c.zMax + 0.01f) << "pull " << c.pull << " seed " << seed;
+      float vz = Body(tile)->velocity().z * c.away;
+      EXPECT_GE(vz, c.least * 0.98f) << "pull " << c.pull << " seed " << seed;
+      EXPECT_LE(vz, c.most + 0.01f) << "pull " << c.pull << " seed " << seed;
       Destroy(tile);
       Step();
     }
