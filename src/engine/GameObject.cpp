@@ -93,7 +93,7 @@ const std::vector<GameObject*>& GameObject::AllObjects() { return World::Get().L
 // AllObjects() may be iterating.
 GameObject* GameObject::Find(std::string_view n) {
   for (auto& g : World::Get().objects_)
-    if (!g->destroyed_ && g->name == n && g->ActiveInHierarchy()) return g.get();
+    if (g && !g->destroyed_ && g->name == n && g->ActiveInHierarchy()) return g.get();
   return nullptr;
 }
 
@@ -109,7 +109,7 @@ Tag& Tag::operator=(std::string_view value) {
 GameObject* GameObject::FindWithTag(std::string_view t) {
   if (t == Tag::untagged) {
     for (auto& g : World::Get().objects_)
-      if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g.get();
+      if (g && !g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) return g.get();
     return nullptr;
   }
   for (GameObject* g : World::Get().WithTag(t))
@@ -127,7 +127,7 @@ void GameObject::FindAllWithTag(std::string_view t, std::vector<GameObject*>& ou
   out.clear();
   if (t == Tag::untagged) {
     for (auto& g : World::Get().objects_)
-      if (!g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g.get());
+      if (g && !g->destroyed_ && g->tag == t && g->ActiveInHierarchy()) out.push_back(g.get());
     return;
   }
   for (GameObject* g : World::Get().WithTag(t))

@@ -20,6 +20,7 @@ World& World::Get() {
 GameObject* World::NewObject() {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject()));
   objects_.back()->created_ = nextCreated_++;
+  objectIds_.push_back(objects_.back()->created_);
   liveDirty_ = true;
   return objects_.back().get();
 }
@@ -48,17 +49,14 @@ const std::vector<GameObject*>& World::Live() {
   if (liveDirty_) {
     live_.clear();
     for (auto& o : objects_)
-      if (!o->destroyed_) live_.push_back(o.get());
+      if (o && !o->destroyed_) live_.push_back(o.get());
     liveDirty_ = false;
   }
   return live_;
 }
 
 size_t World::ObjectCount() const {
-  size_t n = 0;
-  for (auto& o : objects_)
-    if (!o->destroyed_) ++n;
-  return n;
+  return objects_.size() - holes_ - dying_.size();
 }
 
 void World::Register(Component* c) {
@@ -152,6 +150,7 @@ void World::DestroyNow(GameObject* obj) {
   // Marked first: a Destroy, child or component added from an OnDestroy below sees a dying
   // object instead of starting a second teardown.
   obj->destroyed_ = true;
+  dying_.push_back(obj);
   liveDirty_ = true;
   needsCollect_ = true;
   // Children first, so a child's OnDestroy can still see its parent. The lists walked here
@@ -314,15 +313,26 @@ void World::Collect() {
     std::erase_if(g->components_, [](auto& p) { return !p; });
   }
   componentsToDrop_.clear();
-  bool untag = false;
-  for (auto& o : objects_)
-    if (o->destroyed_) {
-      untag = untag || o->tag != Tag::untagged;
-      deadObjects_.push_back(std::move(o));
-    }
-  if (untag)
-    for (auto& [t, list] : tagged_) std::erase_if(list, [](GameObject* g) { return g->destroyed_; });
-  std::erase_if(objects_, [](auto& p) { return !p; });
+  // Freed in creation order, as a walk over the list would.
+  std::sort(dying_.begin(), dying_.end(), CreatedBefore);
+  for (GameObject* g : dying_) {
+    if (g->tag != Tag::untagged) Untag(g, g->tag);
+    const auto at = std::lower_bound(objectIds_.begin(), objectIds_.end(), g->created_);
+    deadObjects_.push_back(std::move(objects_[static_cast<size_t>(at - objectIds_.begin())]));
+  }
+  holes_ += dying_.size();
+  dying_.clear();
+  if (holes_ > 32 && holes_ * 2 > objects_.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < objects_.size(); ++i)
+      if (objects_[i]) {
+        objects_[kept] = std::move(objects_[i]);
+        objectIds_[kept++] = objectIds_[i];
+      }
+    objects_.resize(kept);
+    objectIds_.resize(kept);
+    holes_ = 0;
+  }
   deadComponents_.clear();
   deadObjects_.clear();
   liveDirty_ = true;
@@ -382,7 +392,7 @@ void World::DestroySceneObjects() {
   for (auto& s : systems_) s->BeforeSceneUnload();
   std::vector<GameObject*> roots;
   for (auto& o : objects_)
-    if (!o->destroyed_ && !o->keepAlive_ && !o->transform_.Parent()) roots.push_back(o.get());
+    if (o && !o->destroyed_ && !o->keepAlive_ && !o->transform_.Parent()) roots.push_back(o.get());
   for (GameObject* g : roots) DestroyNow(g);
   // Delayed destroys of kept objects still apply; entries of the dead drop out by themselves.
 }
@@ -392,7 +402,7 @@ void World::DestroyAll() {
   for (int round = 0; round < 8; ++round) {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
-      if (!o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
+      if (o && !o->destroyed_ && !o->transform_.Parent()) roots.push_back(o.get());
     if (roots.empty() && routines_.empty()) break;
     for (GameObject* g : roots) DestroyNow(g);
     DropRoutines([](const RoutineEntry&) { return true; });

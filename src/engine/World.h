@@ -115,7 +115,13 @@ class World {
   };
   std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> tagged_;
   std::uint64_t nextCreated_ = 1;
+  // In creation order. Collected objects leave a null behind (their id stays, so the dead of a
+  // frame are found by id), and the holes are closed once they are half the list: a frame in
+  // which a few objects die costs what they do, not a walk over the field.
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::uint64_t> objectIds_;
+  size_t holes_ = 0;
+  std::vector<GameObject*> dying_;  // destroyed since the last collect
   std::vector<GameObject*> live_;
   bool liveDirty_ = true;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;

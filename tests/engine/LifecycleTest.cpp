@@ -1,4 +1,5 @@
 // Order of the platform calls, objects created and destroyed mid-frame, activation.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,64 @@ TEST_F(Lifecycle, TagSearchesFollowRetaggingInCreationOrder) {
   fourth->tag = "Tile";
   EXPECT_EQ(GameObject::FindAllWithTag("Tile"), (std::vector<GameObject*>{fourth}));
   EXPECT_EQ(fourth->tag, "Tile");
+}
+
+struct FreedLast : Component {
+  std::string id;
+  ~FreedLast() override { gCalls.push_back(id + ":freed"); }
+};
+
+// The dead of a frame leave the object list by themselves and the list closes its holes from time
+// to time: searches must see the survivors, in creation order, through every stage of that.
+TEST_F(Lifecycle, ObjectsDyingInAnyOrderLeaveTheSurvivorsInCreationOrder) {
+  std::vector<GameObject*> alive;
+  std::vector<std::string> names;
+  auto make = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "O" + std::to_string(names.size());
+      GameObject* g = GameObject::Create(name);
+      g->tag = names.size() % 3 == 0 ? "Untagged" : "Tile";
+      g->AddComponent<FreedLast>()->id = name;
+      names.push_back(name);
+      alive.push_back(g);
+    }
+  };
+  auto expectSurvivors = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    std::vector<GameObject*> tiles, untagged;
+    for (GameObject* g : alive) (g->tag == "Tile" ? tiles : untagged).push_back(g);
+    EXPECT_EQ(GameObject::AllObjects(), alive);
+    EXPECT_EQ(World::Get().ObjectCount(), alive.size());
+    EXPECT_EQ(GameObject::FindAllWithTag("Tile"), tiles);
+    EXPECT_EQ(GameObject::FindAllWithTag("Untagged"), untagged);
+    for (GameObject* g : alive) EXPECT_EQ(GameObject::Find(g->name), g);
+  };
+  make(120);
+  // Each round kills a scattered handful, newest and oldest mixed, and makes a few more; enough
+  // rounds that the holes pass half the list and are closed more than once.
+  for (int round = 0; round < 12; ++round) {
+    std::vector<GameObject*> doomed;
+    for (size_t i = (round * 7) % 5; i < alive.size(); i += 3 + round % 4) doomed.push_back(alive[i]);
+    std::reverse(doomed.begin(), doomed.end());
+    std::vector<std::string> expectFreed;
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) expectFreed.push_back((*it)->name + ":freed");
+    for (GameObject* g : doomed) {
+      Destroy(g);
+      std::erase(alive, g);
+    }
+    EXPECT_EQ(World::Get().ObjectCount(), alive.size());
+    gCalls.clear();
+    Tick();
+    EXPECT_EQ(gCalls, expectFreed) << "the dead are freed in creation order, round " << round;
+    for (GameObject* g : alive) EXPECT_FALSE(g->Destroyed());
+    expectSurvivors("round " + std::to_string(round));
+    make(4);
+  }
+  expectSurvivors("after the last round");
+  for (const std::string& n : names) {
+    const bool survived = std::any_of(alive.begin(), alive.end(), [&](GameObject* g) { return g->name == n; });
+    EXPECT_EQ(GameObject::Find(n) != nullptr, survived) << n;
+  }
 }
 
 TEST_F(Lifecycle, AddComponentByRegisteredClassName) {

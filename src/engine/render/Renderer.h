@@ -2,6 +2,7 @@
 // Base of everything drawn in the world (sprites, world text, particles, light effects).
 // Drawn after every camera's background, ordered by sortingOrder and then far to near.
 // A renderer is drawn while its component is enabled and its object is active.
+#include <cstddef>
 #include <vector>
 
 #include "engine/Component.h"
@@ -33,6 +34,10 @@ class Renderer : public Component {
   // Depth used for far-to-near ordering: the camera-space z of the object's position.
   virtual float SortDepth(const Camera& cam) const;
   virtual void Draw(RenderSystem& rs, const Camera& cam) = 0;
+
+ private:
+  static void CloseRegistry();
+  size_t slot_ = 0;  // place in the list of every renderer
 };
 
 }  // namespace velmora

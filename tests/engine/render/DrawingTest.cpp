@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -75,6 +78,40 @@ TEST_F(Drawing, NearerSpritesCoverFartherOnesAndSortingOrderComesFirst) {
   Step();
   EXPECT_TRUE(Near(At({0, 0, 0}), kBlue));
   (void)nearer;
+}
+
+// Equals draw in creation order. Renderers going in numbers leave holes in the list of every
+// renderer that are closed up later; that must keep the order of the rest.
+TEST_F(Drawing, EqualSpritesDrawInCreationOrderWhileOthersComeAndGo) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  std::vector<SpriteRenderer*> created, fillers;
+  auto add = [&](Vec3 at, Color tint) {
+    created.push_back(AddSprite(white, at, tint));
+    return created.back();
+  };
+  auto addFillers = [&](int n) {
+    for (int i = 0; i < n; ++i) fillers.push_back(add({40.0f + static_cast<float>(i), 0, 0}, kWhite));
+  };
+  addFillers(150);
+  auto* under = add({0, 0, 0}, kRed);
+  addFillers(150);
+  auto* over = add({0, 0, 0}, kBlue);
+  addFillers(50);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // Oldest and newest alike, in no particular order.
+    for (size_t i = static_cast<size_t>(round) % 3; i < fillers.size(); i += 2) Destroy(fillers[i]->gameObject());
+    std::erase_if(fillers, [](SpriteRenderer* f) { return f->gameObject()->Destroyed(); });
+    std::erase_if(created, [](SpriteRenderer* f) { return f->gameObject()->Destroyed(); });
+    Step();
+    addFillers(40);
+    EXPECT_TRUE(Near(At({0, 0, 0}), kBlue));
+    EXPECT_EQ(Renderer::All(), std::vector<Renderer*>(created.begin(), created.end()));
+  }
+  Destroy(over->gameObject());
+  Step();
+  EXPECT_TRUE(Near(At({0, 0, 0}), kRed));
+  (void)under;
 }
 
 TEST_F(Drawing, TiltedSpriteKeepsItsImageInPerspective) {
