@@ -167,7 +167,7 @@ std::pair<GameObject*, GameObject*> Spawner::NeighbourPair(const std::vector<Gam
     for (GameObject* other : overlapHits_) {
       if (other == tile) continue;
       auto* oc = other->GetComponent<ClickHandler>();
-      if (oc && oc->isSelectable() && oc->type() && oc->type()->name == click->type()->name) return {tile, other};
+      if (oc && oc->isSelectable() && oc->type() == click->type()) return {tile, other};
     }
   }
   return {nullptr, nullptr};
@@ -175,27 +175,27 @@ std::pair<GameObject*, GameObject*> Spawner::NeighbourPair(const std::vector<Gam
 
 bool Spawner::HasAnyMatch(const std::vector<GameObject*>& tiles) {
   Log::Info("Spawner CheckForNoMatches, " + std::to_string(tiles.size()) + " tiles total");
-  nameCounts_.clear();
+  typeCounts_.clear();
   for (GameObject* tile : tiles) {
     auto* click = tile->GetComponent<ClickHandler>();
     if (!click || !click->isSelectable()) continue;
     const Sprite* shown = ImageSprite(tile);
     if (!shown) continue;
     bool counted = false;
-    for (auto& [n, count] : nameCounts_)
-      if (*n == shown->name) {
+    for (auto& [type, count] : typeCounts_)
+      if (type == shown) {
         ++count;
         counted = true;
         break;
       }
-    if (!counted) nameCounts_.emplace_back(&shown->name, 1);
+    if (!counted) typeCounts_.emplace_back(shown, 1);
   }
   if (sweep) {
     bool anyRequired = false;
     for (const Sprite* req : RequiredSprites()) {
       if (!req) continue;
-      for (auto& [n, count] : nameCounts_)
-        if (*n == req->name) anyRequired = true;
+      for (auto& [type, count] : typeCounts_)
+        if (type == req) anyRequired = true;
     }
     if (!anyRequired) {
       Log::Info("SWEEP cleanes up");
@@ -207,7 +207,7 @@ bool Spawner::HasAnyMatch(const std::vector<GameObject*>& tiles) {
       return false;
     }
   }
-  for (auto& [n, count] : nameCounts_)
+  for (auto& [type, count] : typeCounts_)
     if (count >= 2) return true;
   return NoMatches();
 }

@@ -61,7 +61,7 @@ class Spawner : public Component {
   // Reused by the match check, which runs every fill cycle.
   std::vector<GameObject*> tiles_;
   std::vector<GameObject*> overlapHits_;
-  std::vector<std::pair<const std::string*, int>> nameCounts_;
+  std::vector<std::pair<const Sprite*, int>> typeCounts_;
 };
 
 }  // namespace velmora
