@@ -11,6 +11,7 @@
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Storage.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
@@ -98,7 +99,9 @@ struct PhysicsSystem::Impl {
   PhysicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<std::unique_ptr<PhysicsObject>> objects;  // in creation order, so sorted by id
-  std::unordered_map<const GameObject*, PhysicsObject*> byObject;
+  std::pmr::unordered_map<const GameObject*, PhysicsObject*> byObject{SceneStorage()};
+  // Records of objects that left, kept with their lists' room for the next tiles to come.
+  std::vector<std::unique_ptr<PhysicsObject>> spareRecords;
   std::vector<std::unique_ptr<PhysicsJoint>> joints;
   Vec3 gravity{0, -9.81f, 0};
   unsigned gravityStamp = 1;

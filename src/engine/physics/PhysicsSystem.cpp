@@ -159,7 +159,13 @@ PhysicsObject* PhysicsSystem::Impl::RecordFor(GameObject* g, bool create) {
   auto it = byObject.find(g);
   if (it != byObject.end()) return it->second;
   if (!create) return nullptr;
-  auto o = std::make_unique<PhysicsObject>();
+  std::unique_ptr<PhysicsObject> o;
+  if (spareRecords.empty()) {
+    o = std::make_unique<PhysicsObject>();
+  } else {
+    o = std::move(spareRecords.back());
+    spareRecords.pop_back();
+  }
   o->go = g;
   o->id = nextId++;
   PhysicsObject* raw = o.get();
@@ -172,7 +178,22 @@ void PhysicsSystem::Impl::ReleaseIfEmpty(PhysicsObject* o) {
   if (o->body || !o->colliders.empty()) return;
   DropBody(*o, true);
   byObject.erase(o->go);
-  std::erase_if(objects, [o](auto& p) { return p.get() == o; });
+  auto at = std::lower_bound(objects.begin(), objects.end(), o->id, [](auto& p, std::uint32_t v) { return p->id < v; });
+  std::unique_ptr<PhysicsObject> gone = std::move(*at);
+  objects.erase(at);
+  // Under the sanitizers a record is freed, so a pointer kept past its object is caught.
+  if (!SceneStorageReuses()) return;
+  PhysicsObject fresh;
+  fresh.colliders.swap(gone->colliders);
+  fresh.parts.swap(gone->parts);
+  fresh.children.swap(gone->children);
+  fresh.joints.swap(gone->joints);
+  fresh.colliders.clear();
+  fresh.parts.clear();
+  fresh.children.clear();
+  fresh.joints.clear();
+  *gone = std::move(fresh);
+  spareRecords.push_back(std::move(gone));
 }
 
 void PhysicsSystem::Impl::MarkDirty(PhysicsObject& o) {
