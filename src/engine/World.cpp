@@ -343,7 +343,9 @@ void World::RunList(std::vector<Component*>& list, unsigned char bit, F call) {
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || (c->noCalls_ & bit) || !c->Alive() || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    // A component in a list reads destroyed as soon as it is not alive, so the flag tells
+    // without a look at its lifetime token (a cache miss per component per call).
+    if (!c || (c->noCalls_ & bit) || !c->started_ || !c->IsActiveAndEnabled()) continue;
     call(c);
   }
 }
