@@ -64,17 +64,27 @@ void RenderSystem::Init() {
   gCurrent = this;
 }
 
-RenderSystem::RenderSystem(SDL_Window* window) : window_(window) {
-  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) {
+RenderSystem::RenderSystem(SDL_Window* window, bool preferSoftware, const std::string& why) : window_(window) {
+  // Without this SDL would present the software renderer's picture through GL, loading the very
+  // driver the software renderer is there to keep out (a set environment variable still wins).
+  auto withoutGl = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+  if (preferSoftware) {
+    withoutGl();
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) Log::Info(std::string("No software renderer (") + SDL_GetError() + "); trying the accelerated one");
+  }
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_ && !preferSoftware) {
     Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    withoutGl();
     renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
       software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-      Log::Info(std::string("Renderer: ") + info.name);
+      vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      Log::Info(std::string("Renderer: ") + info.name + (why.empty() ? "" : " (" + why + ")"));
     }
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
@@ -109,6 +119,12 @@ RenderSystem::~RenderSystem() {
   }
   if (window_) {
     Held h = held();
+    if (drawTimes_.count > 0) {
+      char line[160];
+      std::snprintf(line, sizeof line, "Drawing took %.1f ms a frame at the median, %.1f ms at the 95th percentile, over %ld frames",
+                    drawTimes_.Quantile(0.5), drawTimes_.Quantile(0.95), drawTimes_.count);
+      Log::Info(line);
+    }
     Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text; at the end " +
               std::to_string(h.images) + " images (" + Mib(h.imageBytes) + " MiB), " + std::to_string(h.texts) +
               " texts (" + Mib(h.textBytes) + " MiB), " + std::to_string(h.fonts) + " fonts");
@@ -124,6 +140,22 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+void RenderSystem::FrameTimes::Add(double ms) {
+  const size_t bin = std::min(bins.size() - 1, static_cast<size_t>(std::max(0.0, ms) / kBinMs));
+  ++bins[bin];
+  ++count;
+}
+
+double RenderSystem::FrameTimes::Quantile(double q) const {
+  const long want = std::max(1L, static_cast<long>(std::ceil(q * static_cast<double>(count))));
+  long seen = 0;
+  for (size_t i = 0; i < bins.size(); ++i) {
+    seen += bins[i];
+    if (seen >= want) return (static_cast<double>(i) + 0.5) * kBinMs;
+  }
+  return static_cast<double>(bins.size()) * kBinMs;
+}
 
 // ---- textures and fonts ----
 
@@ -228,10 +260,25 @@ RenderSystem::Held RenderSystem::held() const {
 
 void RenderSystem::EndFrame() {
   if (!renderer_) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
   DrawFrame();
   peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes());
   if (!capturePath_.empty()) CaptureFrame();
   SDL_RenderPresent(renderer_);
+  const Uint64 end = SDL_GetPerformanceCounter();
+  if (!window_) return;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  drawTimes_.Add(static_cast<double>(end - start) * 1000.0 / freq);
+  if (vsync_) return;
+  // Nothing waits for the display here, so the frame is held to the display's rate instead of
+  // drawing frames no one sees on a whole core.
+  SDL_DisplayMode mode;
+  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  const Uint64 period = static_cast<Uint64>(freq / hz);
+  const Uint64 due = lastPresent_ + period;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (lastPresent_ != 0 && now < due) SDL_Delay(static_cast<Uint32>(static_cast<double>(due - now) * 1000.0 / freq));
+  lastPresent_ = SDL_GetPerformanceCounter();
 }
 
 void RenderSystem::DrawFrame() {
@@ -315,6 +362,16 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
   float w = s[3].x - s[0].x, hh = s[1].y - s[0].y;
   if (w <= 0 || hh <= 0) return false;
   SDL_FRect dst{s[0].x, static_cast<float>(Screen::height) - s[1].y, w, hh};
+  if (software_) {
+    // SDL's software renderer cuts a rectangle's corner and size to whole pixels each on its
+    // own, so pieces drawn side by side (a sliced panel) leave a pixel gap where their edges
+    // fall between pixels. Each edge goes to the first pixel whose centre it covers instead, the
+    // rule a GPU fills by, so neighbours meet and a picture lands where the GPU puts it.
+    auto edge = [](float v) { return std::ceil(v - 0.5f); };
+    const float left = edge(dst.x), top = edge(dst.y);
+    dst = {left, top, edge(dst.x + dst.w) - left, edge(dst.y + dst.h) - top};
+    if (dst.w <= 0 || dst.h <= 0) return true;  // thinner than a pixel: a GPU draws nothing either
+  }
   if (!tex) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);

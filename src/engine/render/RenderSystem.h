@@ -8,6 +8,8 @@
 // Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu). Both are let
 // go when a scene is unloaded (but for the images of kept objects): what the next scene draws
 // is loaded again on its first frame, so a scene never holds the images of the scenes before it.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,8 +33,10 @@ class Renderer;
 
 class RenderSystem : public EngineSystem {
  public:
-  // Draws into the window's renderer (the window stays owned by the caller).
-  explicit RenderSystem(SDL_Window* window);
+  // Draws into the window (the window stays owned by the caller) with SDL's software renderer
+  // when preferSoftware, else an accelerated one, each falling back to the other; why goes
+  // into the "Renderer:" log line.
+  explicit RenderSystem(SDL_Window* window, bool preferSoftware = false, const std::string& why = "");
   // Draws into an offscreen surface of the given size; sets Screen::width/height to it.
   RenderSystem(int width, int height);
   ~RenderSystem() override;
@@ -107,6 +111,18 @@ class RenderSystem : public EngineSystem {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   bool software_ = false;
+  bool vsync_ = false;
+  std::uint64_t lastPresent_ = 0;
+  // Window frames' drawing times in 0.1 ms bins (the last holds everything from 200 ms), kept
+  // without allocating per frame, for the run's "Drawing took" line.
+  struct FrameTimes {
+    static constexpr double kBinMs = 0.1;
+    std::array<long, 2000> bins{};
+    long count = 0;
+    void Add(double ms);
+    double Quantile(double q) const;
+  };
+  FrameTimes drawTimes_;
   unsigned generation_ = 0;
   int quads_ = 0;
   std::unordered_map<const Sprite*, SDL_Texture*> textures_;

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "engine/App.h"
 #include "engine/Assets.h"
@@ -11,6 +13,7 @@
 #include "engine/Prefs.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/window/RendererChoice.h"
 #include "engine/ui/UI.h"
 
 namespace velmora {
@@ -22,7 +25,8 @@ Window* gWindow = nullptr;
 // window it draws into.
 class WindowDrawing : public EngineSystem {
  public:
-  explicit WindowDrawing(Window* w) : render(std::make_unique<RenderSystem>(w->sdl())) {}
+  WindowDrawing(Window* w, const RendererChoice& choice)
+      : render(std::make_unique<RenderSystem>(w->sdl(), choice.software, choice.why)) {}
   void EndFrame() override { render->EndFrame(); }
   void BeforeSceneUnload() override { render->BeforeSceneUnload(); }
   std::unique_ptr<RenderSystem> render;
@@ -37,6 +41,13 @@ Event<const SDL_Event&>& Window::SdlEvents() {
 Window* Window::Current() { return gWindow; }
 
 Window::Window() {
+  // Asked before our own video starts: the probe's child must not share our display connection.
+  const char* forced = std::getenv("VELMORA_RENDERER");
+  const char* sdlDriver = std::getenv("SDL_RENDER_DRIVER");
+  const std::string_view f = forced ? forced : "", d = sdlDriver ? sdlDriver : "";
+  std::optional<std::string> gl;
+  if (NeedsGlProbe(f, d)) gl = ProbeGlRenderer(3000);
+  rendererChoice_ = ChooseRenderer(f, d, gl);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Warning(std::string("No video: ") + SDL_GetError());
     return;
@@ -78,7 +89,7 @@ void Window::Install() {
   bool ok = raw->sdl() != nullptr;
   World::Get().AddSystem(std::move(w));
   if (!ok) return;
-  auto drawing = std::make_unique<WindowDrawing>(raw);
+  auto drawing = std::make_unique<WindowDrawing>(raw, raw->rendererChoice_);
   if (!App::Options().screenshot.empty()) drawing->render->CaptureLastFrameTo(App::Options().screenshot);
   World::Get().AddSystem(std::move(drawing));
 }

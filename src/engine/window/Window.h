@@ -1,6 +1,7 @@
 #pragma once
 // The game window: a resizable, high-DPI window titled "Velmora" with the game's icon, drawn at its
-// drawable size (Screen::width/height follow it), with a vsync renderer and a software fallback.
+// drawable size (Screen::width/height follow it), with a vsync renderer and a software fallback;
+// without a GPU it draws in software (RendererChoice.h says why).
 // F11 and Alt+Enter toggle borderless full screen, remembered in the preferences as
 // "fullscreen".
 //
@@ -16,6 +17,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/World.h"
+#include "engine/window/RendererChoice.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -53,6 +55,7 @@ class Window : public EngineSystem {
   // Sound holds while the window is unfocused or minimised.
   void SuspendSound();
   SDL_Window* window_ = nullptr;
+  RendererChoice rendererChoice_;
   bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+
 #include "OffscreenFixture.h"
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
@@ -168,6 +170,32 @@ TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
   Color mixed = rs().ReadPixel(120, 60);
   EXPECT_NEAR(mixed.r, 0.5f, 0.05f);
   EXPECT_NEAR(mixed.b, 0.5f, 0.05f);
+}
+
+// A sliced panel whose piece edges fall between pixels: the software renderer must not leave
+// the world showing through a pixel-wide gap between two pieces.
+TEST_F(Drawing, SlicedPanelPiecesMeetAtEveryPlacement) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  AddSprite(white, {0, 0, 0}, kRed, {20, 20});
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* panel = UI::CreateElement("Panel", canvas->gameObject());
+  auto* r = panel->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+  r->sizeDelta = {60, 30};
+  auto* img = panel->AddComponent<Image>();
+  img->sprite = white;
+  img->type = Image::Type::Sliced;
+  img->sliceBorder = 4;
+  img->sliceScale = 1.4f;  // corners 5.6 pixels wide
+  for (float x0 : {100.0f, 100.3f, 100.6f, 100.9f}) {
+    r->anchoredPosition = {x0, x0 - 50.0f};
+    Step();
+    const int left = static_cast<int>(std::lround(x0)), bottom = static_cast<int>(std::lround(x0 - 50.0f));
+    for (int x = left; x < left + 60; ++x)
+      ASSERT_TRUE(Near(rs().ReadPixel(x, bottom + 15), kWhite)) << "column " << x << " with the panel at " << x0;
+    for (int y = bottom; y < bottom + 30; ++y)
+      ASSERT_TRUE(Near(rs().ReadPixel(left + 30, y), kWhite)) << "row " << y << " with the panel at " << x0;
+  }
 }
 
 TEST_F(Drawing, DirectionalLightFlashesTheWholeScreen) {

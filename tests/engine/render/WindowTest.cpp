@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/Prefs.h"
@@ -133,61 +135,84 @@ TEST_F(WindowEvents, PointerCoordinatesBecomeScreenPointsWithYUp) {
   EXPECT_FLOAT_EQ(bottomRight.y, 0);
 }
 
-// The whole game in a virtual X display: the demo's last frame is written as a picture.
-TEST(WindowScreenshot, DemoFrameShowsTextUnderXvfb) {
+// The whole game in a virtual X display, drawn with each renderer a player can end up with:
+// the demo's last frame is written as a picture, and the log says which renderer drew it and why.
+TEST(WindowScreenshot, DemoFrameShowsTextUnderXvfbWithEveryRenderer) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run not installed";
-  auto dir = std::filesystem::temp_directory_path() / ("velmora-shot-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::string shot = (dir / "shot.png").string(), data = (dir / "data").string();
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setpgid(0, 0);
-    execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", VELMORA_BINARY, "--scene", "Demo", "--frames",
-           "240", "--screenshot", shot.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  bool done = false;
-  for (int i = 0; i < 1200 && !done; ++i) {
-    done = waitpid(pid, &status, WNOHANG) == pid;
-    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (!done) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(done) << "the game did not finish within two minutes";
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-  SDL_Surface* raw = IMG_Load(shot.c_str());
-  ASSERT_NE(raw, nullptr) << IMG_GetError();
-  SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  ASSERT_EQ(img->w, 1280);
-  ASSERT_EQ(img->h, 720);
-  auto px = [&](int x, int y) { return static_cast<Uint32*>(img->pixels)[y * (img->pitch / 4) + x] & 0xFFFFFF; };
-  // Not blank: many colours over the frame.
-  std::vector<Uint32> colours;
-  for (int y = 0; y < 720; y += 4)
-    for (int x = 0; x < 1280; x += 4) colours.push_back(px(x, y));
-  std::sort(colours.begin(), colours.end());
-  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-  EXPECT_GT(colours.size(), 500u);
-  // The title is gold glyphs with a dark outline in the top middle of the screen.
-  int gold = 0, dark = 0;
-  for (int y = 16; y < 112; ++y)
-    for (int x = 440; x < 840; ++x) {
-      Uint32 c = px(x, y);
-      int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (r > 220 && g > 180 && g < 235 && b < 140) ++gold;
-      if (r < 70 && g < 70 && b < 90) ++dark;
+  struct Case {
+    const char* forced;  // VELMORA_RENDERER, null for unset
+    const char* line;    // what the "Renderer:" line holds
+  };
+  // Xvfb's GL is Mesa's, so the probe gets an answer; and a forced choice is named as the reason.
+  const Case cases[] = {{nullptr, "(GL driver "}, {"software", "Renderer: software (VELMORA_RENDERER=software)"},
+                        {"gpu", "(VELMORA_RENDERER=gpu)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forced ? c.forced : "(unset)");
+    auto dir = std::filesystem::temp_directory_path() / ("velmora-shot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string shot = (dir / "shot.png").string(), data = (dir / "data").string(), log = (dir / "log").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setpgid(0, 0);
+      if (c.forced) setenv("VELMORA_RENDERER", c.forced, 1);
+      else unsetenv("VELMORA_RENDERER");
+      unsetenv("SDL_RENDER_DRIVER");
+      unsetenv("SDL_VIDEODRIVER");
+      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", VELMORA_BINARY, "--scene", "Demo", "--frames",
+             "240", "--screenshot", shot.c_str(), "--data-dir", data.c_str(), "--log", log.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
     }
-  EXPECT_GT(gold, 2000);
-  EXPECT_GT(dark, 300);
-  SDL_FreeSurface(img);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+    int status = 0;
+    bool done = false;
+    for (int i = 0; i < 1200 && !done; ++i) {
+      done = waitpid(pid, &status, WNOHANG) == pid;
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!done) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(done) << "the game did not finish within two minutes";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find("Renderer: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find(c.line), std::string::npos) << line;
+
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_EQ(img->w, 1280);
+    ASSERT_EQ(img->h, 720);
+    auto px = [&](int x, int y) { return static_cast<Uint32*>(img->pixels)[y * (img->pitch / 4) + x] & 0xFFFFFF; };
+    // Not blank: many colours over the frame.
+    std::vector<Uint32> colours;
+    for (int y = 0; y < 720; y += 4)
+      for (int x = 0; x < 1280; x += 4) colours.push_back(px(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 500u);
+    // The title is gold glyphs with a dark outline in the top middle of the screen.
+    int gold = 0, dark = 0;
+    for (int y = 16; y < 112; ++y)
+      for (int x = 440; x < 840; ++x) {
+        Uint32 px0 = px(x, y);
+        int r = (px0 >> 16) & 0xFF, g = (px0 >> 8) & 0xFF, b = px0 & 0xFF;
+        if (r > 220 && g > 180 && g < 235 && b < 140) ++gold;
+        if (r < 70 && g < 70 && b < 90) ++dark;
+      }
+    EXPECT_GT(gold, 2000);
+    EXPECT_GT(dark, 300);
+    SDL_FreeSurface(img);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 }
 
 }  // namespace

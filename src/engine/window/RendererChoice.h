@@ -1,0 +1,36 @@
+#pragma once
+// Which SDL renderer the window draws with. Without a GPU, Mesa's software GL (llvmpipe) costs
+// about 90 MiB of resident memory before the game draws anything (libLLVM, its shader compiles,
+// a copy of every texture inside the driver), while SDL's own software renderer, drawing
+// straight into the X11 window, needs none of it and is no slower for this 2D frame. So the
+// window asks a short-lived child process what the GL driver is, and keeps GL out of the game's
+// own process when the answer is a software rasteriser. VELMORA_RENDERER=software or gpu
+// overrides the choice; SDL_RENDER_DRIVER, when set, is SDL's own choice and holds.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+struct RendererChoice {
+  bool software = false;
+  std::string why;  // for the log line, e.g. "GL driver llvmpipe draws in software"
+};
+
+// True for Mesa's and others' CPU rasterisers, from the GL_RENDERER string.
+bool IsSoftwareRasteriser(std::string_view glRenderer);
+
+// forced: VELMORA_RENDERER ("" when unset); sdlDriver: SDL_RENDER_DRIVER ("" when unset);
+// glRenderer: the driver's GL_RENDERER, or nothing when no GL context could be made.
+RendererChoice ChooseRenderer(std::string_view forced, std::string_view sdlDriver,
+                              const std::optional<std::string>& glRenderer);
+
+// True when the choice depends on the GL driver's name (nothing forces it).
+bool NeedsGlProbe(std::string_view forced, std::string_view sdlDriver);
+
+// The GL_RENDERER of the renderer SDL would make, asked of a forked child so that this process
+// never loads the GL driver; nothing when the child cannot make one or gives no answer within
+// the time. Must run before this process starts SDL's video.
+std::optional<std::string> ProbeGlRenderer(int timeoutMs);
+
+}  // namespace velmora

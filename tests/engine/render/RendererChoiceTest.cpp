@@ -1,0 +1,59 @@
+#include "engine/window/RendererChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace velmora::test {
+namespace {
+
+struct ChoiceCase {
+  const char* forced;
+  const char* sdlDriver;
+  std::optional<std::string> gl;
+  bool software;
+  const char* whyHas;
+};
+
+TEST(RendererChoice, SoftwareOnlyWhereTheGlDriverIsItselfSoftwareOrAPlayerAsks) {
+  const std::optional<std::string> none;
+  const ChoiceCase cases[] = {
+      // No GPU: Mesa's rasterisers under their GL_RENDERER names.
+      {"", "", std::string("llvmpipe (LLVM 15.0.6, 256 bits)"), true, "GL driver llvmpipe (LLVM 15.0.6, 256 bits)"},
+      {"", "", std::string("softpipe"), true, "draws in software"},
+      {"", "", std::string("Mesa X11 Software Rasterizer"), true, "draws in software"},
+      {"", "", std::string("zink (llvmpipe (LLVM 15.0.6, 256 bits))"), true, "draws in software"},
+      // Real GPUs keep the accelerated renderer.
+      {"", "", std::string("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), false, "GL driver Mesa Intel"},
+      {"", "", std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), false, "NVIDIA"},
+      {"", "", std::string("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"), false, "Radeon"},
+      // No answer from the probe: the accelerated renderer is tried, as before.
+      {"", "", none, false, "no GL driver answered"},
+      // The player's word holds over the driver, in any case of letters.
+      {"software", "", std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"), true, "VELMORA_RENDERER=software"},
+      {"GPU", "", std::string("llvmpipe (LLVM 15.0.6, 256 bits)"), false, "VELMORA_RENDERER=gpu"},
+      // SDL's own variable is SDL's choice.
+      {"", "software", none, true, "SDL_RENDER_DRIVER=software"},
+      {"", "opengl", none, false, "SDL_RENDER_DRIVER=opengl"},
+      // A value we do not know is named in the line and otherwise ignored.
+      {"fast", "", std::string("llvmpipe (LLVM 15.0.6, 256 bits)"), true, "VELMORA_RENDERER=fast is not software or gpu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.forced) + " | " + c.sdlDriver + " | " + c.gl.value_or("(none)"));
+    const RendererChoice choice = ChooseRenderer(c.forced, c.sdlDriver, c.gl);
+    EXPECT_EQ(choice.software, c.software);
+    EXPECT_NE(choice.why.find(c.whyHas), std::string::npos) << choice.why;
+  }
+}
+
+TEST(RendererChoice, TheGlDriverIsAskedOnlyWhenNothingForcesTheChoice) {
+  EXPECT_TRUE(NeedsGlProbe("", ""));
+  EXPECT_TRUE(NeedsGlProbe("fast", ""));
+  EXPECT_FALSE(NeedsGlProbe("Software", ""));
+  EXPECT_FALSE(NeedsGlProbe("gpu", ""));
+  EXPECT_FALSE(NeedsGlProbe("", "opengl"));
+}
+
+}  // namespace
+}  // namespace velmora::test
