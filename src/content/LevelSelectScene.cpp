@@ -38,6 +38,7 @@
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/MainMenu.h"
 #include "game/navigation/MainMenuLayer.h"
+#include "game/navigation/StoneCursor.h"
 #include "game/profile/DailyReward.h"
 #include "game/profile/Diamonds.h"
 #include "game/profile/Lives.h"
@@ -131,8 +132,9 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
   for (int k = 0; k < 3; ++k)
     s->starSprites[static_cast<size_t>(k)] =
         WorldSprite("Star" + std::to_string(k), g, "star-empty", {starX[k], starY[k], -0.02f}, {0.56f, 0.56f}, 5);
-  WorldSprite("CoinIcon", g, "coin", {-0.5f, -1.66f, -0.02f}, {0.42f, 0.42f}, 5);
-  s->coinsText = WorldText("Coins", g, {-0.22f, -1.66f, -0.02f}, 0.42f, Color{1, 0.88f, 0.4f, 1});
+  // As tall as the name: the smallest label decides how close a small window draws the map.
+  WorldSprite("CoinIcon", g, "coin", {-0.5f, -1.66f, -0.02f}, {0.46f, 0.46f}, 5);
+  s->coinsText = WorldText("Coins", g, {-0.22f, -1.66f, -0.02f}, 0.46f, Color{1, 0.88f, 0.4f, 1});
   s->coinsText->anchor = TextAnchor::MiddleLeft;  // grows away from its coin
   s->coinsText->shadow = true;
   s->diamondSprite = WorldSprite("Diamond", g, "diamond", {0.78f, 0.72f, -0.03f}, {0.5f, 0.5f}, 7);
@@ -393,6 +395,14 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->nextChapterControl = next->gameObject();
   set->enableOnStart.emplace_back(popups);
   set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
+
+  // The keyboard's and gamepad's way to the stones.
+  GameObject* cursor = GameObject::Create("StoneCursor", map);
+  StoneCursor* sc = cursor->AddComponent<StoneCursor>();
+  sc->map = set;
+  SpriteRenderer* frame = WorldSprite("Frame", cursor, "cursor-frame", {0, 0, 0}, {2.5f, 2.5f}, 9);
+  frame->SetEnabled(false);
+  sc->frame = frame;
   holder->SetActive(true);
   if (ScreenPose::pose == ScreenPose::Pose::Map) GameObject::Create("ScreenPose")->AddComponent<ScreenPose>();
 }

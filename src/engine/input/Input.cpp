@@ -48,6 +48,8 @@ bool Input::GetKeyRepeat(Key key) {
   return i >= 0 && Sys() && (Sys()->keysDown_[i] || Sys()->keysRepeated_[i]);
 }
 
+float Input::GetScroll() { return Sys() ? Sys()->scroll_ : 0; }
+
 bool Input::IsPointerOverUI() { return UI::IsPointerOverControl(pointerPosition()); }
 
 void Input::InjectPointerMove(Vec2 screen) { Push(InputSystem::Pending::Kind::Move, screen); }

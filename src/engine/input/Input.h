@@ -56,6 +56,10 @@ class Input {
   // 0.4 s): for stepping through things.
   static bool GetKeyRepeat(Key key);
 
+  // Wheel notches this frame that no on-screen list took (positive: away from the player), for
+  // things in the world that scroll.
+  static float GetScroll();
+
   // An on-screen element that catches the pointer (a control or a panel) is under the
   // pointer's position.
   static bool IsPointerOverUI();

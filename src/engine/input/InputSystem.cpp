@@ -101,6 +101,7 @@ void InputSystem::Queue(const Pending& p) { queue_.push_back(p); }
 void InputSystem::Clear() {
   queue_.clear();
   held_ = downThisFrame_ = upThisFrame_ = false;
+  scroll_ = 0;
   for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
     keys_[i] = keysDown_[i] = keysUp_[i] = keysRepeated_[i] = false;
     padHeld_[i] = 0;
@@ -250,6 +251,7 @@ void InputSystem::HandleKeyDown(int k, bool repeat) {
 
 void InputSystem::PreUpdate() {
   downThisFrame_ = upThisFrame_ = false;
+  scroll_ = 0;
   for (int i = 0; i < static_cast<int>(Key::Count); ++i) keysDown_[i] = keysUp_[i] = keysRepeated_[i] = false;
   RepeatHeldGamepadKeys();
   working_.swap(queue_);
@@ -269,7 +271,7 @@ void InputSystem::PreUpdate() {
         keys_[p.key] = false;
         break;
       case Pending::Kind::Wheel:
-        UI::Scroll(position_, p.amount);
+        if (!UI::Scroll(position_, p.amount)) scroll_ += p.amount;
         break;
       default:
         moved = true;

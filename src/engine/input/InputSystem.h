@@ -58,6 +58,7 @@ class InputSystem : public EngineSystem {
   friend class Input;
   Vec2 position_{};
   bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;
+  float scroll_ = 0;  // wheel notches this frame no on-screen list took
   bool keys_[static_cast<int>(Key::Count)] = {};
   bool keysDown_[static_cast<int>(Key::Count)] = {};
   bool keysUp_[static_cast<int>(Key::Count)] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 
@@ -42,6 +43,18 @@ void TextLabel::Draw(RenderSystem& rs, const Camera& cam) {
   Vec3 c[4] = {t.TransformPoint({x0, y1 - h, 0}), t.TransformPoint({x0, y1, 0}), t.TransformPoint({x0 + w, y1, 0}),
                t.TransformPoint({x0 + w, y1 - h, 0})};
   rs.DrawWorldQuad(cam, static_cast<SDL_Texture*>(cache_.texture()), c, uv, color);
+  // The line's height on screen, in the font's own pixel size (a line is taller than the size).
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (const Vec3& corner : c) {
+    const Vec3 s = cam.WorldToScreenPoint(corner);
+    minX = std::min(minX, s.x);
+    maxX = std::max(maxX, s.x);
+    minY = std::min(minY, s.y);
+    maxY = std::max(maxY, s.y);
+  }
+  drawnRect_ = {minX, minY, maxX - minX, maxY - minY};
+  drawnPx_ = drawnRect_.height * static_cast<float>(fontSize) / static_cast<float>(cache_.height());
+  drawnFrame_ = Time::frameCount;
 }
 
 }  // namespace velmora

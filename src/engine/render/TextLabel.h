@@ -23,12 +23,22 @@ class TextLabel : public Renderer {
   // Dark outline behind the glyphs, for legibility over pictures.
   bool shadow = false;
 
+  // From the last drawing: the pixel size the glyphs stood on screen (as an on-screen Text's
+  // drawnPixelSize), where they went in screen pixels, and the frame it was (Time::frameCount);
+  // -1 before the first drawing.
+  float drawnPixelSize() const { return drawnPx_; }
+  const Rect& drawnRect() const { return drawnRect_; }
+  long drawnFrame() const { return drawnFrame_; }
+
  protected:
   void Draw(RenderSystem& rs, const Camera& cam) override;
 
  private:
   TextCache cache_;
   TextCache shadowCache_;
+  float drawnPx_ = 0;
+  Rect drawnRect_{};
+  long drawnFrame_ = -1;
 };
 
 }  // namespace velmora

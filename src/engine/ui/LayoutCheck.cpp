@@ -1,11 +1,13 @@
 #include "engine/ui/LayoutCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -99,6 +101,9 @@ class Walker {
                                                  tx->DrawColor().a > 0.01f) {
           const Rect glyphs = ToScreen(g->transform(), tx->glyphRect());
           Add(g, glyphs, layer, clip, Kind::Text);
+          if (static_cast<float>(tx->drawnPixelSize()) < LayoutCheck::kMinTextPixels - 0.5f)
+            problems.push_back("text too small: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" drawn at " +
+                               std::to_string(tx->drawnPixelSize()) + " px");
           if (tx->overflowing())
             problems.push_back("text overflows: " + LayoutCheck::PathOf(g) + " \"" + tx->text + "\" needs " + Show(glyphs) +
                                ", has " + Show(sr));
@@ -123,6 +128,24 @@ class Walker {
   }
 };
 
+// World text shrinks with the camera: the labels of the last drawing that show on screen.
+void WorldTextTooSmall(std::vector<std::string>& problems) {
+  long last = -1;
+  for (Renderer* r : Renderer::All())
+    if (auto* l = dynamic_cast<TextLabel*>(r); l && l->IsActiveAndEnabled()) last = std::max(last, l->drawnFrame());
+  if (last < 0) return;
+  const Rect window{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+  for (Renderer* r : Renderer::All()) {
+    auto* l = dynamic_cast<TextLabel*>(r);
+    if (!l || !l->IsActiveAndEnabled() || l->drawnFrame() != last || l->text.empty() || l->EffectiveColor().a <= 0.01f) continue;
+    if (!Intersect(l->drawnRect(), window) || l->drawnPixelSize() >= LayoutCheck::kMinTextPixels - 0.5f) continue;
+    char px[32];
+    std::snprintf(px, sizeof px, "%.1f", static_cast<double>(l->drawnPixelSize()));
+    problems.push_back("text too small: " + LayoutCheck::PathOf(l->gameObject()) + " \"" + l->text + "\" drawn at " + px +
+                       " px in the world at " + Show(l->drawnRect()));
+  }
+}
+
 }  // namespace
 
 std::string LayoutCheck::PathOf(const GameObject* obj) {
@@ -141,6 +164,7 @@ std::vector<std::string> LayoutCheck::Problems() {
     w.Walk(&c->transform(), c->gameObject(), std::nullopt);
   }
   const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
+  WorldTextTooSmall(w.problems);
   for (const Item& it : w.items) {
     if (it.kind == Kind::Picture) continue;  // a picture may run off an edge on purpose (a panorama)
     if (it.r.x < -1 || it.r.y < -1 || it.r.x + it.r.width > W + 1 || it.r.y + it.r.height > H + 1)

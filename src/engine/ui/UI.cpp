@@ -225,14 +225,15 @@ void UI::Submit() {
   }
 }
 
-void UI::Scroll(Vec2 screen, float notches) {
+bool UI::Scroll(Vec2 screen, float notches) {
   Graphic* hit = RaycastAt(screen);
-  if (!hit) return;
+  if (!hit) return false;
   for (Transform* t = &hit->transform(); t; t = t->Parent())
     if (auto* v = t->gameObject()->GetComponent<ScrollView>(); v && v->IsInteractable()) {
       v->Wheel(notches);
-      return;
+      return true;
     }
+  return false;
 }
 
 // ---- keyboard focus ----

@@ -65,8 +65,9 @@ class UI {
   static void Backspace();
   static void Submit();
 
-  // Mouse wheel notches at a point: the scroll view under it moves.
-  static void Scroll(Vec2 screen, float notches);
+  // Mouse wheel notches at a point: the scroll view under it moves. False when there is none
+  // (the notches are then the world's, see Input::GetScroll).
+  static bool Scroll(Vec2 screen, float notches);
 
   // The keyboard focus.
   static Selectable* focusedControl();

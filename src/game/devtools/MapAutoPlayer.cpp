@@ -50,6 +50,9 @@ void MapAutoPlayer::ClickControl(GameObject* control) {
 void MapAutoPlayer::ClickWorld(GameObject* object) {
   Camera* cam = Camera::Main();
   if (!cam) return;
+  // A map that scrolls may have the stone out of view, as a player would scroll to it.
+  if (LevelSet* map = GameObject::FindObjectOfType<LevelSet>())
+    if (auto* stone = object->GetComponent<LevelStone>()) map->Reveal(stone);
   const Vec3 p = cam->WorldToScreenPoint(object->transform().Position());
   Input::InjectPointerDown({p.x, p.y});
   Input::InjectPointerUp({p.x, p.y});

@@ -1,6 +1,7 @@
 #include "game/navigation/LevelSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/App.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/UIRect.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
@@ -250,6 +252,7 @@ void LevelSet::ChapterSelected(Chapter* chapter) {
     if (match) selectedChapterIndex = static_cast<int>(i);
   }
   UpdateLevelStones();
+  if (LevelStone* marked = MarkedStone()) ScrollTo(marked->transform().Position());
 }
 
 void LevelSet::NextChapter() {
@@ -371,19 +374,169 @@ void LevelSet::FitCamera() {
     }
     return true;
   };
+  const bool refit = scrollMin_.x <= scrollMax_.x || scrollMin_.y <= scrollMax_.y;
+  const Vec3 before = pos;
   place();
   // Bounded, so a fit point no camera size can show cannot hang the map.
   for (int i = 0; i < 10000 && !fits(); ++i) {
     cam->orthographicSize += 0.1f;
     place();
   }
+  // Labels too small to read: closer, and the map scrolls.
+  if (const float label = SmallestLabel(); label > 0 && minLabelLinePixels > 0) {
+    const float closest = std::max(0.5f, h * label / (2 * minLabelLinePixels));
+    if (cam->orthographicSize > closest) {
+      cam->orthographicSize = closest;
+      place();
+    }
+  }
+  // The camera's centre may go where the view stays within the fit points' box and the band.
+  float left = 1e9f, right = -1e9f;
+  for (auto& p : fitPoints)
+    if (p) {
+      left = std::min(left, p->transform().Position().x);
+      right = std::max(right, p->transform().Position().x);
+    }
+  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
+  const float halfW = w * 0.5f * wpp;
+  scrollMin_ = {left + halfW, bottom - (clearLow_ - h * 0.5f) * wpp};
+  scrollMax_ = {right - halfW, top - (clearHigh_ - h * 0.5f) * wpp};
+  // Wider than the map: the authored x stays; taller than the map: the band's middle.
+  if (scrollMin_.x > scrollMax_.x) scrollMin_.x = scrollMax_.x = pos.x;
+  if (scrollMin_.y > scrollMax_.y) scrollMin_.y = scrollMax_.y = pos.y;
+  if (scrollMin_.x == scrollMax_.x && scrollMin_.y == scrollMax_.y) {
+    // Nothing to scroll: the next fit is a first one again.
+    scrollMin_ = {1, 1};
+    scrollMax_ = {0, 0};
+  } else if (refit) {
+    ScrollTo(before);  // a new window size keeps what the player was looking at
+  } else if (LevelStone* marked = MarkedStone()) {
+    ScrollTo(marked->transform().Position());
+  } else {
+    ClampView();
+  }
   CoverBackgrounds(cam);
 }
 
+bool LevelSet::Covered() const {
+  if (mainMenu && mainMenu->ActiveInHierarchy()) return true;
+  for (auto& g : enableOnStart)
+    if (g && g->ActiveInHierarchy())
+      for (Transform* child : g->transform().Children())
+        if (child->gameObject()->ActiveSelf()) return true;
+  return false;
+}
+
+bool LevelSet::Scrolls() const { return scrollMin_.x <= scrollMax_.x || scrollMin_.y <= scrollMax_.y; }
+
+float LevelSet::SmallestLabel() const {
+  float smallest = 0;
+  for (auto& s : levelStones) {
+    if (!s) continue;
+    for (TextLabel* l : s->gameObject()->GetComponentsInChildren<TextLabel>()) {
+      const float size = l->characterSize * std::fabs(l->transform().LossyScale().y);
+      if (size > 0 && (smallest == 0 || size < smallest)) smallest = size;
+    }
+  }
+  return smallest;
+}
+
+void LevelSet::ClampView() {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) return;
+  Vec3 p = cam->transform().Position();
+  p.x = std::clamp(p.x, std::min(scrollMin_.x, scrollMax_.x), std::max(scrollMin_.x, scrollMax_.x));
+  p.y = std::clamp(p.y, std::min(scrollMin_.y, scrollMax_.y), std::max(scrollMin_.y, scrollMax_.y));
+  cam->transform().SetPosition(p);
+}
+
+void LevelSet::ScrollBy(Vec2 world) {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) return;
+  cam->transform().SetPosition(cam->transform().Position() + Vec3{world.x, world.y, 0});
+  ClampView();
+}
+
+void LevelSet::ScrollTo(Vec3 world) {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) return;
+  // The band's middle, not the screen's, is where the eye looks between the bars.
+  const float h = static_cast<float>(fittedHeight_);
+  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
+  const Vec3 p = cam->transform().Position();
+  cam->transform().SetPosition({world.x, world.y - ((clearLow_ + clearHigh_) * 0.5f - h * 0.5f) * wpp, p.z});
+  ClampView();
+}
+
+void LevelSet::Reveal(const LevelStone* stone) {
+  Camera* cam = Camera::Main();
+  if (!cam || !stone || !Scrolls()) return;
+  const Vec3 at = stone->transform().Position();
+  const Vec3 lo = cam->WorldToScreenPoint(at + Vec3{stoneBox.x, stoneBox.y, 0});
+  const Vec3 hi = cam->WorldToScreenPoint(at + Vec3{stoneBox.x + stoneBox.width, stoneBox.y + stoneBox.height, 0});
+  const float w = static_cast<float>(fittedWidth_), h = static_cast<float>(fittedHeight_);
+  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
+  // Screen pixels to move by on each axis: the least that brings both edges in (or centres a
+  // box larger than the room).
+  auto shift = [](float a, float b, float low, float high) {
+    if (b - a > high - low) return (a + b - low - high) * 0.5f;
+    if (a < low) return a - low;
+    if (b > high) return b - high;
+    return 0.0f;
+  };
+  ScrollBy(Vec2{shift(lo.x, hi.x, 0, w), shift(lo.y, hi.y, clearLow_, clearHigh_)} * wpp);
+}
+
+LevelStone* LevelSet::MarkedStone() const {
+  for (auto& s : levelStones)
+    if (s && s->Marked()) return s.Get();
+  return nullptr;
+}
+
+// Wheel and drag move a map that scrolls, while no dialog covers it.
+void LevelSet::ScrollInput() {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) {
+    dragging_ = false;
+    return;
+  }
+  const Vec2 pointer = Input::pointerPosition();
+  if (Input::GetPointerDown()) {
+    dragging_ = !Covered() && !Input::IsPointerOverUI();
+    dragMoved_ = false;
+    dragFrom_ = dragLast_ = pointer;
+  }
+  if (dragging_ && Input::GetPointer()) {
+    // A press that barely moves is a click on a stone, not a drag.
+    if (!dragMoved_ && (pointer - dragFrom_).Length() > 8) dragMoved_ = true;
+    if (dragMoved_) {
+      const float wpp = 2 * cam->orthographicSize / std::max(1.0f, static_cast<float>(fittedHeight_));
+      ScrollBy((dragLast_ - pointer) * wpp);
+    }
+    dragLast_ = pointer;
+  }
+  if (!Input::GetPointer()) dragging_ = false;
+  const float notches = Input::GetScroll();
+  if (notches != 0 && !Covered()) {
+    // A map that scrolls only sideways takes the wheel sideways.
+    if (scrollMin_.y < scrollMax_.y)
+      ScrollBy({0, notches * wheelStep});
+    else
+      ScrollBy({-notches * wheelStep, 0});
+  }
+}
+
 void LevelSet::CoverBackgrounds(Camera* cam) const {
-  const float viewH = 2 * cam->orthographicSize;
-  const float viewW = viewH * static_cast<float>(fittedWidth_) / std::max(1.0f, static_cast<float>(fittedHeight_));
-  const Vec3 centre = cam->transform().Position();
+  float viewH = 2 * cam->orthographicSize;
+  float viewW = viewH * static_cast<float>(fittedWidth_) / std::max(1.0f, static_cast<float>(fittedHeight_));
+  Vec3 centre = cam->transform().Position();
+  // A map that scrolls has its picture under every place the view can go.
+  if (Scrolls()) {
+    centre.x = (scrollMin_.x + scrollMax_.x) * 0.5f;
+    centre.y = (scrollMin_.y + scrollMax_.y) * 0.5f;
+    viewW += scrollMax_.x - scrollMin_.x;
+    viewH += scrollMax_.y - scrollMin_.y;
+  }
   for (auto& b : backgrounds) {
     if (!b) continue;
     // Grown to cover the view (never shrunk), in the picture's own proportions, centred on it.
@@ -411,6 +564,7 @@ void LevelSet::Update() {
     if (cam->pixelWidth() != fittedWidth_ || cam->pixelHeight() != fittedHeight_ || low != clearLow_ || high != clearHigh_)
       FitCamera();
   }
+  ScrollInput();
   if (Input::GetKeyDown(Key::Escape)) Exit();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Ref.h"
 
 namespace velmora {
@@ -41,6 +42,16 @@ class LevelSet : public Component {
   // The arrows to the chapter before and after, shown only while there is one that way.
   Ref<GameObject> prevChapterControl;
   Ref<GameObject> nextChapterControl;
+  // Stone labels are never drawn with a line shorter than this many screen pixels (13.5 is a
+  // 11.6 px text in the game's font, above the overlay's smallest). Where fitting the whole
+  // chapter would draw them smaller,
+  // the map zooms in to this and scrolls instead (wheel, drag, the keyboard's stone cursor),
+  // kept within the fit points and opening on the marked stone.
+  float minLabelLinePixels = 13.5f;
+  // What of a stone a player reads (its title above, its coins below), about its position.
+  Rect stoneBox{-2.0f, -2.1f, 4.0f, 3.8f};
+  // World units a wheel notch moves the map.
+  float wheelStep = 1.5f;
   // Chapter tabs stand this much higher when their chapter is shown.
   float selectedTabY = 20;
   float tabY = -20;
@@ -71,6 +82,17 @@ class LevelSet : public Component {
   void UpdateLevelStones();
   void GotoNextPlayableLevel();
   void FitCamera();
+  // The title layer or a pop-up is up over the map (the selection lock follows this a little
+  // later, see UiActive).
+  bool Covered() const;
+  // Whether the fitted map is larger than the view and scrolls.
+  bool Scrolls() const;
+  // Moves the view by a world offset, kept within the map.
+  void ScrollBy(Vec2 world);
+  // Centres the view on a world point, as near as the map's edges allow.
+  void ScrollTo(Vec3 world);
+  // Scrolls the least that brings the stone (its stoneBox) whole into the band between the bars.
+  void Reveal(const LevelStone* stone);
 
   Chapter* SelectedChapter() const;
   // The stone of a global level index in the chapter shown, or null.
@@ -92,6 +114,14 @@ class LevelSet : public Component {
   float authoredOrthoSize_ = -1;
   int fittedWidth_ = 0, fittedHeight_ = 0;
   float clearLow_ = 0, clearHigh_ = 0;
+  // Where the camera's centre may go (min > max on an axis: it stays at the fitted place).
+  Vec2 scrollMin_{1, 1}, scrollMax_{0, 0};
+  bool dragging_ = false, dragMoved_ = false;
+  Vec2 dragFrom_{}, dragLast_{};
+  float SmallestLabel() const;
+  void ClampView();
+  void ScrollInput();
+  LevelStone* MarkedStone() const;
   // The band between the bars, in screen pixels (y up).
   void ClearBand(float& low, float& high) const;
   void CoverBackgrounds(Camera* cam) const;

@@ -75,6 +75,7 @@ bool LevelStone::Marked() const { return selectionEffect && selectionEffect->gam
 void LevelStone::OnPointerDown() {
   // A pop-up or the title layer over the stone takes the press, control or not.
   pressed_ = !Input::IsPointerOverUI();
+  if (Camera* cam = Camera::Main()) viewAtPress_ = cam->transform().Position();
 }
 
 void LevelStone::OnPointerUp() {
@@ -83,10 +84,14 @@ void LevelStone::OnPointerUp() {
   // The release reaches the stone the press began on wherever the pointer is; only a release
   // over the stone itself is a click.
   Camera* cam = Camera::Main();
-  if (!cam) return;
+  if (!cam || (cam->transform().Position() - viewAtPress_).SqrLength() > 1e-6f) return;
   Ray ray = cam->ScreenPointToRay(Input::pointerPosition());
   RaycastHit hit;
   if (!Physics::Raycast(ray.origin, ray.direction, cam->farClipPlane, hit) || hit.gameObject != gameObject()) return;
+  Press();
+}
+
+void LevelStone::Press() {
   Log::Info("Selected level " + std::to_string(_index));
   if (!Selected.Empty()) Selected.Raise(_index);
 }

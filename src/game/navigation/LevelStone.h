@@ -48,6 +48,8 @@ class LevelStone : public Component {
 
   void SetIndex(int index);
   void PlaySelectionEffect();
+  // Chooses the stone as a click does (the keyboard's stone cursor).
+  void Press();
   bool Marked() const;
 
   void Awake() override;
@@ -60,6 +62,7 @@ class LevelStone : public Component {
   bool _available = false;
   PlayerData::LevelData data;
   bool pressed_ = false;
+  Vec3 viewAtPress_{};  // the camera's place: a map dragged under the press is no click
 };
 
 }  // namespace velmora

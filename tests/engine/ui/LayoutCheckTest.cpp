@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -35,6 +37,23 @@ class Drawn : public OverlayTest {
     Text* t = l->AddComponent<Text>();
     t->text = label;
     t->fontSize = 32;
+    return t;
+  }
+  // World text seen by an orthographic camera 20 units high.
+  static TextLabel* WorldLabel(const std::string& name, Vec3 at, float lineHeight) {
+    if (!Camera::Main()) {
+      GameObject* cam = GameObject::Create("Camera");
+      cam->tag = "MainCamera";
+      Camera* c = cam->AddComponent<Camera>();
+      c->orthographic = true;
+      c->orthographicSize = 10;
+      cam->transform().SetPosition({0, 0, -10});
+    }
+    GameObject* g = GameObject::Create(name);
+    g->transform().SetPosition(at);
+    TextLabel* t = g->AddComponent<TextLabel>();
+    t->text = "Level name";
+    t->characterSize = lineHeight;
     return t;
   }
   static std::string Joined(const std::vector<std::string>& v) {
@@ -121,6 +140,17 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
          view->content = content->GetComponent<UIRect>();
          for (int i = 0; i < 8; ++i)
            d.Labelled("Row" + std::to_string(i), {100, 190 - 60.0f * static_cast<float>(i), 300, 50}, "Row", content);
+       },
+       ""},
+      {"an on-screen text authored too small", [](Drawn& d) { d.Labelled("Note", {10, 10, 300, 60}, "Small print")->fontSize = 8; },
+       "text too small: Canvas/Note/Label"},
+      // 360 pixels for 20 world units: a line of 0.4 is 7 pixels.
+      {"a world label the camera draws too small", [](Drawn&) { WorldLabel("Sign", {0, 0, 0}, 0.4f); },
+       "text too small: Sign"},
+      {"world labels large enough, or off screen",
+       [](Drawn&) {
+         WorldLabel("Sign", {0, 0, 0}, 1.2f);
+         WorldLabel("Far", {80, 0, 0}, 0.4f);
        },
        ""},
   };

@@ -1,5 +1,7 @@
 // The level map through its real scene: what opens, what can be played, the marker, the
 // chapter locks and paging, the selection lock, and the way to a level and back.
+#include <functional>
+
 #include "engine/App.h"
 #include "engine/BuildSettings.h"
 #include "engine/ads/LocalAdPlatform.h"
@@ -19,6 +21,7 @@
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
 #include "game/navigation/MainMenuLayer.h"
+#include "game/navigation/StoneCursor.h"
 #include "game/navigation/UnlockChapter.h"
 #include "game/navigation/MapFixture.h"
 
@@ -101,28 +104,193 @@ TEST_F(MapTest, WithEveryChapterOpenAndTheFocusInTheLastTheMapOpensOnTheOneBefor
   EXPECT_EQ(MarkedStone(set), 3) << "its last stone: the next level lies beyond it";
 }
 
-// Each stone's name and best coins stand tall enough to read in the game's usual window.
-TEST_F(MapTest, StoneNamesAndCoinsReadInAnEverydayWindow) {
-  Screen::width = 1280;
-  Screen::height = 720;
+struct KeepScreen {
+  int w = Screen::width, h = Screen::height;
+  ~KeepScreen() {
+    Screen::width = w;
+    Screen::height = h;
+  }
+};
+
+// A stone label's line on screen, in pixels.
+float LinePixels(LevelStone* stone, const char* label) {
+  Transform* t = stone->transform().Find(label);
+  if (!t) return -1;
+  const TextLabel* text = t->gameObject()->GetComponent<TextLabel>();
+  const Vec3 p = t->Position();
+  Camera* cam = Camera::Main();
+  return cam->WorldToScreenPoint(p + Vec3{0, text->characterSize, 0}).y - cam->WorldToScreenPoint(p).y;
+}
+
+// The band between the top bar and the chapter row, in screen pixels (y up).
+std::pair<float, float> Band() {
+  const Rect top = GameObject::Find("TopBarGroup")->GetComponent<UIRect>()->ScreenRect();
+  const Rect bottom = GameObject::Find("ChapterBar")->GetComponent<UIRect>()->ScreenRect();
+  return {bottom.y + bottom.height, top.y};
+}
+
+// The stone's title and coins both on screen between the bars.
+::testing::AssertionResult Readable(LevelStone* st) {
+  Camera* cam = Camera::Main();
+  const Vec3 title = cam->WorldToScreenPoint(st->transform().Find("Title")->Position());
+  const Vec3 coins = cam->WorldToScreenPoint(st->transform().Find("Coins")->Position());
+  const auto [low, high] = Band();
+  if (title.y + 5 < high && coins.y - 5 > low && title.x > 0 && title.x < static_cast<float>(Screen::width)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "stone " << st->index() << ": title at (" << title.x << ", " << title.y << "), coins at "
+                                       << coins.y << ", band " << low << ".." << high;
+}
+
+// A first chapter as long as the game's own, the test chapters after it; small windows open it
+// with a profile that won its first levels.
+class LongMap : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    LevelHandOff::Chapter& c = chapters[0];
+    c.levels.clear();
+    for (int i = 0; i < 28; ++i) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "Levels/Level%02d", i);
+      c.levels.push_back(buf);
+    }
+    chapters[1].startIndex = 28;
+    chapters[2].startIndex = 32;
+  }
+  LevelSet* OpenSmall(int won) {
+    Screen::width = 480;
+    Screen::height = 320;
+    Boot();
+    for (int i = 0; i < won; ++i) Won(i, 100, 1);
+    return OpenMap();
+  }
+  KeepScreen keep;
+};
+
+// Every stone's number, name and best coins stand tall enough to read at every window size;
+// where the whole chapter would draw them smaller, the map is drawn closer and scrolls.
+TEST_F(LongMap, StoneLabelsReadAtEveryWindowSizeAndSmallWindowsScrollTheMapInstead) {
   Boot();
   Won(0, 1234, 2);
   LevelSet* set = OpenMap();
-  Camera* cam = Camera::Main();
-  ASSERT_TRUE(cam && !set->levelStones.empty());
-  for (auto& stone : set->levelStones)
-    for (const char* label : {"Title", "Coins"}) {
-      SCOPED_TRACE(std::to_string(stone->index()) + " " + label);
-      Transform* t = stone->transform().Find(label);
-      ASSERT_NE(t, nullptr);
-      const TextLabel* text = t->gameObject()->GetComponent<TextLabel>();
-      ASSERT_NE(text, nullptr);
-      const Vec3 p = t->Position();
-      const float pixels =
-          cam->WorldToScreenPoint(p + Vec3{0, text->characterSize, 0}).y - cam->WorldToScreenPoint(p).y;
-      EXPECT_GE(pixels, 12) << "a line of text this many pixels tall";
+  ASSERT_TRUE(set && set->levelStones.size() == 28);
+  struct Size {
+    int w, h;
+    bool scrolls;
+  } sizes[] = {{480, 320, true}, {640, 360, true}, {1200, 400, true}, {560, 760, true}, {1280, 720, false}, {1920, 1080, false}};
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    Screen::width = z.w;
+    Screen::height = z.h;
+    Step(2);
+    EXPECT_EQ(set->Scrolls(), z.scrolls);
+    for (auto& stone : set->levelStones)
+      for (const char* label : {"Number", "Title", "Coins"})
+        // A line of 13.5 px is a text of 11.6 px, no smaller than the overlay's smallest.
+        EXPECT_GE(LinePixels(stone.Get(), label), 13.5f - 0.01f) << "stone " << stone->index() << " " << label;
+    if (!z.scrolls) {
+      for (auto& stone : set->levelStones) EXPECT_TRUE(Readable(stone.Get()));
     }
+  }
   EXPECT_EQ(set->levelStones[0]->transform().Find("Coins")->gameObject()->GetComponent<TextLabel>()->text, "1234");
+}
+
+// A small window opens the map on the stone to play next, and the wheel and a drag move it no
+// further than the map's edges; a drag that starts on a stone does not choose it.
+TEST_F(LongMap, ASmallMapOpensOnTheMarkedStoneAndScrollsNoFurtherThanItsEdges) {
+  LevelSet* set = OpenSmall(17);
+  ASSERT_TRUE(set && set->Scrolls());
+  ASSERT_EQ(MarkedStone(set), 17);
+  EXPECT_TRUE(Readable(set->levelStones[17].Get())) << "opens where the player's next level is";
+  EXPECT_FALSE(Readable(set->levelStones[0].Get())) << "the chapter does not fit at this size";
+
+  Camera* cam = Camera::Main();
+  const auto [low, high] = Band();
+  auto screenOf = [&](size_t fit) { return cam->WorldToScreenPoint(set->fitPoints[fit]->transform().Position()); };
+  // The fit points are the map's top left and bottom right corners.
+  const Vec2 middle{240, (low + high) * 0.5f};
+  Input::InjectScroll(middle, 40);
+  Step();
+  EXPECT_NEAR(screenOf(0).y, high, 1) << "the wheel stops at the map's top";
+  Input::InjectScroll(middle, -80);
+  Step();
+  EXPECT_NEAR(screenOf(1).y, low, 1) << "and at its bottom";
+
+  // Drag from stone 17 far to the right: the map follows to its left edge, no further.
+  const Vec3 s17 = cam->WorldToScreenPoint(set->levelStones[17]->transform().Position());
+  Input::InjectPointerDown({s17.x, s17.y});
+  Step();
+  for (int i = 1; i <= 20; ++i) {
+    Input::InjectPointerMove({s17.x + 60.0f * static_cast<float>(i), s17.y});
+    Step();
+  }
+  Input::InjectPointerUp({s17.x + 1200, s17.y});
+  Step();
+  EXPECT_NEAR(screenOf(0).x, 0, 1) << "a drag stops at the map's left edge";
+  Step(3);
+  EXPECT_EQ(set->selectedLevelIndex, -1) << "a drag is no click";
+  EXPECT_FALSE(set->powerupDialog->ActiveSelf());
+
+  // A short press and release on a stone still chooses it.
+  set->Reveal(set->levelStones[17].Get());
+  EXPECT_TRUE(Readable(set->levelStones[17].Get()));
+  ClickStone(set->levelStones[17].Get());
+  EXPECT_EQ(set->selectedLevelIndex, 17);
+}
+
+// Without a mouse: the first arrow shows the frame on the stone to play next, the arrows and
+// the gamepad's D-pad step to the neighbouring stone along the road's rows and columns, a
+// small window keeps the framed stone in view, and Enter or A chooses it; Tab reaches the
+// bar's controls and the arrows are theirs then.
+TEST_F(LongMap, TheKeyboardAndGamepadStepFromStoneToStoneWhichStaysInViewAndChooseOne) {
+  LevelSet* set = OpenSmall(10);
+  auto* cursor = GameObject::FindObjectOfType<StoneCursor>();
+  ASSERT_TRUE(set && cursor && set->levelStones.size() == 28);
+  auto key = [](Key k) {
+    Input::InjectKeyDown(k);
+    Step();
+    Input::InjectKeyUp(k);
+    Step();
+  };
+  auto pad = [](GamepadButton b) {
+    Input::InjectGamepadButton(b, true);
+    Step();
+    Input::InjectGamepadButton(b, false);
+    Step();
+  };
+  key(Key::Right);
+  ASSERT_TRUE(cursor->shown());
+  ASSERT_EQ(cursor->stone(), set->levelStones[10].Get()) << "the first key shows the frame on the marked stone";
+  EXPECT_TRUE(Readable(cursor->stone()));
+  // Rows run left to right and back: stone 10 is the fourth from the right of the second row.
+  struct Move {
+    std::function<void()> press;
+    int stone;
+  } moves[] = {
+      {[&] { key(Key::Up); }, 3},     {[&] { key(Key::Down); }, 10},  {[&] { key(Key::Down); }, 17},
+      {[&] { pad(GamepadButton::DpadDown); }, 24}, {[&] { key(Key::Left); }, 25}, {[&] { key(Key::Left); }, 26},
+      {[&] { pad(GamepadButton::DpadRight); }, 25}, {[&] { key(Key::Up); }, 16}, {[&] { key(Key::Up); }, 11},
+      {[&] { key(Key::Up); }, 2},     {[&] { key(Key::Up); }, 2},     {[&] { key(Key::Left); }, 1},
+  };
+  for (const Move& m : moves) {
+    m.press();
+    ASSERT_NE(cursor->stone(), nullptr);
+    EXPECT_EQ(cursor->stone()->index(), m.stone);
+    EXPECT_TRUE(Readable(cursor->stone())) << "the framed stone is scrolled into view";
+  }
+  // Tab hands the keys to the bar's controls; the frame stays where it was.
+  key(Key::Tab);
+  ASSERT_NE(UI::focusedControl(), nullptr);
+  key(Key::Down);
+  EXPECT_EQ(cursor->stone()->index(), 1);
+
+  // Tab past the bar's last control gives the keys back to the stones; A chooses the framed one.
+  for (int i = 0; i < 20 && UI::focusedControl(); ++i) key(Key::Tab);
+  ASSERT_EQ(UI::focusedControl(), nullptr);
+  key(Key::Right);
+  EXPECT_EQ(cursor->stone()->index(), 2);
+  pad(GamepadButton::A);
+  EXPECT_EQ(set->selectedLevelIndex, 2);
+  EXPECT_TRUE(set->powerupDialog->ActiveSelf());
 }
 
 // An arrow with no chapter beyond it would do nothing when pressed: it is not shown.
@@ -368,14 +536,6 @@ TEST_F(MapTest, AStoneLeadsThroughThePowerupDialogIntoItsLevelAndBackWithTheMark
 }
 
 // Puts the window size back when a test that changes it ends.
-struct KeepScreen {
-  int w = Screen::width, h = Screen::height;
-  ~KeepScreen() {
-    Screen::width = w;
-    Screen::height = h;
-  }
-};
-
 // The title layer's panorama fills the window at every shape, all the way along its drift
 // and back: no bars above, below or at the sides.
 TEST_F(MapTest, TheTitlePanoramaFillsWideTallAndSmallWindowsWhileItDrifts) {
@@ -439,6 +599,8 @@ TEST_F(MapTest, StonesStayClearOfTheBarsInWideTallAndSmallWindows) {
       EXPECT_LE(bar.x + bar.width, static_cast<float>(z.w));
     }
     for (auto& st : set->levelStones) {
+      // Where the map scrolls, each stone in its turn, as the player scrolls to it.
+      set->Reveal(st.Get());
       const Vec3 title = extent(st.Get(), "Title"), coins = extent(st.Get(), "Coins");
       EXPECT_LT(title.y + 10, top.y) << "stone " << st->index() << " under the top bar";
       EXPECT_GT(coins.y - 10, bottom.y + bottom.height) << "stone " << st->index() << " under the chapter row";
