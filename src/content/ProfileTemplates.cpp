@@ -34,14 +34,18 @@ Text* Label(GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax
 GameObject* BuildNotification() {
   GameObject* g = GameObject::Create("AchievementNotification");
   UIRect* r = g->AddComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = {0.5f, 1};
-  r->anchoredPosition = {0, -40};
-  r->sizeDelta = {640, 90};
+  // At the bottom, over the floor: the top holds the goal counters and the timer, and the
+  // sides hold the coins and the pause control.
+  r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0};
+  r->anchoredPosition = {0, 16};
+  r->sizeDelta = {560, 90};
   g->AddComponent<CanvasGroup>()->alpha = 0;
   Image* panel = g->AddComponent<Image>();
   panel->sprite = Assets::GetSprite("panel");
   panel->type = Image::Type::Sliced;
   panel->raycastTarget = false;
+  // Dark enough to read over the floor's wood.
+  panel->color = Color{0.12f, 0.14f, 0.28f, 0.92f};
   auto* n = g->AddComponent<AchievementNotification>();
   n->text = Label(g, "Text", {0, 0}, {1, 1}, 36, TextAnchor::MiddleCenter);
   return g;

@@ -31,6 +31,13 @@
 #include "game/playfield/SelectionView.h"
 #include "game/playfield/TileCursor.h"
 #include "game/playfield/TileSpawner.h"
+#include "engine/Prefs.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "game/navigation/LoadingScreen.h"
+#include "game/playfield/Bomb.h"
+#include "game/profile/AchievementNotification.h"
+#include "game/profile/Achievements.h"
 #include "game/profile/Diamonds.h"
 #include "support/Environment.h"
 
@@ -280,6 +287,94 @@ TEST_F(LevelField, ACaughtDiamondDocksBesideTheOverlaysDiamondsDisplay) {
   EXPECT_NEAR(at.y, rect->position().y - r.height, 1);
   EXPECT_GT(at.y, 0);
   EXPECT_LT(at.x, static_cast<float>(Screen::width));
+}
+
+// An achievement banner over the level stands clear of the goal counters, the timer, the
+// coins, the pause control and every tile, at every window shape.
+TEST_F(LevelField, AnAchievementBannerCoversNoGoalCounterTileOrControl) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{480, 320}, {640, 360}, {560, 760}, {1200, 400}, {1280, 720}, {1920, 1080}};
+  const int keepW = Screen::width, keepH = Screen::height;
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Screen::width = z.w;
+    Screen::height = z.h;
+    // Achieved afresh each round.
+    for (const auto& a : Achievements::Catalogue()) Prefs::DeleteKey(a.prefsKey());
+    Level l = FieldLevel(6, 7);
+    l.requirementList = {{S("gem-red"), 15}, {S("gem-red"), 12}};
+    ASSERT_NE(PlayAndSettle(l), nullptr);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_EQ(gm->requirementCounters.size(), 2u);
+    Bomb::Explosion.Raise();
+    auto* banner = GameObject::FindObjectOfType<AchievementNotification>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return banner->GetComponent<CanvasGroup>()->alpha >= 1; }, 3));
+    const Rect b = banner->GetComponent<UIRect>()->ScreenRect();
+    EXPECT_GE(b.x, 0);
+    EXPECT_LE(b.x + b.width, static_cast<float>(z.w));
+    EXPECT_GE(b.y, 0);
+
+    auto apart = [&](const Rect& r, const std::string& what) {
+      const Rect c = b.Intersection(r);
+      EXPECT_TRUE(c.width <= 0.5f || c.height <= 0.5f) << "the banner covers " << what;
+    };
+    Camera* cam = Camera::Main();
+    auto worldRect = [&](const SpriteRenderer* sr) {
+      const Vec3 p = sr->transform().Position();
+      const Vec3 lo = cam->WorldToScreenPoint(p - Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+      const Vec3 hi = cam->WorldToScreenPoint(p + Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+      return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    };
+    for (auto& c : gm->requirementCounters)
+      for (SpriteRenderer* sr : c->gameObject()->GetComponentsInChildren<SpriteRenderer>()) apart(worldRect(sr), "a goal counter");
+    for (GameObject* t : Tiles())
+      for (SpriteRenderer* sr : t->GetComponentsInChildren<SpriteRenderer>()) apart(worldRect(sr), "a tile");
+    for (const char* name : {"LevelCoins", "Diamonds", "StopWatch", "PauseButton"})
+      if (GameObject* g = GameObject::Find(name)) apart(g->GetComponent<UIRect>()->ScreenRect(), name);
+  }
+  Screen::width = keepW;
+  Screen::height = keepH;
+}
+
+// A level starts under the loading screen, where a banner raised at its start would play out
+// unseen: it waits for the loading screen to go and then shows for its whole time.
+TEST_F(LevelField, AnAchievementEarnedAsALevelStartsShowsOnceTheLoadingScreenHasGone) {
+  PlayerData* pd = Profile();
+  pd->data.coins = 1500;  // "Pocket money", tested as a level starts
+  // A loading screen that holds its hint for its full time, as on most starts.
+  Prefs::SetString(LoadingScreen::prefs, R"({"totalLoadingTime":1,"hintsShown":0})");
+  GameObject* ls = Assets::Instantiate("LoadingScreen");
+  GameObject::DontDestroyOnLoad(ls);
+  Step();
+  LoadingScreen* loading = LoadingScreen::Instance();
+  ASSERT_NE(loading, nullptr);
+  Level l = FieldLevel(5, 5);
+  Prefs::SetString("currentlevel", l.ToJsonString());
+  loading->LoadScene(l.SceneToLoad());
+  Step();
+  ASSERT_TRUE(loading->Loading());
+  Ref<AchievementNotification> banner;
+  bool seenUnderLoading = false;
+  ASSERT_TRUE(StepUntil([&] {
+    if (!banner) banner = GameObject::FindObjectOfType<AchievementNotification>();
+    if (banner && loading->Loading() && banner->GetComponent<CanvasGroup>()->alpha > 0) seenUnderLoading = true;
+    return !loading->Loading();
+  }, 10));
+  ASSERT_TRUE(banner) << "the level's start raised a banner";
+  EXPECT_EQ(banner->text->text, "Achieved: Pocket money");
+  EXPECT_FALSE(seenUnderLoading) << "the banner began under the loading screen";
+  // Fully shown from one second after the loading screen went until three.
+  StepSeconds(1.1);
+  ASSERT_TRUE(banner);
+  EXPECT_FLOAT_EQ(banner->GetComponent<CanvasGroup>()->alpha, 1);
+  StepSeconds(1.7);
+  ASSERT_TRUE(banner) << "gone too soon after the loading screen";
+  EXPECT_FLOAT_EQ(banner->GetComponent<CanvasGroup>()->alpha, 1);
+  EXPECT_TRUE(StepUntil([&] { return !banner; }, 2));
 }
 
 TEST_F(LevelField, AStoneLetGoWithoutASlideIsAnsweredAndTheAnswerFades_ARealSlideIsNot) {

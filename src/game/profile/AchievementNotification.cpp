@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "game/navigation/LoadingScreen.h"
 
 namespace velmora {
 
@@ -43,6 +44,8 @@ void AchievementNotification::Start() {
 
 bool AchievementNotification::TakeTurn() {
   if (showing_) return true;
+  // A level starts under the loading screen: a banner shown there would play out unseen.
+  if (LoadingScreen* l = LoadingScreen::Instance(); l && l->Loading()) return false;
   auto& q = Queue();
   std::erase_if(q, [](const Ref<AchievementNotification>& n) { return !n; });
   if (q.empty() || q.front().Get() != this) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The short "Achieved: …" banner: fades in, stays, fades out over game time, then removes
 // its scene object. Banners raised together wait their turn, each starting when the one before
-// it has gone.
+// it has gone; none starts while the loading screen still covers the scene.
 #include <string>
 
 #include "engine/Component.h"
