@@ -380,7 +380,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   const float halfW = (kPerRow - 1) * 0.5f * kColGap + 1.9f;
   // Title above the top row, stars and coins under the bottom one; the bars are kept clear by
   // the fit itself.
-  for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.2f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 2.3f, 0}}) {
+  for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.0f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 2.3f, 0}}) {
     GameObject* fit = GameObject::Create("FitPoint", map);
     fit->transform().SetPosition(p);
     set->fitPoints.emplace_back(fit);

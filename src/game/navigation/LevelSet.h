@@ -42,12 +42,12 @@ class LevelSet : public Component {
   // The arrows to the chapter before and after, shown only while there is one that way.
   Ref<GameObject> prevChapterControl;
   Ref<GameObject> nextChapterControl;
-  // Stone labels are never drawn with a line shorter than this many screen pixels (13.5 is a
-  // 11.6 px text in the game's font, above the overlay's smallest). Where fitting the whole
-  // chapter would draw them smaller,
+  // Stone labels are never drawn with a line shorter than this many screen pixels (14 is a
+  // 12 px text in the game's font, as large as the map's smallest overlay text at 480 x 320).
+  // Where fitting the whole chapter would draw them smaller,
   // the map zooms in to this and scrolls instead (wheel, drag, the keyboard's stone cursor),
   // kept within the fit points and opening on the marked stone.
-  float minLabelLinePixels = 13.5f;
+  float minLabelLinePixels = 14;
   // What of a stone a player reads (its title above, its coins below), about its position.
   Rect stoneBox{-2.0f, -2.1f, 4.0f, 3.8f};
   // World units a wheel notch moves the map.

@@ -185,8 +185,8 @@ TEST_F(LongMap, StoneLabelsReadAtEveryWindowSizeAndSmallWindowsScrollTheMapInste
     EXPECT_EQ(set->Scrolls(), z.scrolls);
     for (auto& stone : set->levelStones)
       for (const char* label : {"Number", "Title", "Coins"})
-        // A line of 13.5 px is a text of 11.6 px, no smaller than the overlay's smallest.
-        EXPECT_GE(LinePixels(stone.Get(), label), 13.5f - 0.01f) << "stone " << stone->index() << " " << label;
+        // A line of 14 px is a text of 12 px, as large as the map's smallest overlay text.
+        EXPECT_GE(LinePixels(stone.Get(), label), 14 - 0.01f) << "stone " << stone->index() << " " << label;
     if (!z.scrolls) {
       for (auto& stone : set->levelStones) EXPECT_TRUE(Readable(stone.Get()));
     }
