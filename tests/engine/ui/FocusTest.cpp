@@ -292,9 +292,13 @@ TEST_F(Scrolling, WheelAndDragMoveTheListWithinItsRange) {
   Input::InjectScroll({300, 250}, -100);
   Step();
   EXPECT_FLOAT_EQ(view->scrollPosition(), 700);
+  EXPECT_FLOAT_EQ(Input::GetScroll(), 0) << "the list took the notches: the world does not see them";
   Input::InjectScroll({800, 250}, 5);  // not over the list
   Step();
   EXPECT_FLOAT_EQ(view->scrollPosition(), 700);
+  EXPECT_FLOAT_EQ(Input::GetScroll(), 5) << "notches no list took are the world's";
+  Step();
+  EXPECT_FLOAT_EQ(Input::GetScroll(), 0) << "for one frame";
 
   view->SetScrollPosition(0);
   // A press on a row that travels upwards scrolls; the row gets no click.
