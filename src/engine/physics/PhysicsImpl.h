@@ -122,7 +122,7 @@ struct PhysicsSystem::Impl {
   std::vector<std::uint64_t> inContact, nextContact, startKeys;
   std::vector<std::pair<Ref<GameObject>, Ref<GameObject>>> starts;
   std::vector<Ref<Component>> receivers;
-  std::vector<PhysicsObject*> written;
+  std::vector<PhysicsObject*> mayMove, woken, written;  // the write-back's, reused
 
   Impl();
   ~Impl();

@@ -586,10 +586,12 @@ void PhysicsSystem::Impl::BuildJoint(PhysicsJoint& j) {
 
 void PhysicsSystem::Impl::Step(float dt) {
   Flush();
+  mayMove.clear();
   for (size_t i = 0; i < objects.size(); ++i) {
     PhysicsObject& o = *objects[i];
     Sync(o);
     o.wasActive = o.bt && o.inWorld && o.bt->isActive();
+    if (o.wasActive || o.moved) mayMove.push_back(&o);
   }
   Flush();
   stepping = true;
@@ -602,9 +604,24 @@ void PhysicsSystem::Impl::Step(float dt) {
 }
 
 void PhysicsSystem::Impl::WriteBack() {
+  // Only bodies awake before or after the step, or placed by a move, can need writing. Those the
+  // step woke are found in Bullet's own list, which reads each body once, where a walk over the
+  // records would read the record and the body of every sleeper.
+  woken.clear();
+  const btCollisionObjectArray& all = world.getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i) {
+    if (!all[i]->isActive()) continue;
+    auto* o = static_cast<PhysicsObject*>(all[i]->getUserPointer());
+    if (o && !o->wasActive && !o->moved) woken.push_back(o);
+  }
+  auto byId = [](const PhysicsObject* a, const PhysicsObject* b) { return a->id < b->id; };
+  std::sort(woken.begin(), woken.end(), byId);
   written.clear();
-  for (auto& up : objects) {
-    PhysicsObject& o = *up;
+  // Both lists in creation order, as the records are: one merge walk.
+  size_t a = 0, b = 0;
+  while (a < mayMove.size() || b < woken.size()) {
+    const bool fromWoken = a == mayMove.size() || (b < woken.size() && byId(woken[b], mayMove[a]));
+    PhysicsObject& o = fromWoken ? *woken[b++] : *mayMove[a++];
     if (!o.body || !o.bt || !o.inWorld) continue;
     // The settings as applied before this step: the same as the body's, read from the record.
     bool moving = !o.applied.isKinematic && (o.wasActive || o.bt->isActive());
