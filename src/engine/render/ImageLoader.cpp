@@ -70,8 +70,9 @@ bool ReadRows(PngReader& r, png_bytep* rows, png_uint_32 count) {
 }
 
 // Null when the file is not one the banded path takes or fails on the way; failed says which.
-SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& failed) {
+SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& failed, bool& opaque) {
   failed = false;
+  opaque = true;
   PngReader r;
   r.file = std::fopen(path.c_str(), "rb");
   if (!r.file) return nullptr;
@@ -99,6 +100,7 @@ SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& f
       failed = true;
       return nullptr;
     }
+    for (size_t a = 3; opaque && a < static_cast<size_t>(pitch) * n; a += 4) opaque = band[a] == 0xFF;
     const void* pixels = band.data();
     if (!converted.empty()) {
       if (SDL_ConvertPixels(static_cast<int>(w), static_cast<int>(n), SDL_PIXELFORMAT_RGBA32, band.data(), pitch, format,
@@ -115,9 +117,13 @@ SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& f
 }
 }  // namespace
 
-SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error) {
-  bool failed = false;
-  if (SDL_Texture* t = LoadBanded(renderer, path, failed)) return t;
+SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error, bool* opaque) {
+  bool failed = false, solid = false;
+  if (opaque) *opaque = false;
+  if (SDL_Texture* t = LoadBanded(renderer, path, failed, solid)) {
+    if (opaque) *opaque = solid;
+    return t;
+  }
   if (failed) {
     error = "broken PNG data";
     return nullptr;
@@ -128,6 +134,8 @@ SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string&
     return nullptr;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  // Only a format without alpha and without a transparent colour is known opaque here.
+  if (opaque && t) *opaque = s->format->Amask == 0 && SDL_HasColorKey(s) == SDL_FALSE && !s->format->palette;
   SDL_FreeSurface(s);
   if (!t) error = SDL_GetError();
   return t;

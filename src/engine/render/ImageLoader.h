@@ -11,8 +11,10 @@ struct SDL_Texture;
 namespace velmora {
 
 namespace ImageLoader {
-// Null, with the reason in error, when the file cannot be read or decoded.
-SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error);
+// Null, with the reason in error, when the file cannot be read or decoded. opaque, if given,
+// says whether every pixel is known to be fully opaque (false when unsure).
+SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error,
+                         bool* opaque = nullptr);
 // Rows decoded per band.
 constexpr int kBandRows = 64;
 }  // namespace ImageLoader

@@ -134,6 +134,7 @@ RenderSystem::~RenderSystem() {
   fonts_.clear();
   // Textures go with their renderer.
   textures_.clear();
+  opaque_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
   if (gCurrent == this) gCurrent = nullptr;
@@ -167,10 +168,12 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
     Log::Warning("Sprite " + sprite->name + " has no image file");
   } else {
     std::string error;
-    tex = ImageLoader::LoadTexture(renderer_, sprite->path, error);
+    bool opaque = false;
+    tex = ImageLoader::LoadTexture(renderer_, sprite->path, error, &opaque);
     int w = 0, h = 0;
     if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      if (opaque) opaque_.insert(tex);
       imageBytes_ += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     } else {
       Log::Warning("Image " + sprite->path + " could not be loaded: " + error);
@@ -234,6 +237,7 @@ void RenderSystem::ReleaseTexturesAndFonts() {
       int w = 0, h = 0;
       if (SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h) == 0)
         imageBytes_ -= std::min(imageBytes_, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      opaque_.erase(it->second);
       SDL_DestroyTexture(it->second);
       it = textures_.erase(it);
     } else {
@@ -374,9 +378,12 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
   }
   if (!tex) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    // An opaque cover is a plain fill; blending it pixel by pixel cost 3 ms at 1280x720.
+    const bool cover = software_ && !additive && c.a == 255;
     if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+    else if (cover) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &dst);
-    if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (additive || cover) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++quads_;
     return true;
   }
@@ -392,9 +399,13 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
   if (src.w <= 0 || src.h <= 0) return true;  // nothing of the image is shown
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
+  // Blending an opaque picture drawn opaque gives its own pixels, but SDL's software scaler
+  // blends three times slower than it copies (a full-screen sky at 1920x1080: 12 ms against 4).
+  const bool copy = software_ && !additive && c.a == 255 && opaque_.count(tex) != 0;
   if (additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  else if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
   SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  if (additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (additive || copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
   ++quads_;

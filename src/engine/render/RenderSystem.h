@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -126,6 +127,7 @@ class RenderSystem : public EngineSystem {
   unsigned generation_ = 0;
   int quads_ = 0;
   std::unordered_map<const Sprite*, SDL_Texture*> textures_;
+  std::unordered_set<const SDL_Texture*> opaque_;  // images without a see-through pixel
   size_t imageBytes_ = 0;
   size_t peakBytes_ = 0;
   bool trimPending_ = false;

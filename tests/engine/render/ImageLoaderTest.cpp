@@ -93,6 +93,45 @@ TEST_F(ImageLoading, TexturesHoldTheSamePixelsAsSdlsOwnDecode) {
   }
 }
 
+// Opaque pictures are copied instead of blended, so one see-through pixel anywhere, the last
+// band's last row included, must keep a picture off that path.
+TEST_F(ImageLoading, OpaqueOnlyWhenNoPixelShowsThrough) {
+  const int tall = ImageLoader::kBandRows * 2 + 13;
+  auto solid = [&](const char* name, int clearX, int clearY) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, tall, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 200, 30, 255));
+    if (clearX >= 0) {
+      SDL_Rect one{clearX, clearY, 1, 1};
+      SDL_FillRect(s, &one, SDL_MapRGBA(s->format, 10, 200, 30, 254));
+    }
+    std::string path = DataDir() + "/" + name + ".png";
+    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    return path;
+  };
+  struct Case {
+    std::string path;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {solid("solid", -1, -1), true},
+      {solid("last-pixel", 29, tall - 1), false},
+      {solid("first-pixel", 0, 0), false},
+      {Write("rgb", SDL_PIXELFORMAT_RGB24, 33, tall), true},
+      {Write("alpha", SDL_PIXELFORMAT_ARGB8888, 40, tall), false},
+      {Write("palette", SDL_PIXELFORMAT_INDEX8, 20, tall), false},  // SDL_image's path: not known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    bool opaque = !c.opaque;
+    SDL_Texture* t = ImageLoader::LoadTexture(rs().sdl(), c.path, error, &opaque);
+    ASSERT_NE(t, nullptr) << error;
+    EXPECT_EQ(opaque, c.opaque);
+    SDL_DestroyTexture(t);
+  }
+}
+
 TEST_F(ImageLoading, BrokenOrMissingFilesGiveNoTextureAndAReason) {
   const std::string path = Write("cut", SDL_PIXELFORMAT_ARGB8888, 40, ImageLoader::kBandRows * 3);
   std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
