@@ -83,7 +83,8 @@ RenderSystem::RenderSystem(SDL_Window* window, bool preferSoftware, const std::s
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
       software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-      vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      // SDL's software renderer reports vsync yet presents at once.
+      vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
       Log::Info(std::string("Renderer: ") + info.name + (why.empty() ? "" : " (" + why + ")"));
     }
     int w = 0, h = 0;
