@@ -2,7 +2,8 @@
 // Which SDL renderer the window draws with. Without a GPU, Mesa's software GL (llvmpipe) costs
 // about 90 MiB of resident memory before the game draws anything (libLLVM, its shader compiles,
 // a copy of every texture inside the driver), while SDL's own software renderer, drawing
-// straight into the X11 window, needs none of it and is no slower for this 2D frame. So the
+// straight into the X11 window, needs none of it (it draws on one core, so where llvmpipe has
+// many idle ones it is slower at large windows; VELMORA_RENDERER=gpu then helps). So the
 // window asks a short-lived child process what the GL driver is, and keeps GL out of the game's
 // own process when the answer is a software rasteriser. VELMORA_RENDERER=software or gpu
 // overrides the choice; SDL_RENDER_DRIVER, when set, is SDL's own choice and holds.

@@ -362,8 +362,7 @@ void LevelSet::FitCamera() {
   // The points' middle goes to the band's middle, which need not be the screen's.
   Vec3 pos = cam->transform().Position();
   auto place = [&] {
-    const float worldPerPixel = 2 * cam->orthographicSize / std::max(h, 1.0f);
-    pos.y = (top + bottom) * 0.5f - ((clearLow_ + clearHigh_) * 0.5f - h * 0.5f) * worldPerPixel;
+    pos.y = (top + bottom) * 0.5f - BandOffset(*cam);
     cam->transform().SetPosition(pos);
   };
   auto fits = [&] {
@@ -374,7 +373,7 @@ void LevelSet::FitCamera() {
     }
     return true;
   };
-  const bool refit = scrollMin_.x <= scrollMax_.x || scrollMin_.y <= scrollMax_.y;
+  const bool refit = Scrolls();
   const Vec3 before = pos;
   place();
   // Bounded, so a fit point no camera size can show cannot hang the map.
@@ -397,7 +396,7 @@ void LevelSet::FitCamera() {
       left = std::min(left, p->transform().Position().x);
       right = std::max(right, p->transform().Position().x);
     }
-  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
+  const float wpp = WorldPerPixel(*cam);
   const float halfW = w * 0.5f * wpp;
   scrollMin_ = {left + halfW, bottom - (clearLow_ - h * 0.5f) * wpp};
   scrollMax_ = {right - halfW, top - (clearHigh_ - h * 0.5f) * wpp};
@@ -441,6 +440,14 @@ float LevelSet::SmallestLabel() const {
   return smallest;
 }
 
+float LevelSet::WorldPerPixel(const Camera& cam) const {
+  return 2 * cam.orthographicSize / std::max(static_cast<float>(fittedHeight_), 1.0f);
+}
+
+float LevelSet::BandOffset(const Camera& cam) const {
+  return ((clearLow_ + clearHigh_) * 0.5f - static_cast<float>(fittedHeight_) * 0.5f) * WorldPerPixel(cam);
+}
+
 void LevelSet::ClampView() {
   Camera* cam = Camera::Main();
   if (!cam || !Scrolls()) return;
@@ -461,10 +468,8 @@ void LevelSet::ScrollTo(Vec3 world) {
   Camera* cam = Camera::Main();
   if (!cam || !Scrolls()) return;
   // The band's middle, not the screen's, is where the eye looks between the bars.
-  const float h = static_cast<float>(fittedHeight_);
-  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
   const Vec3 p = cam->transform().Position();
-  cam->transform().SetPosition({world.x, world.y - ((clearLow_ + clearHigh_) * 0.5f - h * 0.5f) * wpp, p.z});
+  cam->transform().SetPosition({world.x, world.y - BandOffset(*cam), p.z});
   ClampView();
 }
 
@@ -474,8 +479,7 @@ void LevelSet::Reveal(const LevelStone* stone) {
   const Vec3 at = stone->transform().Position();
   const Vec3 lo = cam->WorldToScreenPoint(at + Vec3{stoneBox.x, stoneBox.y, 0});
   const Vec3 hi = cam->WorldToScreenPoint(at + Vec3{stoneBox.x + stoneBox.width, stoneBox.y + stoneBox.height, 0});
-  const float w = static_cast<float>(fittedWidth_), h = static_cast<float>(fittedHeight_);
-  const float wpp = 2 * cam->orthographicSize / std::max(h, 1.0f);
+  const float w = static_cast<float>(fittedWidth_);
   // Screen pixels to move by on each axis: the least that brings both edges in (or centres a
   // box larger than the room).
   auto shift = [](float a, float b, float low, float high) {
@@ -484,7 +488,7 @@ void LevelSet::Reveal(const LevelStone* stone) {
     if (b > high) return b - high;
     return 0.0f;
   };
-  ScrollBy(Vec2{shift(lo.x, hi.x, 0, w), shift(lo.y, hi.y, clearLow_, clearHigh_)} * wpp);
+  ScrollBy(Vec2{shift(lo.x, hi.x, 0, w), shift(lo.y, hi.y, clearLow_, clearHigh_)} * WorldPerPixel(*cam));
 }
 
 LevelStone* LevelSet::MarkedStone() const {
@@ -510,8 +514,7 @@ void LevelSet::ScrollInput() {
     // A press that barely moves is a click on a stone, not a drag.
     if (!dragMoved_ && (pointer - dragFrom_).Length() > 8) dragMoved_ = true;
     if (dragMoved_) {
-      const float wpp = 2 * cam->orthographicSize / std::max(1.0f, static_cast<float>(fittedHeight_));
-      ScrollBy((dragLast_ - pointer) * wpp);
+      ScrollBy((dragLast_ - pointer) * WorldPerPixel(*cam));
     }
     dragLast_ = pointer;
   }

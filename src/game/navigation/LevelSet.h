@@ -119,6 +119,10 @@ class LevelSet : public Component {
   bool dragging_ = false, dragMoved_ = false;
   Vec2 dragFrom_{}, dragLast_{};
   float SmallestLabel() const;
+  // World units a screen pixel spans at the fitted window size.
+  float WorldPerPixel(const Camera& cam) const;
+  // How far the band between the bars has its middle above the screen's, in world units.
+  float BandOffset(const Camera& cam) const;
   void ClampView();
   void ScrollInput();
   LevelStone* MarkedStone() const;
