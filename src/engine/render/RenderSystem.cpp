@@ -134,6 +134,7 @@ RenderSystem::~RenderSystem() {
     if (f) TTF_CloseFont(f);
   fonts_.clear();
   // Textures go with their renderer.
+  doomed_.clear();
   textures_.clear();
   opaque_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -302,16 +303,23 @@ void RenderSystem::DrawFrame() {
     }
   }
   quads_ = 0;
+  held_.clear();
+  holding_ = true;
   cameras_.clear();
   for (Camera* c : Camera::All())
     if (c->Alive() && c->gameObject() && !c->gameObject()->Destroyed() && c->IsActiveAndEnabled()) cameras_.push_back(c);
   std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   SDL_Color bg = ToSdl(cameras_.empty() ? Color::Black() : cameras_.front()->backgroundColor);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer_);
+  Command clear;
+  clear.kind = Command::Kind::Clear;
+  clear.r = bg.r, clear.g = bg.g, clear.b = bg.b, clear.a = 255;
+  clear.opaque = true;
+  Submit(clear, {0, 0, Screen::width, Screen::height});
   for (Camera* c : cameras_) DrawWorld(*c);
   DrawFlashes();
   UI::Draw(*this);
+  holding_ = false;
+  RunHeld();
 }
 
 void RenderSystem::DrawWorld(Camera& cam) {
@@ -342,17 +350,156 @@ void RenderSystem::DrawFlashes() {
 
 // ---- drawing helpers ----
 
+namespace {
+// The pixels a rectangle of screen coordinates (y down) may touch.
+RenderSystem::Box Around(float x, float y, float w, float h) {
+  return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), static_cast<int>(std::ceil(x + w)),
+          static_cast<int>(std::ceil(y + h))};
+}
+
+RenderSystem::Box Around(const SDL_Vertex* v, int n) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < n; ++i) {
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  return n > 0 ? Around(x0, y0, x1 - x0, y1 - y0) : RenderSystem::Box{};
+}
+
+RenderSystem::Box Meet(const RenderSystem::Box& a, const RenderSystem::Box& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+}  // namespace
+
+void RenderSystem::Submit(Command& c, Box box) {
+  c.clipped = clipOn_;
+  std::copy(std::begin(clipRect_), std::end(clipRect_), std::begin(c.clip));
+  // What SDL rounds on its own may reach a pixel past the rectangle; only opaque commands,
+  // whose rectangles are whole pixels, are taken at their word.
+  if (!c.opaque) box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+  box = Meet(box, {0, 0, Screen::width, Screen::height});
+  if (c.clipped) box = Meet(box, {c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]});
+  c.box = box;
+  if (holding_) {
+    held_.push_back(c);
+    return;
+  }
+  Run(c);
+  heldVertices_.clear();
+  heldIndices_.clear();
+}
+
+void RenderSystem::Run(const Command& c) {
+  if (c.clipped != sdlClipOn_ || (c.clipped && !std::equal(std::begin(c.clip), std::end(c.clip), std::begin(sdlClip_)))) {
+    const SDL_Rect r{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+    SDL_RenderSetClipRect(renderer_, c.clipped ? &r : nullptr);
+    sdlClipOn_ = c.clipped;
+    std::copy(std::begin(c.clip), std::end(c.clip), std::begin(sdlClip_));
+  }
+  const auto blend = static_cast<SDL_BlendMode>(c.blend);
+  const bool plain = blend == SDL_BLENDMODE_BLEND;
+  switch (c.kind) {
+    case Command::Kind::Clear:
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderClear(renderer_);
+      break;
+    case Command::Kind::Fill: {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      if (!plain) SDL_SetRenderDrawBlendMode(renderer_, blend);
+      const SDL_FRect d{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+      SDL_RenderFillRectF(renderer_, &d);
+      if (!plain) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      break;
+    }
+    case Command::Kind::Copy: {
+      SDL_SetTextureColorMod(c.tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(c.tex, c.a);
+      if (!plain) SDL_SetTextureBlendMode(c.tex, blend);
+      const SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
+      const SDL_FRect d{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+      SDL_RenderCopyExF(renderer_, c.tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+      if (!plain) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(c.tex, 255);
+      break;
+    }
+    case Command::Kind::Geometry: {
+      auto mode = [&](SDL_BlendMode m) {
+        if (c.tex) SDL_SetTextureBlendMode(c.tex, m);
+        else SDL_SetRenderDrawBlendMode(renderer_, m);
+      };
+      if (!plain) mode(blend);
+      const auto* v = reinterpret_cast<const SDL_Vertex*>(heldVertices_.data()) + c.firstVertex;
+      SDL_RenderGeometry(renderer_, c.tex, v, c.vertices, c.indices ? heldIndices_.data() + c.firstIndex : nullptr, c.indices);
+      if (!plain) mode(SDL_BLENDMODE_BLEND);
+      break;
+    }
+  }
+}
+
+// Walks the frame from its last command back, keeping the largest opaque boxes met so far: a
+// command inside one of them would be painted over whole.
+void RenderSystem::SkipHidden() {
+  constexpr size_t kCovers = 8;
+  covers_.clear();
+  for (size_t i = held_.size(); i-- > 0;) {
+    Command& c = held_[i];
+    c.skip = c.box.Empty() || std::any_of(covers_.begin(), covers_.end(), [&](const Box& o) { return o.Contains(c.box); });
+    if (c.skip || !c.opaque) continue;
+    covers_.erase(std::remove_if(covers_.begin(), covers_.end(), [&](const Box& o) { return c.box.Contains(o); }),
+                  covers_.end());
+    covers_.push_back(c.box);
+    if (covers_.size() > kCovers)
+      covers_.erase(std::min_element(covers_.begin(), covers_.end(), [](const Box& a, const Box& b) { return a.Area() < b.Area(); }));
+  }
+}
+
+void RenderSystem::RunHeld() {
+  if (software_ && skipHidden_) SkipHidden();
+  issued_ = skipped_ = 0;
+  for (const Command& c : held_) {
+    if (c.skip) {
+      ++skipped_;
+      continue;
+    }
+    Run(c);
+    ++issued_;
+  }
+  if (sdlClipOn_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClipOn_ = false;
+  }
+  held_.clear();
+  heldVertices_.clear();
+  heldIndices_.clear();
+  for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
+  doomed_.clear();
+}
+
+void RenderSystem::DestroyTexture(SDL_Texture* tex) {
+  if (!tex) return;
+  if (holding_) doomed_.push_back(tex);
+  else SDL_DestroyTexture(tex);
+}
+
 void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive) {
   if (!renderer_ || color.a <= 0) return;
   SDL_Color c = ToSdl(color);
   float h = static_cast<float>(Screen::height);
   if (DrawAlignedQuad(tex, screen, uv, c, additive)) return;
-  SDL_Vertex v[4];
+  Command cmd;
+  cmd.kind = Command::Kind::Geometry;
+  cmd.tex = tex;
+  cmd.blend = tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
+  cmd.vertices = 4;
+  heldVertices_.resize(heldVertices_.size() + 4 * sizeof(SDL_Vertex));
+  auto* v = reinterpret_cast<SDL_Vertex*>(heldVertices_.data()) + cmd.firstVertex;
   for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{screen[i].x, h - screen[i].y}, c, {uv[i].x, uv[i].y}};
-  static const int idx[6] = {0, 1, 2, 0, 2, 3};
-  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-  SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
-  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  cmd.firstIndex = static_cast<int>(heldIndices_.size());
+  cmd.indices = 6;
+  heldIndices_.insert(heldIndices_.end(), {0, 1, 2, 0, 2, 3});
+  Submit(cmd, Around(v, 4));
   ++quads_;
 }
 
@@ -377,14 +524,17 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
     dst = {left, top, edge(dst.x + dst.w) - left, edge(dst.y + dst.h) - top};
     if (dst.w <= 0 || dst.h <= 0) return true;  // thinner than a pixel: a GPU draws nothing either
   }
+  Command cmd;
+  cmd.r = c.r, cmd.g = c.g, cmd.b = c.b, cmd.a = c.a;
+  cmd.dst[0] = dst.x, cmd.dst[1] = dst.y, cmd.dst[2] = dst.w, cmd.dst[3] = dst.h;
+  const Box box = Around(dst.x, dst.y, dst.w, dst.h);
   if (!tex) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     // An opaque cover is a plain fill; blending it pixel by pixel cost 3 ms at 1280x720.
     const bool cover = software_ && !additive && c.a == 255;
-    if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
-    else if (cover) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(renderer_, &dst);
-    if (additive || cover) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    cmd.kind = Command::Kind::Fill;
+    cmd.blend = additive ? SDL_BLENDMODE_ADD : cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    cmd.opaque = cover;
+    Submit(cmd, box);
     ++quads_;
     return true;
   }
@@ -398,17 +548,17 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
                static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
                static_cast<int>(std::lround((vBottom - vTop) * static_cast<float>(th)))};
   if (src.w <= 0 || src.h <= 0) return true;  // nothing of the image is shown
-  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
   // Blending an opaque picture drawn opaque gives its own pixels, but SDL's software scaler
   // blends three times slower than it copies (a full-screen sky at 1920x1080: 12 ms against 4).
   const bool copy = software_ && !additive && c.a == 255 && opaque_.count(tex) != 0;
-  if (additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-  else if (copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  if (additive || copy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
+  cmd.kind = Command::Kind::Copy;
+  cmd.tex = tex;
+  cmd.blend = additive ? SDL_BLENDMODE_ADD : copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  cmd.flip = flip;
+  // A mirrored copy takes another path through SDL; only a plain one is counted on to cover.
+  cmd.opaque = copy && flip == SDL_FLIP_NONE;
+  cmd.src[0] = src.x, cmd.src[1] = src.y, cmd.src[2] = src.w, cmd.src[3] = src.h;
+  Submit(cmd, box);
   ++quads_;
   return true;
 }
@@ -442,9 +592,14 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
     return;
   }
   // Corners 0..3 are BL, TL, TR, BR; u runs 0→3 (left to right), v runs 0→1 (bottom to top).
-  int verts = (n + 1) * (n + 1);
-  vertsScratch_.resize(static_cast<size_t>(verts) * sizeof(SDL_Vertex));
-  auto* v = reinterpret_cast<SDL_Vertex*>(vertsScratch_.data());
+  Command cmd;
+  cmd.kind = Command::Kind::Geometry;
+  cmd.tex = tex;
+  cmd.blend = tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
+  cmd.vertices = (n + 1) * (n + 1);
+  heldVertices_.resize(heldVertices_.size() + static_cast<size_t>(cmd.vertices) * sizeof(SDL_Vertex));
+  auto* v = reinterpret_cast<SDL_Vertex*>(heldVertices_.data()) + cmd.firstVertex;
   SDL_Color c = ToSdl(color);
   float h = static_cast<float>(Screen::height);
   for (int j = 0; j <= n; ++j) {
@@ -458,15 +613,14 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
       v[j * (n + 1) + i] = SDL_Vertex{{p.x, h - p.y}, c, {t.x, t.y}};
     }
   }
-  indexScratch_.clear();
+  cmd.firstIndex = static_cast<int>(heldIndices_.size());
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       int a = j * (n + 1) + i, b = a + 1, d = a + (n + 1), e = d + 1;
-      indexScratch_.insert(indexScratch_.end(), {a, d, e, a, e, b});
+      heldIndices_.insert(heldIndices_.end(), {a, d, e, a, e, b});
     }
-  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-  SDL_RenderGeometry(renderer_, tex, v, verts, indexScratch_.data(), static_cast<int>(indexScratch_.size()));
-  if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  cmd.indices = static_cast<int>(heldIndices_.size()) - cmd.firstIndex;
+  Submit(cmd, Around(v, cmd.vertices));
   ++quads_;
 }
 
@@ -479,17 +633,24 @@ void RenderSystem::DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const C
     if (s.z < cam.nearClipPlane) return;
     v[i] = SDL_Vertex{{s.x, h - s.y}, ToSdl(c[i]), {0, 0}};
   }
-  if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
-  SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
-  if (additive) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  Command cmd;
+  cmd.kind = Command::Kind::Geometry;
+  cmd.blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
+  cmd.vertices = 3;
+  heldVertices_.insert(heldVertices_.end(), reinterpret_cast<const char*>(v), reinterpret_cast<const char*>(v + 3));
+  Submit(cmd, Around(v, 3));
 }
 
 void RenderSystem::FillRect(const Rect& r, Color color) {
   if (!renderer_ || color.a <= 0) return;
   SDL_Color c = ToSdl(color);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_FRect fr{r.x, static_cast<float>(Screen::height) - r.y - r.height, r.width, r.height};
-  SDL_RenderFillRectF(renderer_, &fr);
+  Command cmd;
+  cmd.kind = Command::Kind::Fill;
+  cmd.blend = SDL_BLENDMODE_BLEND;
+  cmd.r = c.r, cmd.g = c.g, cmd.b = c.b, cmd.a = c.a;
+  cmd.dst[0] = r.x, cmd.dst[1] = static_cast<float>(Screen::height) - r.y - r.height, cmd.dst[2] = r.width, cmd.dst[3] = r.height;
+  Submit(cmd, Around(cmd.dst[0], cmd.dst[1], cmd.dst[2], cmd.dst[3]));
 }
 
 void RenderSystem::PushClip(const Rect& r) {
@@ -498,23 +659,20 @@ void RenderSystem::PushClip(const Rect& r) {
 }
 
 void RenderSystem::ApplyClip(const Rect& c) {
-  if (!renderer_) return;
   int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.x + c.width));
   int top = static_cast<int>(std::floor(static_cast<float>(Screen::height) - c.y - c.height));
   int bottom = static_cast<int>(std::ceil(static_cast<float>(Screen::height) - c.y));
   // SDL reads an empty clip rectangle as no clip at all; one pixel off screen clips everything.
-  SDL_Rect sr = x1 > x0 && bottom > top ? SDL_Rect{x0, top, x1 - x0, bottom - top} : SDL_Rect{-2, -2, 1, 1};
-  SDL_RenderSetClipRect(renderer_, &sr);
+  const int sr[4] = {x0, top, x1 - x0, bottom - top}, none[4] = {-2, -2, 1, 1};
+  std::copy_n(x1 > x0 && bottom > top ? sr : none, 4, clipRect_);
+  clipOn_ = true;
 }
 
 void RenderSystem::PopClip() {
   if (clips_.empty()) return;
   clips_.pop_back();
-  if (!renderer_) return;
-  if (clips_.empty())
-    SDL_RenderSetClipRect(renderer_, nullptr);
-  else
-    ApplyClip(clips_.back());
+  if (clips_.empty()) clipOn_ = false;
+  else ApplyClip(clips_.back());
 }
 
 // ---- read-back ----

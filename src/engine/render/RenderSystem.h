@@ -86,6 +86,21 @@ class RenderSystem : public EngineSystem {
 
   // Count of world quads drawn in the last frame (tests, bench).
   int quadsDrawn() const { return quads_; }
+  // A frame's drawing is held until the frame is complete; on the software path whatever an
+  // opaque rectangle drawn later covers entirely (a full-window cover, a panel over a picture)
+  // is then left out, which gives the same picture. Counted per frame; off for tests.
+  int drawsSkipped() const { return skipped_; }
+  int drawsIssued() const { return issued_; }
+  void SkipHiddenDraws(bool on) { skipHidden_ = on; }
+  // Frees a texture once nothing held for the frame still draws it.
+  void DestroyTexture(SDL_Texture* tex);
+  // Pixels on the screen, half-open, y down.
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
+    long Area() const { return static_cast<long>(x1 - x0) * (y1 - y0); }
+  };
 
   // What the renderer holds now: sprite textures and text textures (bytes at 4 per pixel, as
   // the driver stores them) and open fonts; peakBytes is the most images and text held at the
@@ -101,13 +116,49 @@ class RenderSystem : public EngineSystem {
   Held held() const;
 
  private:
-  void ApplyClip(const Rect& clip);  // hands a pushed rectangle to SDL
+  void ApplyClip(const Rect& clip);  // the pushed rectangle in SDL's terms
   void ReleaseTexturesAndFonts();
   void Init();
   void DrawWorld(Camera& cam);
   void DrawFlashes();
   void CaptureFrame();
   bool DrawAlignedQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], const SDL_Color& c, bool additive);
+
+  // One held drawing call.
+  struct Command {
+    enum class Kind : std::uint8_t { Clear, Fill, Copy, Geometry } kind = Kind::Fill;
+    int blend = 0;  // SDL_BlendMode of the texture or, without one, of the renderer
+    int flip = 0;
+    bool opaque = false;  // sets every pixel of its box whatever was there
+    bool skip = false;
+    bool clipped = false;
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    SDL_Texture* tex = nullptr;
+    int src[4] = {0, 0, 0, 0};
+    float dst[4] = {0, 0, 0, 0};
+    int clip[4] = {0, 0, 0, 0};
+    int firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0;
+    Box box;  // every pixel it may touch
+  };
+  // Holds the command (or runs it at once outside a frame); box is where it draws before the
+  // clip, exact when opaque and otherwise to be widened.
+  void Submit(Command& c, Box box);
+  void Run(const Command& c);
+  void SkipHidden();
+  void RunHeld();
+  bool holding_ = false;
+  bool skipHidden_ = true;
+  int skipped_ = 0;
+  int issued_ = 0;
+  std::vector<Command> held_;
+  std::vector<char> heldVertices_;  // SDL_Vertex
+  std::vector<int> heldIndices_;
+  std::vector<SDL_Texture*> doomed_;
+  std::vector<Box> covers_;
+  bool clipOn_ = false;
+  int clipRect_[4] = {0, 0, 0, 0};
+  bool sdlClipOn_ = false;
+  int sdlClip_[4] = {0, 0, 0, 0};
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -137,8 +188,6 @@ class RenderSystem : public EngineSystem {
   int lastW_ = 0, lastH_ = 0;
   std::vector<std::pair<float, Renderer*>> drawList_;
   std::vector<Camera*> cameras_;
-  std::vector<char> vertsScratch_;  // SDL_Vertex storage, reused every frame
-  std::vector<int> indexScratch_;
   std::vector<Rect> clips_;
 };
 

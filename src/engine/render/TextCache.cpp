@@ -24,7 +24,7 @@ TextCache::~TextCache() { Release(); }
 void TextCache::Release() {
   // A texture of a renderer that is gone was freed with it.
   RenderSystem* rs = RenderSystem::Current();
-  if (texture_ && rs && rs->generation() == generation_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+  if (texture_ && rs && rs->generation() == generation_) rs->DestroyTexture(static_cast<SDL_Texture*>(texture_));
   if (texture_) {
     --gLiveTextures;
     gLiveBytes -= Bytes(width_, height_);

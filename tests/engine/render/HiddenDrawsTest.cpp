@@ -1,0 +1,115 @@
+// The software path leaves out what an opaque rectangle drawn later covers whole. These draw the
+// game's own screens, built by their real builders, at the window sizes players use, once with
+// that skip and once without, and hold the two pictures to be the same pixel for pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderSystem.h"
+#include "game/navigation/MapFixture.h"
+#include "game/play/LevelSceneFixture.h"
+
+namespace velmora::test {
+namespace {
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{480, 320}, {1280, 720}, {1920, 1080}, {560, 760}};
+
+// The screen's pixels as a screenshot writes them.
+std::string Shot(RenderSystem& rs, const std::string& path) {
+  if (!rs.SaveScreenshot(path)) return {};
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) return {};
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  if (!argb) return {};
+  std::string px;
+  for (int y = 0; y < argb->h; ++y) px.append(static_cast<const char*>(argb->pixels) + y * argb->pitch, argb->w * 4);
+  SDL_FreeSurface(argb);
+  return px;
+}
+
+struct Counts {
+  int skipped = 0, issued = 0;
+};
+
+// Draws the current scene both ways at one size; the counts are those of the frame with the skip.
+Counts ExpectSamePicture(RenderSystem& rs, const std::string& dir) {
+  rs.SkipHiddenDraws(false);
+  const std::string all = Shot(rs, dir + "/all.png");
+  const int drawn = rs.drawsIssued();
+  EXPECT_EQ(rs.drawsSkipped(), 0);
+  rs.SkipHiddenDraws(true);
+  const std::string some = Shot(rs, dir + "/some.png");
+  Counts c{rs.drawsSkipped(), rs.drawsIssued()};
+  EXPECT_FALSE(all.empty());
+  EXPECT_EQ(all.size(), some.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < std::min(all.size(), some.size()); ++i) differ += all[i] != some[i];
+  EXPECT_EQ(differ, 0u) << "bytes that differ";
+  EXPECT_EQ(c.skipped + c.issued, drawn) << "the same frame was drawn";
+  return c;
+}
+
+class HiddenDrawsOnTheMap : public MapTest {};
+
+// The title layer over the map: its black cover and panorama hide the whole map.
+TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) {
+  Boot();
+  Prefs::SetInt(MainMenuLayer::prefs, 1);
+  OpenMap();
+  GameObject* layer = Named("MainMenuLayer");
+  ASSERT_TRUE(layer);
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    RenderSystem rs(z.w, z.h);
+    Step(2);
+    layer->SetActive(false);
+    rs.SkipHiddenDraws(false);
+    rs.DrawFrame();
+    const int map = rs.drawsIssued();
+    // Shown again as on a first start (it hides itself otherwise).
+    Prefs::SetInt(MainMenuLayer::prefs, 1);
+    layer->SetActive(true);
+    Step(2);
+    const Counts c = ExpectSamePicture(rs, DataDir());
+    EXPECT_GT(map, 20) << "the map draws its stones, paths and bar";
+    EXPECT_GE(c.skipped, map) << "everything of the map lies under the cover";
+  }
+}
+
+// Without the title layer the map's own panels cover only parts of it; what is drawn stays the same.
+TEST_F(HiddenDrawsOnTheMap, TheBareMapDrawsTheSamePicture) {
+  Boot();
+  OpenMap();
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    RenderSystem rs(z.w, z.h);
+    Step(2);
+    ExpectSamePicture(rs, DataDir());
+  }
+}
+
+class HiddenDrawsInALevel : public LevelSceneTest {};
+
+TEST_F(HiddenDrawsInALevel, ALevelOfChapterOneDrawsTheSamePicture) {
+  Level l;
+  ASSERT_TRUE(Level::Load("Levels/Level03", l));
+  Profile();
+  ASSERT_TRUE(Play(l));
+  StepSeconds(3);
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    RenderSystem rs(z.w, z.h);
+    Step(2);
+    const Counts c = ExpectSamePicture(rs, DataDir());
+    EXPECT_GE(c.skipped, 1) << "the sky covers the cleared screen";
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
