@@ -64,20 +64,40 @@ void RenderSystem::Init() {
   gCurrent = this;
 }
 
-RenderSystem::RenderSystem(SDL_Window* window, bool preferSoftware, const std::string& why) : window_(window) {
+RenderSystem::RenderSystem(SDL_Window* window, std::function<RendererChoice()> choose)
+    : window_(window), choose_(std::move(choose)) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  if (w > 0 && h > 0) {
+    Screen::width = w;
+    Screen::height = h;
+  }
+  Init();
+}
+
+SDL_Renderer* RenderSystem::Ready() {
+  if (!renderer_ && choose_) {
+    const RendererChoice choice = choose_();
+    choose_ = nullptr;
+    Create(choice.software, choice.why);
+  }
+  return renderer_;
+}
+
+void RenderSystem::Create(bool preferSoftware, const std::string& why) {
   // Without this SDL would present the software renderer's picture through GL, loading the very
   // driver the software renderer is there to keep out (a set environment variable still wins).
   auto withoutGl = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
   if (preferSoftware) {
     withoutGl();
-    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) Log::Info(std::string("No software renderer (") + SDL_GetError() + "); trying the accelerated one");
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_ && !preferSoftware) {
     Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
     withoutGl();
-    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_) {
     SDL_RendererInfo info;
@@ -92,10 +112,10 @@ RenderSystem::RenderSystem(SDL_Window* window, bool preferSoftware, const std::s
       Screen::width = w;
       Screen::height = h;
     }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   } else {
     Log::Warning(std::string("No renderer: ") + SDL_GetError());
   }
-  Init();
 }
 
 RenderSystem::RenderSystem(int width, int height) {
@@ -163,7 +183,7 @@ double RenderSystem::FrameTimes::Quantile(double q) const {
 // ---- textures and fonts ----
 
 SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
-  if (!sprite || !renderer_) return nullptr;
+  if (!sprite || !Ready()) return nullptr;
   if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
   SDL_Texture* tex = nullptr;
   if (sprite->path.empty()) {
@@ -265,7 +285,7 @@ RenderSystem::Held RenderSystem::held() const {
 // ---- the frame ----
 
 void RenderSystem::EndFrame() {
-  if (!renderer_) return;
+  if (!Ready()) return;
   const Uint64 start = SDL_GetPerformanceCounter();
   DrawFrame();
   peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes());
@@ -288,7 +308,7 @@ void RenderSystem::EndFrame() {
 }
 
 void RenderSystem::DrawFrame() {
-  if (!renderer_) return;
+  if (!Ready()) return;
   if (trimPending_) {
     // The old scene's textures and text are gone by now; hand their pages back before the new
     // scene's images are decoded, or they stay counted against the game for the rest of the run.
@@ -692,7 +712,7 @@ void RenderSystem::CaptureFrame() {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {
-  if (!renderer_) {
+  if (!Ready()) {
     Log::Warning("No renderer for a screenshot");
     return false;
   }
@@ -711,7 +731,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
 }
 
 Color RenderSystem::ReadPixel(int x, int y) {
-  if (!renderer_) return Color::Clear();
+  if (!Ready()) return Color::Clear();
   Uint32 px = 0;
   SDL_Rect r{x, Screen::height - 1 - y, 1, 1};
   if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();

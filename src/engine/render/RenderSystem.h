@@ -10,6 +10,7 @@
 // is loaded again on its first frame, so a scene never holds the images of the scenes before it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "engine/Assets.h"
 #include "engine/Math.h"
 #include "engine/World.h"
+#include "engine/window/RendererChoice.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -35,9 +37,10 @@ class Renderer;
 class RenderSystem : public EngineSystem {
  public:
   // Draws into the window (the window stays owned by the caller) with SDL's software renderer
-  // when preferSoftware, else an accelerated one, each falling back to the other; why goes
-  // into the "Renderer:" log line.
-  explicit RenderSystem(SDL_Window* window, bool preferSoftware = false, const std::string& why = "");
+  // when the choice says software, else an accelerated one, each falling back to the other; its
+  // reason goes into the "Renderer:" log line. The choice is asked for, and the renderer made,
+  // only when something first needs it (at the latest the first frame's drawing).
+  RenderSystem(SDL_Window* window, std::function<RendererChoice()> choose);
   // Draws into an offscreen surface of the given size; sets Screen::width/height to it.
   RenderSystem(int width, int height);
   ~RenderSystem() override;
@@ -58,7 +61,7 @@ class RenderSystem : public EngineSystem {
   Color ReadPixel(int x, int y);
 
   // Renderer-side resources.
-  SDL_Renderer* sdl() const { return renderer_; }
+  SDL_Renderer* sdl() { return Ready(); }
   SDL_Texture* Texture(const Sprite* sprite);
   // The pixel size of a sprite's image, loading it if needed; false when it cannot be loaded.
   bool TextureSize(const Sprite* sprite, int& w, int& h);
@@ -116,6 +119,8 @@ class RenderSystem : public EngineSystem {
   Held held() const;
 
  private:
+  SDL_Renderer* Ready();  // makes the window's renderer if it is still to be made
+  void Create(bool preferSoftware, const std::string& why);
   void ApplyClip(const Rect& clip);  // the pushed rectangle in SDL's terms
   void ReleaseTexturesAndFonts();
   void Init();
@@ -160,6 +165,7 @@ class RenderSystem : public EngineSystem {
   bool sdlClipOn_ = false;
   int sdlClip_[4] = {0, 0, 0, 0};
   SDL_Window* window_ = nullptr;
+  std::function<RendererChoice()> choose_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   bool software_ = false;

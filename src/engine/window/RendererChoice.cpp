@@ -50,18 +50,18 @@ RendererChoice ChooseRenderer(std::string_view forced, std::string_view sdlDrive
   return {false, ignored + "GL driver " + *glRenderer};
 }
 
-std::optional<std::string> ProbeGlRenderer(int timeoutMs) {
+GlProbe::GlProbe(int timeoutMs) : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {
   // A child started after our video is up would talk over our display connection.
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
   // The driver may flush every stdio stream in the child; nothing of ours may be pending then.
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    return std::nullopt;
+    return;
   }
   if (pid == 0) {
     close(fds[0]);
@@ -81,33 +81,49 @@ std::optional<std::string> ProbeGlRenderer(int timeoutMs) {
     _exit(0);
   }
   close(fds[1]);
+  pid_ = pid;
+  fd_ = fds[0];
+}
+
+GlProbe::~GlProbe() {
+  if (pid_ > 0) Finish(true);
+}
+
+bool GlProbe::Finish(bool kill) {
+  close(fd_);
+  if (kill) ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = fd_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const std::optional<std::string>& GlProbe::Answer() {
+  if (pid_ <= 0) return answer_;
   std::string answer;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   bool finished = false;
   while (!finished) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{fd_, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buf[256];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
+    const ssize_t n = read(fd_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) finished = true;
     else answer.append(buf, static_cast<size_t>(n));
   }
-  close(fds[0]);
-  if (!finished) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const bool clean = finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool clean = Finish(!finished) && finished;
   // A newline or two may end it; the name is the first line.
   answer = answer.substr(0, answer.find('\n'));
-  if (!clean || answer.empty()) return std::nullopt;
-  return answer;
+  if (clean && !answer.empty()) answer_ = answer;
+  return answer_;
 }
+
+std::optional<std::string> ProbeGlRenderer(int timeoutMs) { return GlProbe(timeoutMs).Answer(); }
 
 }  // namespace velmora

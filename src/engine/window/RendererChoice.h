@@ -7,6 +7,7 @@
 // window asks a short-lived child process what the GL driver is, and keeps GL out of the game's
 // own process when the answer is a software rasteriser. VELMORA_RENDERER=software or gpu
 // overrides the choice; SDL_RENDER_DRIVER, when set, is SDL's own choice and holds.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,27 @@ bool NeedsGlProbe(std::string_view forced, std::string_view sdlDriver);
 
 // The GL_RENDERER of the renderer SDL would make, asked of a forked child so that this process
 // never loads the GL driver; nothing when the child cannot make one or gives no answer within
-// the time. Must run before this process starts SDL's video.
+// the time. The child starts with the probe, which must come before this process starts SDL's
+// video; the answer is waited for only when asked, so start-up goes on meanwhile (the driver
+// takes 100-200 ms to load). A probe let go unasked ends its child.
+class GlProbe {
+ public:
+  explicit GlProbe(int timeoutMs);
+  ~GlProbe();
+  GlProbe(const GlProbe&) = delete;
+  GlProbe& operator=(const GlProbe&) = delete;
+  // Waits, at most until the time given at the start has passed.
+  const std::optional<std::string>& Answer();
+
+ private:
+  bool Finish(bool kill);  // reaps the child; true when it exited cleanly
+  int pid_ = -1;
+  int fd_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
+  std::optional<std::string> answer_;
+};
+
+// Starts a probe and waits for its answer.
 std::optional<std::string> ProbeGlRenderer(int timeoutMs);
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "engine/App.h"
@@ -25,8 +26,8 @@ Window* gWindow = nullptr;
 // window it draws into.
 class WindowDrawing : public EngineSystem {
  public:
-  WindowDrawing(Window* w, const RendererChoice& choice)
-      : render(std::make_unique<RenderSystem>(w->sdl(), choice.software, choice.why)) {}
+  WindowDrawing(SDL_Window* w, std::function<RendererChoice()> choose)
+      : render(std::make_unique<RenderSystem>(w, std::move(choose))) {}
   void EndFrame() override { render->EndFrame(); }
   void BeforeSceneUnload() override { render->BeforeSceneUnload(); }
   std::unique_ptr<RenderSystem> render;
@@ -41,13 +42,13 @@ Event<const SDL_Event&>& Window::SdlEvents() {
 Window* Window::Current() { return gWindow; }
 
 Window::Window() {
-  // Asked before our own video starts: the probe's child must not share our display connection.
+  // Started before our own video starts, as the probe's child must not share our display
+  // connection; its answer is waited for only when the renderer is made.
   const char* forced = std::getenv("VELMORA_RENDERER");
   const char* sdlDriver = std::getenv("SDL_RENDER_DRIVER");
-  const std::string_view f = forced ? forced : "", d = sdlDriver ? sdlDriver : "";
-  std::optional<std::string> gl;
-  if (NeedsGlProbe(f, d)) gl = ProbeGlRenderer(3000);
-  rendererChoice_ = ChooseRenderer(f, d, gl);
+  forcedRenderer_ = forced ? forced : "";
+  sdlRenderDriver_ = sdlDriver ? sdlDriver : "";
+  if (NeedsGlProbe(forcedRenderer_, sdlRenderDriver_)) probe_ = std::make_unique<GlProbe>(3000);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Warning(std::string("No video: ") + SDL_GetError());
     return;
@@ -76,6 +77,13 @@ Window::Window() {
   gWindow = this;
 }
 
+RendererChoice Window::ChooseRendererNow() {
+  std::optional<std::string> gl;
+  if (probe_) gl = probe_->Answer();
+  probe_.reset();
+  return ChooseRenderer(forcedRenderer_, sdlRenderDriver_, gl);
+}
+
 Window::~Window() {
   if (gWindow == this) gWindow = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -89,7 +97,7 @@ void Window::Install() {
   bool ok = raw->sdl() != nullptr;
   World::Get().AddSystem(std::move(w));
   if (!ok) return;
-  auto drawing = std::make_unique<WindowDrawing>(raw, raw->rendererChoice_);
+  auto drawing = std::make_unique<WindowDrawing>(raw->sdl(), [raw] { return raw->ChooseRendererNow(); });
   if (!App::Options().screenshot.empty()) drawing->render->CaptureLastFrameTo(App::Options().screenshot);
   World::Get().AddSystem(std::move(drawing));
 }

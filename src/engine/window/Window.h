@@ -11,6 +11,7 @@
 // subscribes there instead of polling. Focus lost/gained reach components through
 // World::BroadcastFocus, minimise/restore through World::BroadcastPause; closing the window
 // quits the app.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,12 @@ class Window : public EngineSystem {
   void Handle(const SDL_Event& e);
   // Sound holds while the window is unfocused or minimised.
   void SuspendSound();
+  // Waits for the GL driver's name when the choice needs it: asked when the first frame is drawn,
+  // not when the window opens, so the start goes on while the probe's child works.
+  RendererChoice ChooseRendererNow();
   SDL_Window* window_ = nullptr;
-  RendererChoice rendererChoice_;
+  std::string forcedRenderer_, sdlRenderDriver_;
+  std::unique_ptr<GlProbe> probe_;
   bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;

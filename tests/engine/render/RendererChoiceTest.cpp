@@ -1,9 +1,13 @@
 #include "engine/window/RendererChoice.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
+
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -53,6 +57,28 @@ TEST(RendererChoice, TheGlDriverIsAskedOnlyWhenNothingForcesTheChoice) {
   EXPECT_FALSE(NeedsGlProbe("Software", ""));
   EXPECT_FALSE(NeedsGlProbe("gpu", ""));
   EXPECT_FALSE(NeedsGlProbe("", "opengl"));
+}
+
+// The child works while start-up goes on; a probe asked again answers from what it has, and
+// one let go or out of time leaves no child behind.
+TEST(RendererChoice, TheProbesChildIsReapedWhetherAskedOrNot) {
+  // No display: the child finds no GL driver and says nothing, fast.
+  ChangeEnvironment("SDL_VIDEODRIVER", "dummy");
+  auto noChildLeft = [] { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; };
+  {
+    GlProbe probe(3000);
+    EXPECT_FALSE(probe.Answer().has_value());
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_FALSE(probe.Answer().has_value()) << "asked again, without a second child";
+  }
+  { GlProbe unasked(3000); }
+  EXPECT_TRUE(noChildLeft()) << "a probe let go ends its child";
+  ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
+  {
+    GlProbe late(0);
+    EXPECT_FALSE(late.Answer().has_value()) << "no time to answer";
+    EXPECT_TRUE(noChildLeft());
+  }
 }
 
 }  // namespace
