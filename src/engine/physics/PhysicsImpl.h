@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -81,11 +82,53 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Names the pair of two bodies by their records' ids, whichever comes first.
+inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+// A pair's contact as its manifolds hold it.
+struct PairState {
+  std::uint64_t key;
+  bool points = false;    // some manifold holds a point
+  bool touching = false;  // some point is within the distance that starts a contact
+  void Add(const btPersistentManifold& m);
+};
+
+// Bullet's dispatcher, noting which pairs a step can have changed so that the contact pass reads
+// those and not every manifold. Bullet changes a pair's manifolds only where it tests the pair
+// (never when neither body is awake), and where it creates, clears or drops a manifold; any
+// other pair holds what the last pass read.
+class ContactDispatcher : public btCollisionDispatcher {
+ public:
+  explicit ContactDispatcher(btCollisionConfiguration* config);
+
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* m) override;
+  void clearManifold(btPersistentManifold* m) override;
+  bool needsCollision(const btCollisionObject* b0, const btCollisionObject* b1) override;
+
+  // The pairs tested since the contact pass last took them, as each test left them.
+  std::vector<PairState> tested;
+  // Pairs a manifold of which was created, cleared or dropped outside a test of the pair.
+  std::vector<std::uint64_t> touched;
+
+ private:
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  std::vector<std::uint64_t> keys_;  // the pair of each manifold, in Bullet's order of them
+  btManifoldArray manifolds_;
+  bool testing_ = false;
+  bool needed_ = false;
+};
+
 // The dynamics world as the engine runs it: the pair filter, the solver and sleep tuning. Benchmarks build the same one to step bodies without the engine around them.
 class PhysicsWorld : public btDiscreteDynamicsWorld {
  public:
   PhysicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                btCollisionConfiguration* config);
+  // The contacts Bullet made this step ahead of fast bodies; no pair's algorithm holds them.
+  const btAlignedObjectArray<btPersistentManifold*>& PredictiveManifolds() const { return m_predictiveManifolds; }
 
  private:
   PhysicsPairFilter filter_;
@@ -93,7 +136,7 @@ class PhysicsWorld : public btDiscreteDynamicsWorld {
 
 struct PhysicsSystem::Impl {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   PhysicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -114,11 +157,8 @@ struct PhysicsSystem::Impl {
   std::uint32_t nextId = 1;
 
   // Contact bookkeeping, reused every step.
-  struct PairState {
-    std::uint64_t key;
-    bool touching;
-  };
   std::vector<PairState> scratchPairs;
+  btManifoldArray manifolds;
   std::vector<std::uint64_t> inContact, nextContact, startKeys;
   std::vector<std::pair<Ref<GameObject>, Ref<GameObject>>> starts;
   std::vector<Ref<Component>> receivers;
@@ -160,6 +200,7 @@ struct PhysicsSystem::Impl {
   void Step(float dt);
   void WriteBack();
   void GatherContacts();
+  PairState ReadPair(std::uint64_t key);
   void Deliver();
   void CallEnter(const Ref<GameObject>& self, const Ref<GameObject>& other);
 

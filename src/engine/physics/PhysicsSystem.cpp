@@ -27,9 +27,6 @@ namespace {
 PhysicsSystem* gCurrent = nullptr;
 [[maybe_unused]] const bool gBulletStorage = UseSceneStorageForBullet();
 
-// Contact points closer than this make a contact start; the pair then stays in contact while
-// Bullet keeps any point for it (up to its breaking distance), so resting contact never flickers.
-constexpr float kTouchDistance = 0.01f;
 constexpr float kMinMass = 1e-4f;
 // Reaches bodies resting on or against a box (Bullet's own boxes are padded by its 0.02 contact
 // threshold), not those of a column 1.05 apart.
@@ -75,11 +72,6 @@ float MinHalfSize(const PhysicsObject& o) {
   for (auto& p : o.parts)
     m = std::min(m, p.kind == ShapePart::Box ? std::min({p.half.x, p.half.y, p.half.z}) : p.radius);
   return m == 1e9f ? 0.5f : m;
-}
-
-std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
-  if (a > b) std::swap(a, b);
-  return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
 // Whether the body can neither move along axis k nor turn in a way that widens it along k.
@@ -646,36 +638,64 @@ void PhysicsSystem::Impl::WriteBack() {
   }
 }
 
+// Only the pairs Bullet tested this step, and those a manifold of which came or went, can have
+// started or ended a contact; every other pair keeps what the last pass found. A full pass over
+// all manifolds would find the same.
 void PhysicsSystem::Impl::GatherContacts() {
-  scratchPairs.clear();
-  const int n = dispatcher.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const int points = m->getNumContacts();
-    if (points == 0) continue;
-    bool touching = false;
-    for (int k = 0; k < points && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchDistance;
-    auto id0 = static_cast<std::uint32_t>(m->getBody0()->getUserIndex());
-    auto id1 = static_cast<std::uint32_t>(m->getBody1()->getUserIndex());
-    scratchPairs.push_back({PairKey(id0, id1), touching});
+  scratchPairs.swap(dispatcher.tested);
+  dispatcher.tested.clear();
+  // Bullet's contacts ahead of fast bodies belong to no pair's algorithm; they go at the next step.
+  const btAlignedObjectArray<btPersistentManifold*>& ahead = world.PredictiveManifolds();
+  for (int i = 0; i < ahead.size(); ++i) {
+    const btPersistentManifold& m = *ahead[i];
+    PairState s{PairKey(static_cast<std::uint32_t>(m.getBody0()->getUserIndex()),
+                        static_cast<std::uint32_t>(m.getBody1()->getUserIndex()))};
+    s.Add(m);
+    scratchPairs.push_back(s);
   }
+  std::vector<std::uint64_t>& touched = dispatcher.touched;
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (std::uint64_t key : touched) scratchPairs.push_back(ReadPair(key));
+  touched.clear();
   std::sort(scratchPairs.begin(), scratchPairs.end(),
             [](const PairState& x, const PairState& y) { return x.key < y.key; });
   nextContact.clear();
   startKeys.clear();
-  // Both lists are sorted: one walk over each.
-  size_t before = 0;
+  // Both lists are sorted: one walk over each, the pairs in between kept as they are.
+  auto before = inContact.cbegin();
   for (size_t i = 0; i < scratchPairs.size();) {
     const std::uint64_t key = scratchPairs[i].key;
-    bool touching = false;
-    for (; i < scratchPairs.size() && scratchPairs[i].key == key; ++i) touching = touching || scratchPairs[i].touching;
-    while (before < inContact.size() && inContact[before] < key) ++before;
-    const bool was = before < inContact.size() && inContact[before] == key;
-    if (!was && !touching) continue;
+    bool points = false, touching = false;
+    for (; i < scratchPairs.size() && scratchPairs[i].key == key; ++i) {
+      points = points || scratchPairs[i].points;
+      touching = touching || scratchPairs[i].touching;
+    }
+    const auto at = std::lower_bound(before, inContact.cend(), key);
+    nextContact.insert(nextContact.end(), before, at);
+    const bool was = at != inContact.cend() && *at == key;
+    before = was ? at + 1 : at;
+    if (!points || !(was || touching)) continue;
     nextContact.push_back(key);
     if (!was) startKeys.push_back(key);
   }
+  nextContact.insert(nextContact.end(), before, inContact.cend());
   inContact.swap(nextContact);
+}
+
+// A pair's manifolds as they stand, found through the pair itself; none once either body left.
+PairState PhysicsSystem::Impl::ReadPair(std::uint64_t key) {
+  PairState s{key};
+  PhysicsObject* a = ById(static_cast<std::uint32_t>(key >> 32));
+  PhysicsObject* b = ById(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+  if (!a || !b || !a->bt || !b->bt || !a->inWorld || !b->inWorld) return s;
+  btBroadphasePair* pair =
+      broadphase.getOverlappingPairCache()->findPair(a->bt->getBroadphaseHandle(), b->bt->getBroadphaseHandle());
+  if (!pair || !pair->m_algorithm) return s;
+  manifolds.resize(0);
+  pair->m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) s.Add(*manifolds[i]);
+  return s;
 }
 
 void PhysicsSystem::Impl::Deliver() {
