@@ -9,24 +9,32 @@
 
 namespace velmora {
 
-enum : unsigned char { kNoUpdate = 1, kNoFixed = 2, kNoLate = 4 };
-
 Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
 
-// The base call runs once, marks the component, and the list drops it at the end of the frame.
+// The base call runs once, marks the component, and it leaves the list.
 void Component::Update() {
-  noCalls_ |= kNoUpdate;
-  World::Get().needsCollect_ = true;
+  noCalls_ |= static_cast<unsigned char>(FrameCall::Update);
+  World::Get().Relist(this);
 }
 void Component::FixedUpdate() {
-  noCalls_ |= kNoFixed;
-  World::Get().needsCollect_ = true;
+  noCalls_ |= static_cast<unsigned char>(FrameCall::FixedUpdate);
+  World::Get().Relist(this);
 }
 void Component::LateUpdate() {
-  noCalls_ |= kNoLate;
-  World::Get().needsCollect_ = true;
+  noCalls_ |= static_cast<unsigned char>(FrameCall::LateUpdate);
+  World::Get().Relist(this);
+}
+
+void Component::SkipFrameCalls(FrameCall kind) {
+  skipped_ |= static_cast<unsigned char>(kind);
+  World::Get().Relist(this);
+}
+
+void Component::ResumeFrameCalls(FrameCall kind) {
+  skipped_ &= static_cast<unsigned char>(~static_cast<unsigned char>(kind));
+  World::Get().Relist(this);
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -37,6 +45,7 @@ void Component::SetEnabled(bool on) {
   if (on == enabled_ || destroyed_) return;
   enabled_ = on;
   if (!owner_ || !owner_->ActiveInHierarchy()) return;
+  World::Get().Relist(this);
   if (awoken_) {
     if (on && !enabledCalled_) {
       enabledCalled_ = true;

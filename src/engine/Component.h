@@ -3,7 +3,8 @@
 //   Awake (when created, or when its object first becomes active), OnEnable, Start (once,
 //   before its first frame), FixedUpdate (each physics tick), Update and LateUpdate (each
 //   frame), OnDisable, OnDestroy; plus focus, pause, contact and pointer calls.
-// A component gets Update / FixedUpdate / LateUpdate only if it overrides them.
+// A component gets Update / FixedUpdate / LateUpdate only if it overrides them, and only while
+// it is active and enabled and has not set the kind aside (SkipFrameCalls).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@ namespace velmora {
 
 class GameObject;
 class Transform;
+
+// The kinds of frame call, as bits.
+enum class FrameCall : unsigned char { Update = 1, FixedUpdate = 2, LateUpdate = 4 };
 
 class Component : public Object {
  public:
@@ -53,6 +57,14 @@ class Component : public Object {
   virtual void OnPointerDown() {}
   virtual void OnPointerUp() {}
 
+  // A component with nothing to do in a kind of frame call for a while leaves that call's list,
+  // so it costs nothing a frame; it is back from ResumeFrameCalls on, in its place among the
+  // others (attach order): called in the pass under way if its turn there is still to come.
+  // Whatever could give it work again must resume it.
+  void SkipFrameCalls(FrameCall kind);
+  void ResumeFrameCalls(FrameCall kind);
+  bool SkipsFrameCalls(FrameCall kind) const { return (skipped_ & static_cast<unsigned char>(kind)) != 0; }
+
   // Timed routines; they end with this component or when its object is deactivated.
   void StartRoutine(Routine r);
   void StopAllRoutines();
@@ -79,7 +91,9 @@ class Component : public Object {
   bool started_ = false;
   bool destroyed_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  unsigned char noCalls_ = 0;   // frame calls found not overridden (bit per kind)
+  unsigned char noCalls_ = 0;   // frame calls found not overridden (FrameCall bits)
+  unsigned char skipped_ = 0;   // set aside by SkipFrameCalls
+  unsigned char listed_ = 0;    // the frame lists holding it
   bool waitingStart_ = false;   // could not start when its turn came; queued again when it can
   std::uint64_t order_ = 0;     // when it was attached: the order of its start and frame calls
   unsigned routineStops_ = 0;   // bumped by every stop, so a stop inside a first leg counts

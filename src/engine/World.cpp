@@ -10,8 +10,6 @@
 
 namespace velmora {
 
-enum : unsigned char { kNoUpdate = 1, kNoFixed = 2, kNoLate = 4 };
-
 World& World::Get() {
   static World w;
   return w;
@@ -98,7 +96,10 @@ void World::Activate(GameObject* obj) {
       c->enabledCalled_ = true;
       c->OnEnable();
     }
-    if (c->Alive()) QueueStartIfWaiting(c);
+    if (c->Alive()) {
+      Relist(c);
+      QueueStartIfWaiting(c);
+    }
   }
   activateComponents_.resize(base);
   const size_t childBase = activateChildren_.size();
@@ -117,6 +118,7 @@ void World::Deactivate(GameObject* obj) {
     Component* c = r.Get();
     if (!c) continue;
     StopRoutines(c);
+    Relist(c);
     if (c->enabledCalled_ && !obj->ActiveInHierarchy()) {
       c->enabledCalled_ = false;
       c->OnDisable();
@@ -131,6 +133,7 @@ void World::Deactivate(GameObject* obj) {
 void World::DestroyNow(Component* c) {
   if (c->destroyed_) return;
   c->destroyed_ = true;
+  Relist(c);
   StopRoutines(c);
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
@@ -168,6 +171,7 @@ void World::DestroyNow(GameObject* obj) {
     Component* c = teardownComponents_[i];
     if (c->destroyed_) continue;
     c->destroyed_ = true;
+    Relist(c);
     StopRoutines(c);
     if (wasActive && c->enabledCalled_) {
       c->enabledCalled_ = false;
@@ -207,7 +211,7 @@ void World::RunStarts() {
     }
     c->started_ = true;
     startCursor_ = c->order_;
-    JoinFrameLists(c);
+    Relist(c);
     c->Start();
   }
   inStartPass_ = false;
@@ -226,8 +230,45 @@ void World::QueueStartIfWaiting(Component* c) {
   InsertSorted(pendingStart_, c, AttachedBefore, inStartPass_ ? startIndex_ + 1 : 0);
 }
 
-void World::JoinFrameLists(Component* c) {
-  for (std::vector<Component*>* list : {&updateList_, &fixedList_, &lateList_}) InsertSorted(*list, c, AttachedBefore);
+void World::Relist(Component* c) {
+  const bool callable = c->started_ && !c->destroyed_ && c->enabled_ && c->owner_->ActiveInHierarchy();
+  for (int kind = 0; kind < 3; ++kind) {
+    const auto bit = static_cast<unsigned char>(1u << kind);
+    const bool wanted = callable && !((c->noCalls_ | c->skipped_) & bit);
+    if (wanted == ((c->listed_ & bit) != 0)) continue;
+    FrameList& list = frameLists_[kind];
+    auto at = std::lower_bound(list.entries.begin(), list.entries.end(), c->order_,
+                               [](const FrameEntry& e, std::uint64_t order) { return e.order < order; });
+    const bool placeKept = at != list.entries.end() && at->order == c->order_;
+    if (!wanted) {
+      if (placeKept) {
+        at->component = nullptr;
+        ++list.holes;
+      }
+    } else if (placeKept) {
+      at->component = c;
+      --list.holes;
+    } else {
+      const auto index = static_cast<size_t>(at - list.entries.begin());
+      list.entries.insert(at, {c->order_, c});
+      if (walking_ == kind) {
+        // Ahead of the call under way, or still to come in this pass.
+        if (index <= walkAt_) ++walkAt_;
+        ++walkEnd_;
+      }
+    }
+    c->listed_ ^= bit;
+  }
+}
+
+void World::CompactFrameLists() {
+  if (walking_ >= 0) return;
+  for (FrameList& list : frameLists_) {
+    // A hole costs a pass a read; closing them costs a walk over the list.
+    if (list.holes <= 16 || list.holes * 4 <= list.entries.size()) continue;
+    std::erase_if(list.entries, [](const FrameEntry& e) { return !e.component; });
+    list.holes = 0;
+  }
 }
 
 
@@ -297,15 +338,12 @@ void World::RunDelayedDestroys() {
 }
 
 void World::Collect() {
+  CompactFrameLists();
   if (!needsCollect_) return;
   needsCollect_ = false;
   // Routine frames of dead components go before the components themselves.
   DropRoutines([](const RoutineEntry& r) { return r.stopped || !r.owner; });
-  auto dead = [](Component* c) { return c == nullptr || !c->Alive(); };
-  std::erase_if(pendingStart_, dead);
-  std::erase_if(updateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoUpdate); });
-  std::erase_if(fixedList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoFixed); });
-  std::erase_if(lateList_, [&](Component* c) { return dead(c) || (c->noCalls_ & kNoLate); });
+  std::erase_if(pendingStart_, [](Component* c) { return c == nullptr || !c->Alive(); });
   for (GameObject* g : componentsToDrop_) {
     g->ForgetLookups();
     for (auto& up : g->components_)
@@ -339,15 +377,18 @@ void World::Collect() {
 }
 
 template <class F>
-void World::RunList(std::vector<Component*>& list, unsigned char bit, F call) {
-  const size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    // A component in a list reads destroyed as soon as it is not alive, so the flag tells
-    // without a look at its lifetime token (a cache miss per component per call).
-    if (!c || (c->noCalls_ & bit) || !c->started_ || !c->IsActiveAndEnabled()) continue;
+void World::RunList(int kind, F call) {
+  std::vector<FrameEntry>& entries = frameLists_[kind].entries;
+  walking_ = kind;
+  walkEnd_ = entries.size();
+  for (walkAt_ = 0; walkAt_ < walkEnd_; ++walkAt_) {
+    Component* c = entries[walkAt_].component;
+    // Listed means started, alive, active and enabled when it was last relisted; what a call
+    // before it changed shows in the flags (a destroyed one has left already).
+    if (!c || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
     call(c);
   }
+  walking_ = -1;
 }
 
 void World::Frame(float unscaledDt) {
@@ -364,7 +405,7 @@ void World::Frame(float unscaledDt) {
     Time::fixedTime += Time::fixedDeltaTime;
     const float frameDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;  // FixedUpdate integrates over one tick
-    RunList(fixedList_, kNoFixed, [](Component* c) { c->FixedUpdate(); });
+    RunList(1, [](Component* c) { c->FixedUpdate(); });
     Time::deltaTime = frameDelta;
     inFixedStep_ = true;
     for (auto& s : systems_) s->FixedStep(Time::fixedDeltaTime);
@@ -373,10 +414,10 @@ void World::Frame(float unscaledDt) {
   if (ticks == 8) fixedAccumulator_ = 0;
 
   for (auto& s : systems_) s->PreUpdate();
-  RunList(updateList_, kNoUpdate, [](Component* c) { c->Update(); });
+  RunList(0, [](Component* c) { c->Update(); });
   RunInvokes();
   RunRoutines();
-  RunList(lateList_, kNoLate, [](Component* c) { c->LateUpdate(); });
+  RunList(2, [](Component* c) { c->LateUpdate(); });
   for (auto& s : systems_) s->EndFrame();
   RunDelayedDestroys();
   SceneManager::ProcessPending();
@@ -420,9 +461,7 @@ void World::Reset() {
   DropRoutines([](const RoutineEntry&) { return true; });
   pendingStart_.clear();
   nextFrameStarts_.clear();
-  updateList_.clear();
-  fixedList_.clear();
-  lateList_.clear();
+  for (FrameList& list : frameLists_) list = {};
   RemoveSystems();
   fixedAccumulator_ = 0;
   Time::Reset();

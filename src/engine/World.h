@@ -94,7 +94,10 @@ class World {
   void RunStarts();
   // Back in the start line, in its place, once a component that could not start can.
   void QueueStartIfWaiting(Component* c);
-  void JoinFrameLists(Component* c);
+  // Brings the component's places in the frame lists in line with what it should get: a list
+  // holds the started, active and enabled components that override its call and do not skip it.
+  void Relist(Component* c);
+  void CompactFrameLists();
   void RunRoutines();
   void RunInvokes();
   void RunDelayedDestroys();
@@ -102,7 +105,7 @@ class World {
   template <class P>
   void DropRoutines(P drop);
   template <class F>
-  static void RunList(std::vector<Component*>& list, unsigned char bit, F call);
+  void RunList(int kind, F call);
   const std::vector<GameObject*>& Live();
   // Objects by tag ("Untagged" is not kept), each list in creation order.
   void Tagged(GameObject* g, const std::string& tag);
@@ -139,8 +142,22 @@ class World {
   size_t startIndex_ = 0;
   std::uint64_t startCursor_ = 0;  // attach order of the component starting now
   std::uint64_t nextOrder_ = 1;
-  // Started components with frame calls, in attach order.
-  std::vector<Component*> updateList_, fixedList_, lateList_;
+  // Started components with frame calls, in attach order (Update, FixedUpdate, LateUpdate). One
+  // that leaves leaves a hole with its order behind, so it is found and let back in by a binary
+  // search, and the list shrinks only when holes are many.
+  struct FrameEntry {
+    std::uint64_t order;
+    Component* component;  // null: left
+  };
+  struct FrameList {
+    std::vector<FrameEntry> entries;
+    size_t holes = 0;
+  };
+  FrameList frameLists_[3];
+  // The list being walked (-1: none), the place of the call under way and the end of the pass;
+  // an insert during the walk moves both, so nobody is called twice or passed over.
+  int walking_ = -1;
+  size_t walkAt_ = 0, walkEnd_ = 0;
   std::vector<RoutineEntry> routines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<DelayedDestroy> delayed_;

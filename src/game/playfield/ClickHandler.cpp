@@ -158,15 +158,18 @@ void ClickHandler::OnCollisionEnter(GameObject* other) {
   PlayfieldAudio::StoneCollision();
   if (isFixed && other->transform().Position().y < transform().Position().y) {
     Log::Info("Collision below fixed tile " + gameObject()->name);
-    changeToFixed = true;
+    changeToFixed_ = true;
+    ResumeFrameCalls(FrameCall::FixedUpdate);
   }
 }
 
 void ClickHandler::FixedUpdate() {
-  if (beingCollected) return;
   RigidBody* body = rb.Get();
-  if (!body) return;
-  if (changeToFixed && body->velocity().SqrLength() == 0.0f) {
+  // A settled tile has no tick work until a lock is to wait for (OnCollisionEnter resumes it):
+  // its drag is given once, by its template, and dropped for good below.
+  if (!changeToFixed_ && (!body || !(body->drag > 0))) SkipFrameCalls(FrameCall::FixedUpdate);
+  if (beingCollected || !body) return;
+  if (changeToFixed_ && body->velocity().SqrLength() == 0.0f) {
     body->constraints = RigidBody::FreezeAll;
     if (auto* r = GetComponent<Renderer>()) r->material = fixedMaterial;
     body->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
@@ -175,7 +178,7 @@ void ClickHandler::FixedUpdate() {
     Vec3 p = transform().Position();
     s << "DISABLING MOTION of tile: (" << p.x << ", " << p.y << ", " << p.z << ")";
     Log::Info(s.str());
-    changeToFixed = false;
+    changeToFixed_ = false;
   }
   if (body->drag > 0 && transform().Position().y < 10 && body->velocity().y >= 0) body->drag = 0;
 }

@@ -29,7 +29,6 @@ class ClickHandler : public Component {
   bool isFrozen = false;
   int chains = 0;
   bool beingCollected = false;
-  bool changeToFixed = false;
   const Material* fixedMaterial = nullptr;
   std::array<const Sprite*, 4> chainSprites{};  // the overlay for 0 to 3 chains
   const Sprite* frozenSprite = nullptr;
@@ -45,6 +44,8 @@ class ClickHandler : public Component {
   // A tile on its way out (waiting for its pull, flung, turning into a bomb) is never selectable.
   bool isSelectable() const { return chains <= 0 && !isFrozen && _isSelectable && !beingCollected; }
   void SetSelectable(bool on) { _isSelectable = on; }
+  // A fixed tile hit from below waits to come to rest, then locks in place.
+  bool changeToFixed() const { return changeToFixed_; }
   const Sprite* type() const { return sprite; }
   void SetType(const Sprite* s) { sprite = s; }
   // No motion locks left: the tile has been flung out of the field.
@@ -74,6 +75,9 @@ class ClickHandler : public Component {
   void InvokeIfNoUI(const std::function<void(GameObject*)>& slot);
 
   static constexpr float thawRadius = 0.7f;
+
+ private:
+  bool changeToFixed_ = false;
 };
 
 }  // namespace velmora

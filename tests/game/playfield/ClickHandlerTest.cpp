@@ -179,12 +179,12 @@ TEST_F(ClickHandlerTest, FixedTileLocksWhenItComesToRestOnWhatIsBelow) {
   EXPECT_EQ(rb->constraints, RigidBody::FreezeAll);
   EXPECT_EQ(rb->collisionDetectionMode, CollisionDetectionMode::ContinuousSpeculative);
   EXPECT_EQ(fixed->GetComponent<Renderer>()->material, Click(fixed)->fixedMaterial);
-  EXPECT_FALSE(Click(fixed)->changeToFixed);
+  EXPECT_FALSE(Click(fixed)->changeToFixed());
   EXPECT_NEAR(fixed->transform().Position().y, 0.5f, 0.05f);
   EXPECT_TRUE(log.ContainsPrefix("DISABLING MOTION of tile: "));
   // A tile on its way out neither waits for rest nor locks.
   EXPECT_FALSE(Body(collected)->isKinematic);
-  EXPECT_FALSE(Click(collected)->changeToFixed);
+  EXPECT_FALSE(Click(collected)->changeToFixed());
 
   // A tile falling onto the locked one leaves it locked and does not lock itself.
   GameObject* plain = MakeTile({0.01f, 3.5f, 0}, "gem-blue");
@@ -208,7 +208,7 @@ TEST_F(ClickHandlerTest, FixedTileHitFromAboveKeepsFalling) {
   Body(fixed)->useGravity = false;
   Body(hitter)->SetVelocity({0, -8, 0});
   StepSeconds(0.5);
-  EXPECT_FALSE(Click(fixed)->changeToFixed);
+  EXPECT_FALSE(Click(fixed)->changeToFixed());
   EXPECT_FALSE(Body(fixed)->isKinematic);
 }
 
@@ -220,8 +220,33 @@ TEST_F(ClickHandlerTest, DragIsDroppedOnceTheTileStopsDescendingLowInTheField) {
   ASSERT_GT(initial, 0);
   StepSeconds(0.3);
   EXPECT_EQ(Body(tile)->drag, initial);  // still above y = 10
+  EXPECT_FALSE(Click(tile)->SkipsFrameCalls(FrameCall::FixedUpdate));
   StepSeconds(4);
   EXPECT_EQ(Body(tile)->drag, 0);
+  // With its drag spent and nothing to lock, the tile has no tick work left.
+  EXPECT_TRUE(Click(tile)->SkipsFrameCalls(FrameCall::FixedUpdate));
+}
+
+TEST_F(ClickHandlerTest, SettledFixedTileLocksWhenItLandsAgainAfterTheTileBelowLeaves) {
+  MakeFloor();
+  GameObject* below = MakeTile({0.01f, 0.5f, 0}, "gem-blue");
+  GameObject* fixed = MakeTile({0.01f, 1.5f, 0}, "gem-red");
+  StepSeconds(3);
+  // Fixed only once settled: its landing is over, and it has left the physics tick.
+  Click(fixed)->SetFixed(true);
+  Step();
+  ASSERT_TRUE(Click(fixed)->SkipsFrameCalls(FrameCall::FixedUpdate));
+  ASSERT_FALSE(Body(fixed)->isKinematic);
+  LogCapture log;
+  Destroy(below);
+  StepSeconds(3);
+  EXPECT_TRUE(log.Contains("Collision below fixed tile Tile"));
+  EXPECT_TRUE(log.ContainsPrefix("DISABLING MOTION of tile: "));
+  EXPECT_TRUE(Body(fixed)->isKinematic);
+  EXPECT_EQ(Body(fixed)->constraints, RigidBody::FreezeAll);
+  EXPECT_NEAR(fixed->transform().Position().y, 0.5f, 0.05f);
+  EXPECT_FALSE(Click(fixed)->changeToFixed());
+  EXPECT_TRUE(Click(fixed)->SkipsFrameCalls(FrameCall::FixedUpdate));
 }
 
 TEST_F(ClickHandlerTest, DemolisherContactPushesTheTile) {
