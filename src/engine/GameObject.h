@@ -45,6 +45,16 @@ class GameObject : public Object {
   Tag tag{this};
   int layer = 0;
 
+ private:
+  // In the room after the layer, beside the transform: a frame list's check of an object and
+  // its component's look at the transform read one cache line.
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // this object and every ancestor active (destroyed aside)
+  bool destroyed_ = false;
+  bool keepAlive_ = false;
+
+ public:
+
   // Creates an empty, active object in the current scene. Under a destroyed parent the new
   // object is destroyed at once (the pointer stays valid until the end of the frame). While a
   // template is being built, an object without a parent goes under the build's inactive
@@ -183,10 +193,6 @@ class GameObject : public Object {
   std::uint64_t created_ = 0;  // creation order, the order of the searches
   mutable std::array<Lookup, 4> lookups_{};
   mutable unsigned char nextLookup_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;  // this object and every ancestor active (destroyed aside)
-  bool destroyed_ = false;
-  bool keepAlive_ = false;
   std::pmr::vector<std::unique_ptr<Component>> components_{SceneStorage()};
 };
 

@@ -382,6 +382,12 @@ void World::RunList(int kind, F call) {
   walking_ = kind;
   walkEnd_ = entries.size();
   for (walkAt_ = 0; walkAt_ < walkEnd_; ++walkAt_) {
+    // Components and their objects lie scattered in memory: ask for them some turns ahead,
+    // the component first, its object once the component is likely in.
+    if (walkAt_ + 8 < entries.size())
+      if (const Component* ahead = entries[walkAt_ + 8].component) __builtin_prefetch(ahead);
+    if (walkAt_ + 4 < entries.size())
+      if (const Component* ahead = entries[walkAt_ + 4].component) __builtin_prefetch(&ahead->owner_->activeInHierarchy_);
     Component* c = entries[walkAt_].component;
     // Listed means started, alive, active and enabled when it was last relisted; what a call
     // before it changed shows in the flags (a destroyed one has left already).

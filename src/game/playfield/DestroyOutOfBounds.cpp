@@ -7,10 +7,10 @@ namespace velmora {
 VELMORA_REGISTER_COMPONENT(DestroyOutOfBounds);
 
 void DestroyOutOfBounds::Update() {
-  // Only the first request takes effect, so one is enough.
-  if (requested_ || transform().Position().y >= bottom) return;
-  requested_ = true;
+  if (transform().Position().y >= bottom) return;
   Destroy(gameObject(), 1);
+  // Only the first request takes effect, so one is enough.
+  SkipFrameCalls(FrameCall::Update);
 }
 
 }  // namespace velmora

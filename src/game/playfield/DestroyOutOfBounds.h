@@ -8,9 +8,6 @@ class DestroyOutOfBounds : public Component {
  public:
   float bottom = -5;
   void Update() override;
-
- private:
-  bool requested_ = false;
 };
 
 }  // namespace velmora
