@@ -1,6 +1,7 @@
 // Order of the platform calls, objects created and destroyed mid-frame, activation.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -395,10 +396,12 @@ TEST_F(Lifecycle, StartsAndFrameCallsKeepAttachOrderWhateverOrderObjectsWake) {
   EXPECT_EQ(updates, (std::vector<std::string>{"A:Start", "A:Update", "B:Update", "C:Update"}));
 }
 
-// Components 0..count-1 in attach order; `skipped` set their Update aside a frame before (the
+// Components 0..count-1 in attach order; `skipped` leave the Update list a frame before (the
 // list closes its holes at that frame's end when they are many); then, in the first pass, the
-// actor's Update skips and resumes others.
-TEST_F(Lifecycle, SkippedFrameCallsComeBackInAttachOrder) {
+// actor's Update makes others leave and come back. Leaving is skipping the call, or the object
+// going inactive; the order of the calls must be what it was when every started component stayed
+// listed and was checked at its turn.
+TEST_F(Lifecycle, ComponentsLeavingTheFrameListsComeBackInAttachOrder) {
   struct Case {
     const char* what;
     int count;
@@ -413,41 +416,55 @@ TEST_F(Lifecycle, SkippedFrameCallsComeBackInAttachOrder) {
   for (int i = 1; i <= 30; ++i) holes.push_back(i);
   for (int i = 31; i < 40; ++i) rest.push_back(i), restAnd5.push_back(i);
   const Case cases[] = {
-      {"resumed before its turn", 4, {1}, 0, {}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
-      {"resumed after its turn", 4, {1}, 2, {}, {1}, {0, 2, 3}, {0, 1, 2, 3}},
-      {"skipped before its turn", 4, {}, 0, {2}, {}, {0, 1, 3}, {0, 1, 3}},
-      {"skips itself and comes straight back", 4, {}, 1, {1}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
-      {"resumed ahead, after the holes were closed", 40, holes, 0, {}, {20, 5}, many, many},
-      {"resumed behind, after the holes were closed", 40, holes, 35, {}, {5}, rest, restAnd5},
+      {"back before its turn", 4, {1}, 0, {}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"back after its turn", 4, {1}, 2, {}, {1}, {0, 2, 3}, {0, 1, 2, 3}},
+      {"leaves before its turn", 4, {}, 0, {2}, {}, {0, 1, 3}, {0, 1, 3}},
+      {"leaves in its own call and comes straight back", 4, {}, 1, {1}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"back ahead, after the holes were closed", 40, holes, 0, {}, {20, 5}, many, many},
+      {"back behind, after the holes were closed", 40, holes, 35, {}, {5}, rest, restAnd5},
   };
-  for (const Case& c : cases) {
-    World::Get().Reset();
-    std::vector<Recorder*> r;
-    for (int i = 0; i < c.count; ++i) r.push_back(Add(GameObject::Create("R"), std::to_string(i)));
-    Tick();
-    for (int i : c.skipped) r[static_cast<size_t>(i)]->SkipFrameCalls(FrameCall::Update);
-    Tick();
-    bool once = true;
-    r[static_cast<size_t>(c.actor)]->onUpdate = [&](Recorder*) {
-      if (!std::exchange(once, false)) return;
-      for (int i : c.skip) r[static_cast<size_t>(i)]->SkipFrameCalls(FrameCall::Update);
-      for (int i : c.resume) r[static_cast<size_t>(i)]->ResumeFrameCalls(FrameCall::Update);
+  for (bool byActivity : {false, true}) {
+    auto leave = [byActivity](Recorder* r) {
+      if (byActivity)
+        r->gameObject()->SetActive(false);
+      else
+        r->SkipFrameCalls(FrameCall::Update);
     };
-    auto updates = [] {
-      std::vector<int> out;
-      for (auto& call : gCalls)
-        if (call.ends_with(":Update")) out.push_back(std::stoi(call));
-      return out;
+    auto back = [byActivity](Recorder* r) {
+      if (byActivity)
+        r->gameObject()->SetActive(true);
+      else
+        r->ResumeFrameCalls(FrameCall::Update);
     };
-    gCalls.clear();
-    Tick();
-    EXPECT_EQ(updates(), c.pass) << c.what;
-    // The other calls never left.
-    EXPECT_EQ(std::count_if(gCalls.begin(), gCalls.end(), [](auto& s) { return s.ends_with(":LateUpdate"); }), c.count)
-        << c.what;
-    gCalls.clear();
-    Tick();
-    EXPECT_EQ(updates(), c.next) << c.what;
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (byActivity ? " (activity)" : " (skip)");
+      World::Get().Reset();
+      std::vector<Recorder*> r;
+      for (int i = 0; i < c.count; ++i) r.push_back(Add(GameObject::Create("R"), std::to_string(i)));
+      Tick();
+      for (int i : c.skipped) leave(r[static_cast<size_t>(i)]);
+      Tick();
+      bool once = true;
+      r[static_cast<size_t>(c.actor)]->onUpdate = [&](Recorder*) {
+        if (!std::exchange(once, false)) return;
+        for (int i : c.skip) leave(r[static_cast<size_t>(i)]);
+        for (int i : c.resume) back(r[static_cast<size_t>(i)]);
+      };
+      auto calls = [](std::string_view kind) {
+        std::vector<int> out;
+        for (auto& call : gCalls)
+          if (call.ends_with(kind)) out.push_back(std::stoi(call));
+        return out;
+      };
+      gCalls.clear();
+      Tick();
+      EXPECT_EQ(calls(":Update"), c.pass) << what;
+      // Skipping one kind leaves the others; an inactive object gets none.
+      EXPECT_EQ(calls(":LateUpdate").size(), byActivity ? c.next.size() : static_cast<size_t>(c.count)) << what;
+      gCalls.clear();
+      Tick();
+      EXPECT_EQ(calls(":Update"), c.next) << what;
+    }
   }
 }
 
