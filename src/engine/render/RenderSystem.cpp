@@ -148,13 +148,15 @@ RenderSystem::~RenderSystem() {
     }
     Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text; at the end " +
               std::to_string(h.images) + " images (" + Mib(h.imageBytes) + " MiB), " + std::to_string(h.texts) +
-              " texts (" + Mib(h.textBytes) + " MiB), " + std::to_string(h.fonts) + " fonts");
+              " texts (" + Mib(h.textBytes) + " MiB), " + std::to_string(h.fonts) + " fonts, " +
+              std::to_string(scaledCopies()) + " pictures kept scaled (" + Mib(h.scaledBytes) + " MiB)");
   }
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();
   // Textures go with their renderer.
   doomed_.clear();
+  scaled_.clear();
   textures_.clear();
   opaque_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -252,6 +254,7 @@ std::unordered_set<const Sprite*> KeptSprites() {
 }  // namespace
 
 void RenderSystem::ReleaseTexturesAndFonts() {
+  DropScaled(nullptr);
   const std::unordered_set<const Sprite*> kept = KeptSprites();
   // Failed loads stay remembered, so a missing file is still reported once.
   for (auto it = textures_.begin(); it != textures_.end();) {
@@ -278,7 +281,8 @@ RenderSystem::Held RenderSystem::held() const {
   h.texts = TextCache::LiveTextures();
   h.textBytes = TextCache::LiveBytes();
   for (auto& [k, f] : fonts_) h.fonts += f ? 1 : 0;
-  h.peakBytes = std::max(peakBytes_, h.imageBytes + h.textBytes);
+  h.scaledBytes = scaledBytes_;
+  h.peakBytes = std::max(peakBytes_, h.imageBytes + h.textBytes + h.scaledBytes);
   return h;
 }
 
@@ -288,7 +292,7 @@ void RenderSystem::EndFrame() {
   if (!Ready()) return;
   const Uint64 start = SDL_GetPerformanceCounter();
   DrawFrame();
-  peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes());
+  peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes() + scaledBytes_);
   if (!capturePath_.empty()) CaptureFrame();
   SDL_RenderPresent(renderer_);
   const Uint64 end = SDL_GetPerformanceCounter();
@@ -432,15 +436,17 @@ void RenderSystem::Run(const Command& c) {
       break;
     }
     case Command::Kind::Copy: {
-      SDL_SetTextureColorMod(c.tex, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(c.tex, c.a);
-      if (!plain) SDL_SetTextureBlendMode(c.tex, blend);
-      const SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
+      SDL_Texture* tex = c.tex;
+      SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
+      if (SDL_Texture* scaled = ScaledCopy(c)) tex = scaled, s = {0, 0, static_cast<int>(c.dst[2]), static_cast<int>(c.dst[3])};
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      if (!plain) SDL_SetTextureBlendMode(tex, blend);
       const SDL_FRect d{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
-      SDL_RenderCopyExF(renderer_, c.tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
-      if (!plain) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureColorMod(c.tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(c.tex, 255);
+      SDL_RenderCopyExF(renderer_, tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+      if (!plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
       break;
     }
     case Command::Kind::Geometry: {
@@ -492,14 +498,81 @@ void RenderSystem::RunHeld() {
   held_.clear();
   heldVertices_.clear();
   heldIndices_.clear();
-  for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : doomed_) {
+    DropScaled(t);
+    SDL_DestroyTexture(t);
+  }
   doomed_.clear();
+  DropScaled(nullptr, true);
+  ++frame_;
 }
 
 void RenderSystem::DestroyTexture(SDL_Texture* tex) {
   if (!tex) return;
-  if (holding_) doomed_.push_back(tex);
-  else SDL_DestroyTexture(tex);
+  if (holding_) {
+    doomed_.push_back(tex);
+    return;
+  }
+  DropScaled(tex);
+  SDL_DestroyTexture(tex);
+}
+
+size_t RenderSystem::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  size_t h = std::hash<const void*>()(k.tex);
+  for (int v : {k.x, k.y, k.w, k.h, k.dw, k.dh}) h = h * 1000003u ^ static_cast<size_t>(v);
+  return h;
+}
+
+SDL_Texture* RenderSystem::ScaledCopy(const Command& c) {
+  if (!software_ || !scaleOnce_ || c.blend == SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE) return nullptr;
+  const int x = static_cast<int>(c.dst[0]), y = static_cast<int>(c.dst[1]);
+  const int dw = static_cast<int>(c.dst[2]), dh = static_cast<int>(c.dst[3]);
+  if ((dw == c.src[2] && dh == c.src[3]) || dw * dh < 256) return nullptr;
+  // Wholly on screen and inside the clip: SDL cuts a clipped scaled picture's source on its
+  // own, so a copy cut afterwards could take its pixels from elsewhere.
+  const Box whole{x, y, x + dw, y + dh};
+  if (!Box{0, 0, Screen::width, Screen::height}.Contains(whole)) return nullptr;
+  if (c.clipped && !Box{c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]}.Contains(whole)) return nullptr;
+  Scaled& e = scaled_[{c.tex, c.src[0], c.src[1], c.src[2], c.src[3], dw, dh}];
+  // A size seen for one frame only (a zoom on its way) is not worth a copy.
+  const bool steady = e.lastFrame == frame_ - 1 || e.lastFrame == frame_;
+  e.lastFrame = frame_;
+  if (e.tex || !steady) return e.tex;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_QueryTexture(c.tex, &format, nullptr, nullptr, nullptr);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
+  if (!t) return nullptr;
+  // Copied as they are (alpha too) by the same nearest-pixel sampling the scaled blend uses.
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+  const SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
+  const bool ok = SDL_SetRenderTarget(renderer_, t) == 0 && SDL_RenderCopy(renderer_, c.tex, &s, nullptr) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+  if (!ok) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  scaledBytes_ += static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+  return e.tex = t;
+}
+
+void RenderSystem::DropScaled(const SDL_Texture* source, bool unusedOnly) {
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if ((source && it->first.tex != source) || (unusedOnly && it->second.lastFrame == frame_)) {
+      ++it;
+      continue;
+    }
+    if (it->second.tex) {
+      scaledBytes_ -= std::min(scaledBytes_, static_cast<size_t>(it->first.dw) * static_cast<size_t>(it->first.dh) * 4);
+      SDL_DestroyTexture(it->second.tex);
+    }
+    it = scaled_.erase(it);
+  }
+}
+
+int RenderSystem::scaledCopies() const {
+  return static_cast<int>(std::count_if(scaled_.begin(), scaled_.end(), [](const auto& e) { return e.second.tex != nullptr; }));
 }
 
 void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive) {

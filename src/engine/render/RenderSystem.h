@@ -95,6 +95,12 @@ class RenderSystem : public EngineSystem {
   int drawsSkipped() const { return skipped_; }
   int drawsIssued() const { return issued_; }
   void SkipHiddenDraws(bool on) { skipHidden_ = on; }
+  // On the software path a picture blended at another size than its own (a logo, a sliced
+  // panel's pieces, tiles) is scaled once into a copy of that size, kept while it is drawn at
+  // it frame after frame: SDL blends a scaled picture five times slower than one at its own
+  // size. Only blending rounds differently (by at most 2 in 255). Off for tests; counted.
+  void ScaleOnce(bool on) { scaleOnce_ = on; }
+  int scaledCopies() const;
   // Frees a texture once nothing held for the frame still draws it.
   void DestroyTexture(SDL_Texture* tex);
   // Pixels on the screen, half-open, y down.
@@ -114,6 +120,7 @@ class RenderSystem : public EngineSystem {
     int texts = 0;
     size_t textBytes = 0;
     int fonts = 0;
+    size_t scaledBytes = 0;  // pictures kept at the size they are drawn at
     size_t peakBytes = 0;
   };
   Held held() const;
@@ -151,6 +158,25 @@ class RenderSystem : public EngineSystem {
   void Run(const Command& c);
   void SkipHidden();
   void RunHeld();
+  struct ScaledKey {
+    const SDL_Texture* tex;
+    int x, y, w, h, dw, dh;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+  struct Scaled {
+    SDL_Texture* tex = nullptr;  // null until it is drawn at that size a second frame running
+    long lastFrame = -2;
+  };
+  SDL_Texture* ScaledCopy(const Command& c);  // null: draw the picture itself
+  // The copies of source (null: of every picture), or only those not drawn this frame.
+  void DropScaled(const SDL_Texture* source, bool unusedOnly = false);
+  bool scaleOnce_ = true;
+  long frame_ = 0;
+  size_t scaledBytes_ = 0;
+  std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
   bool holding_ = false;
   bool skipHidden_ = true;
   int skipped_ = 0;

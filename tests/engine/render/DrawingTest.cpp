@@ -297,6 +297,42 @@ TEST_F(Drawing, SceneSwitchLetsGoOfTheOldScenesImagesAndFonts) {
   EXPECT_TRUE(Near(At({-2, 0, 0}), kRed));
 }
 
+// A picture blended at another size than its own is scaled once it keeps a size for a second
+// frame; sizes passed through on the way (a zoom) are not, and the copies go with the scene.
+TEST_F(Drawing, APictureKeptAtAnotherSizeIsScaledOnceAndLetGo) {
+  const Sprite* redBlue = MakeSprite(kRed, kBlue, 16, 16);
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* pic = UI::CreateElement("Picture", canvas->gameObject());
+  auto* r = pic->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+  r->anchoredPosition = {100, 50};
+  r->sizeDelta = {40, 40};
+  auto* img = pic->AddComponent<Image>();
+  img->sprite = redBlue;
+  img->color = {1, 1, 1, 0.8f};
+  auto blended = [](Color c) { return Color{kBackground.r * 0.2f + c.r * 0.8f, kBackground.g * 0.2f + c.g * 0.8f,
+                                            kBackground.b * 0.2f + c.b * 0.8f, 1}; };
+  Step();
+  EXPECT_EQ(rs().scaledCopies(), 0) << "a size seen once";
+  Step();
+  EXPECT_EQ(rs().scaledCopies(), 1);
+  EXPECT_EQ(rs().held().scaledBytes, 40u * 40u * 4u);
+  EXPECT_TRUE(Near(rs().ReadPixel(110, 70), blended(kRed)));
+  EXPECT_TRUE(Near(rs().ReadPixel(130, 70), blended(kBlue)));
+  for (float size : {44.0f, 48.0f, 52.0f}) {
+    r->sizeDelta = {size, size};
+    Step();
+    EXPECT_EQ(rs().scaledCopies(), 0) << "zooming through " << size;
+  }
+  Step();
+  EXPECT_EQ(rs().scaledCopies(), 1) << "at rest again";
+  EXPECT_TRUE(Near(rs().ReadPixel(150, 70), blended(kBlue)));
+  SceneManager::Register("DrawingTestEmpty", [] {});
+  ASSERT_TRUE(SceneManager::LoadSceneImmediate("DrawingTestEmpty"));
+  EXPECT_EQ(rs().scaledCopies(), 0);
+  EXPECT_EQ(rs().held().scaledBytes, 0u);
+}
+
 TEST_F(Drawing, WorldTextShowsGlyphPixels) {
   auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
   label->text = "WWWW";

@@ -1,9 +1,12 @@
-// The software path leaves out what an opaque rectangle drawn later covers whole. These draw the
-// game's own screens, built by their real builders, at the window sizes players use, once with
-// that skip and once without, and hold the two pictures to be the same pixel for pixel.
+// The software path leaves out what an opaque rectangle drawn later covers whole, and scales a
+// picture drawn at a steady size once. These draw the game's own screens, built by their real
+// builders, at the window sizes players use, with and without each, and hold the pictures to be
+// the same pixel for pixel (the skip) or but for blending's rounding (the copies).
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,7 @@ struct Counts {
 
 // Draws the current scene both ways at one size; the counts are those of the frame with the skip.
 Counts ExpectSamePicture(RenderSystem& rs, const std::string& dir) {
+  rs.ScaleOnce(false);
   rs.SkipHiddenDraws(false);
   const std::string all = Shot(rs, dir + "/all.png");
   const int drawn = rs.drawsIssued();
@@ -53,6 +57,27 @@ Counts ExpectSamePicture(RenderSystem& rs, const std::string& dir) {
   EXPECT_EQ(differ, 0u) << "bytes that differ";
   EXPECT_EQ(c.skipped + c.issued, drawn) << "the same frame was drawn";
   return c;
+}
+
+// Pictures scaled once and kept at their drawn size blend like the scaled picture itself, but
+// for rounding; the count is of the copies made.
+int ExpectScaledOnceAlike(RenderSystem& rs, const std::string& dir) {
+  rs.ScaleOnce(false);
+  const std::string each = Shot(rs, dir + "/each.png");
+  rs.ScaleOnce(true);
+  Shot(rs, dir + "/first.png");  // sizes seen once are not copied yet
+  const std::string once = Shot(rs, dir + "/once.png");
+  EXPECT_FALSE(each.empty());
+  EXPECT_EQ(each.size(), once.size());
+  int worst = 0;
+  size_t differ = 0;
+  for (size_t i = 0; i < std::min(each.size(), once.size()); ++i) {
+    const int d = std::abs(static_cast<unsigned char>(each[i]) - static_cast<unsigned char>(once[i]));
+    worst = std::max(worst, d);
+    differ += d != 0;
+  }
+  EXPECT_LE(worst, 2) << differ << " bytes differ";
+  return rs.scaledCopies();
 }
 
 class HiddenDrawsOnTheMap : public MapTest {};
@@ -79,6 +104,7 @@ TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) 
     const Counts c = ExpectSamePicture(rs, DataDir());
     EXPECT_GT(map, 20) << "the map draws its stones, paths and bar";
     EXPECT_GE(c.skipped, map) << "everything of the map lies under the cover";
+    EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 2) << "the logo and the buttons' pieces";
   }
 }
 
@@ -91,6 +117,7 @@ TEST_F(HiddenDrawsOnTheMap, TheBareMapDrawsTheSamePicture) {
     RenderSystem rs(z.w, z.h);
     Step(2);
     ExpectSamePicture(rs, DataDir());
+    EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0);
   }
 }
 
@@ -108,6 +135,7 @@ TEST_F(HiddenDrawsInALevel, ALevelOfChapterOneDrawsTheSamePicture) {
     Step(2);
     const Counts c = ExpectSamePicture(rs, DataDir());
     EXPECT_GE(c.skipped, 1) << "the sky covers the cleared screen";
+    EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0) << "the tiles";
   }
 }
 
