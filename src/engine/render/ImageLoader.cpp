@@ -86,8 +86,13 @@ SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& f
   png_uint_32 w = 0, h = 0;
   if (!ReadHeader(r, w, h) || w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
   const Uint32 format = FormatFor(renderer);
+  // On SDL's software renderer a streaming texture is the same surface as a static one, but its
+  // pixels can be read: the drawing path scales from them.
+  SDL_RendererInfo info;
+  const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   TextureOwner tex;
-  tex.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, static_cast<int>(w), static_cast<int>(h));
+  tex.texture = SDL_CreateTexture(renderer, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                  static_cast<int>(w), static_cast<int>(h));
   if (!tex.texture) return nullptr;
   const int pitch = static_cast<int>(w) * 4;
   std::vector<unsigned char> band(static_cast<size_t>(pitch) * ImageLoader::kBandRows);

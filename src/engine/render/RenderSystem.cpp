@@ -157,6 +157,7 @@ RenderSystem::~RenderSystem() {
   // Textures go with their renderer.
   doomed_.clear();
   scaled_.clear();
+  shown_ = nullptr;
   textures_.clear();
   opaque_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -255,6 +256,7 @@ std::unordered_set<const Sprite*> KeptSprites() {
 
 void RenderSystem::ReleaseTexturesAndFonts() {
   DropScaled(nullptr);
+  DropShown();
   const std::unordered_set<const Sprite*> kept = KeptSprites();
   // Failed loads stay remembered, so a missing file is still reported once.
   for (auto it = textures_.begin(); it != textures_.end();) {
@@ -436,6 +438,7 @@ void RenderSystem::Run(const Command& c) {
       break;
     }
     case Command::Kind::Copy: {
+      if (CopyShownPart(c)) break;
       SDL_Texture* tex = c.tex;
       SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
       if (SDL_Texture* scaled = ScaledCopy(c)) tex = scaled, s = {0, 0, static_cast<int>(c.dst[2]), static_cast<int>(c.dst[3])};
@@ -569,6 +572,67 @@ void RenderSystem::DropScaled(const SDL_Texture* source, bool unusedOnly) {
     }
     it = scaled_.erase(it);
   }
+}
+
+bool RenderSystem::CopyShownPart(const Command& c) {
+  if (!software_ || !scaleShown_ || c.flip != SDL_FLIP_NONE) return false;
+  const int dx = static_cast<int>(c.dst[0]), dy = static_cast<int>(c.dst[1]);
+  const int dw = static_cast<int>(c.dst[2]), dh = static_cast<int>(c.dst[3]);
+  const Box screen{0, 0, Screen::width, Screen::height}, shown = Meet({dx, dy, dx + dw, dy + dh}, screen);
+  // Scaled and past an edge is the case SDL scales whole.
+  if ((dw == c.src[2] && dh == c.src[3]) || screen.Contains({dx, dy, dx + dw, dy + dh}) || shown.Empty()) return false;
+  Uint32 format = 0;
+  int access = 0;
+  if (SDL_QueryTexture(c.tex, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+      SDL_BYTESPERPIXEL(format) != 4)
+    return false;
+  const int sw = shown.x1 - shown.x0, sh = shown.y1 - shown.y0;
+  int w = 0, h = 0;
+  Uint32 have = 0;
+  if (shown_ && (SDL_QueryTexture(shown_, &have, nullptr, &w, &h) != 0 || have != format || w < sw || h < sh)) DropShown();
+  if (!shown_) {
+    shown_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height);
+    if (!shown_) return false;
+    shownBytes_ = static_cast<size_t>(Screen::width) * static_cast<size_t>(Screen::height) * 4;
+    scaledBytes_ += shownBytes_;
+  }
+  void* from = nullptr;
+  void* to = nullptr;
+  int fromPitch = 0, toPitch = 0;
+  const SDL_Rect part{0, 0, sw, sh};
+  if (SDL_LockTexture(c.tex, nullptr, &from, &fromPitch) != 0) return false;
+  if (SDL_LockTexture(shown_, &part, &to, &toPitch) != 0) {
+    SDL_UnlockTexture(c.tex);
+    return false;
+  }
+  // SDL's nearest-pixel stretch: source steps in 16.16 fixed point, sampled at their middles.
+  const Uint32 stepX = (static_cast<Uint32>(c.src[2]) << 16) / static_cast<Uint32>(dw);
+  const Uint32 stepY = (static_cast<Uint32>(c.src[3]) << 16) / static_cast<Uint32>(dh);
+  for (int j = 0; j < sh; ++j) {
+    const Uint32 y = stepY / 2 + static_cast<Uint32>(shown.y0 - dy + j) * stepY;
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const char*>(from) +
+                                                      static_cast<ptrdiff_t>(c.src[1] + static_cast<int>(y >> 16)) * fromPitch) +
+                      c.src[0];
+    auto* out = reinterpret_cast<Uint32*>(static_cast<char*>(to) + static_cast<ptrdiff_t>(j) * toPitch);
+    Uint32 x = stepX / 2 + static_cast<Uint32>(shown.x0 - dx) * stepX;
+    for (int i = 0; i < sw; ++i, x += stepX) out[i] = row[x >> 16];
+  }
+  SDL_UnlockTexture(shown_);
+  SDL_UnlockTexture(c.tex);
+  SDL_SetTextureColorMod(shown_, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(shown_, c.a);
+  SDL_SetTextureBlendMode(shown_, static_cast<SDL_BlendMode>(c.blend));
+  const SDL_Rect at{shown.x0, shown.y0, sw, sh};
+  SDL_RenderCopy(renderer_, shown_, &part, &at);
+  return true;
+}
+
+void RenderSystem::DropShown() {
+  if (!shown_) return;
+  SDL_DestroyTexture(shown_);
+  shown_ = nullptr;
+  scaledBytes_ -= std::min(scaledBytes_, shownBytes_);
+  shownBytes_ = 0;
 }
 
 int RenderSystem::scaledCopies() const {

@@ -100,6 +100,11 @@ class RenderSystem : public EngineSystem {
   // it frame after frame: SDL blends a scaled picture five times slower than one at its own
   // size. Only blending rounds differently (by at most 2 in 255). Off for tests; counted.
   void ScaleOnce(bool on) { scaleOnce_ = on; }
+  // SDL's software renderer scales a picture reaching past the window's edge whole, into a
+  // temporary image as large as the picture drawn (a panorama three windows wide: 21 MB every
+  // frame), then shows a window's worth of it. Only the part that shows is scaled instead, by
+  // the same sampling, which gives the same picture. Off for tests.
+  void ScaleOnlyWhatShows(bool on) { scaleShown_ = on; }
   int scaledCopies() const;
   // Frees a texture once nothing held for the frame still draws it.
   void DestroyTexture(SDL_Texture* tex);
@@ -120,7 +125,7 @@ class RenderSystem : public EngineSystem {
     int texts = 0;
     size_t textBytes = 0;
     int fonts = 0;
-    size_t scaledBytes = 0;  // pictures kept at the size they are drawn at
+    size_t scaledBytes = 0;  // pictures kept at the size they are drawn at, and the part shown
     size_t peakBytes = 0;
   };
   Held held() const;
@@ -173,6 +178,11 @@ class RenderSystem : public EngineSystem {
   SDL_Texture* ScaledCopy(const Command& c);  // null: draw the picture itself
   // The copies of source (null: of every picture), or only those not drawn this frame.
   void DropScaled(const SDL_Texture* source, bool unusedOnly = false);
+  bool CopyShownPart(const Command& c);  // false: leave it to SDL
+  bool scaleShown_ = true;
+  void DropShown();
+  SDL_Texture* shown_ = nullptr;  // the part that shows, scaled
+  size_t shownBytes_ = 0;
   bool scaleOnce_ = true;
   long frame_ = 0;
   size_t scaledBytes_ = 0;

@@ -61,6 +61,19 @@ Counts ExpectSamePicture(RenderSystem& rs, const std::string& dir) {
 
 // Pictures scaled once and kept at their drawn size blend like the scaled picture itself, but
 // for rounding; the count is of the copies made.
+// A picture past the window's edge scaled only where it shows is the picture SDL gives.
+void ExpectShownPartAlike(RenderSystem& rs, const std::string& dir) {
+  rs.ScaleOnce(false);
+  rs.ScaleOnlyWhatShows(false);
+  const std::string whole = Shot(rs, dir + "/whole.png");
+  rs.ScaleOnlyWhatShows(true);
+  const std::string part = Shot(rs, dir + "/part.png");
+  EXPECT_FALSE(whole.empty());
+  size_t differ = whole.size() == part.size() ? 0 : whole.size();
+  for (size_t i = 0; i < std::min(whole.size(), part.size()); ++i) differ += whole[i] != part[i];
+  EXPECT_EQ(differ, 0u) << "bytes that differ";
+}
+
 int ExpectScaledOnceAlike(RenderSystem& rs, const std::string& dir) {
   rs.ScaleOnce(false);
   const std::string each = Shot(rs, dir + "/each.png");
@@ -89,6 +102,7 @@ TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) 
   OpenMap();
   GameObject* layer = Named("MainMenuLayer");
   ASSERT_TRUE(layer);
+  int scaledPastTheEdge = 0;
   for (const Size& z : kSizes) {
     SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
     RenderSystem rs(z.w, z.h);
@@ -104,8 +118,12 @@ TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) 
     const Counts c = ExpectSamePicture(rs, DataDir());
     EXPECT_GT(map, 20) << "the map draws its stones, paths and bar";
     EXPECT_GE(c.skipped, map) << "everything of the map lies under the cover";
+    ExpectShownPartAlike(rs, DataDir());
+    // At 1280x720 the panorama is drawn at its own size.
+    scaledPastTheEdge += rs.held().scaledBytes > 0;
     EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 2) << "the logo and the buttons' pieces";
   }
+  EXPECT_EQ(scaledPastTheEdge, 3) << "the panorama reaches past the window, scaled";
 }
 
 // Without the title layer the map's own panels cover only parts of it; what is drawn stays the same.
@@ -117,6 +135,7 @@ TEST_F(HiddenDrawsOnTheMap, TheBareMapDrawsTheSamePicture) {
     RenderSystem rs(z.w, z.h);
     Step(2);
     ExpectSamePicture(rs, DataDir());
+    ExpectShownPartAlike(rs, DataDir());
     EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0);
   }
 }
@@ -135,6 +154,7 @@ TEST_F(HiddenDrawsInALevel, ALevelOfChapterOneDrawsTheSamePicture) {
     Step(2);
     const Counts c = ExpectSamePicture(rs, DataDir());
     EXPECT_GE(c.skipped, 1) << "the sky covers the cleared screen";
+    ExpectShownPartAlike(rs, DataDir());
     EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0) << "the tiles";
   }
 }
