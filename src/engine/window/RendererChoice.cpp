@@ -106,9 +106,9 @@ const std::optional<std::string>& GlProbe::Answer() {
   while (!finished) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
     pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
+    // Asked after the time is up (a long start-up), what the child said in time still counts.
+    const int ready = poll(&p, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buf[256];

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/Environment.h"
 
@@ -79,6 +81,26 @@ TEST(RendererChoice, TheProbesChildIsReapedWhetherAskedOrNot) {
     EXPECT_FALSE(late.Answer().has_value()) << "no time to answer";
     EXPECT_TRUE(noChildLeft());
   }
+}
+
+// The time runs from the start of the probe, while start-up goes on; an answer the child gave
+// in that time still counts when it is asked for only after it.
+TEST(RendererChoice, AnAnswerGivenInTimeCountsWhenAskedLate) {
+  // SDL's offscreen video makes its GL context without a display.
+  ChangeEnvironment("SDL_VIDEODRIVER", "offscreen");
+  std::optional<std::string> prompt = GlProbe(5000).Answer();
+  if (!prompt) {
+    ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
+    GTEST_SKIP() << "no GL driver answers here";
+  }
+  GlProbe probe(1000);
+  const auto started = std::chrono::steady_clock::now();
+  // Its child done (left for the probe to reap), and the time up.
+  siginfo_t info{};
+  EXPECT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(1100));
+  EXPECT_EQ(probe.Answer(), prompt);
+  ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
 }
 
 }  // namespace
