@@ -639,19 +639,24 @@ int RenderSystem::scaledCopies() const {
   return static_cast<int>(std::count_if(scaled_.begin(), scaled_.end(), [](const auto& e) { return e.second.tex != nullptr; }));
 }
 
+// A geometry command with room for n vertices at the end of the frame's held ones.
+SDL_Vertex* RenderSystem::HoldGeometry(Command& cmd, SDL_Texture* tex, int blend, int n) {
+  cmd.kind = Command::Kind::Geometry;
+  cmd.tex = tex;
+  cmd.blend = blend;
+  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
+  cmd.vertices = n;
+  heldVertices_.resize(heldVertices_.size() + static_cast<size_t>(n) * sizeof(SDL_Vertex));
+  return reinterpret_cast<SDL_Vertex*>(heldVertices_.data()) + cmd.firstVertex;
+}
+
 void RenderSystem::DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive) {
   if (!renderer_ || color.a <= 0) return;
   SDL_Color c = ToSdl(color);
   float h = static_cast<float>(Screen::height);
   if (DrawAlignedQuad(tex, screen, uv, c, additive)) return;
   Command cmd;
-  cmd.kind = Command::Kind::Geometry;
-  cmd.tex = tex;
-  cmd.blend = tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
-  cmd.vertices = 4;
-  heldVertices_.resize(heldVertices_.size() + 4 * sizeof(SDL_Vertex));
-  auto* v = reinterpret_cast<SDL_Vertex*>(heldVertices_.data()) + cmd.firstVertex;
+  SDL_Vertex* v = HoldGeometry(cmd, tex, tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, 4);
   for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{screen[i].x, h - screen[i].y}, c, {uv[i].x, uv[i].y}};
   cmd.firstIndex = static_cast<int>(heldIndices_.size());
   cmd.indices = 6;
@@ -750,13 +755,7 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
   }
   // Corners 0..3 are BL, TL, TR, BR; u runs 0→3 (left to right), v runs 0→1 (bottom to top).
   Command cmd;
-  cmd.kind = Command::Kind::Geometry;
-  cmd.tex = tex;
-  cmd.blend = tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
-  cmd.vertices = (n + 1) * (n + 1);
-  heldVertices_.resize(heldVertices_.size() + static_cast<size_t>(cmd.vertices) * sizeof(SDL_Vertex));
-  auto* v = reinterpret_cast<SDL_Vertex*>(heldVertices_.data()) + cmd.firstVertex;
+  SDL_Vertex* v = HoldGeometry(cmd, tex, tex && additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, (n + 1) * (n + 1));
   SDL_Color c = ToSdl(color);
   float h = static_cast<float>(Screen::height);
   for (int j = 0; j <= n; ++j) {
@@ -791,11 +790,7 @@ void RenderSystem::DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const C
     v[i] = SDL_Vertex{{s.x, h - s.y}, ToSdl(c[i]), {0, 0}};
   }
   Command cmd;
-  cmd.kind = Command::Kind::Geometry;
-  cmd.blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  cmd.firstVertex = static_cast<int>(heldVertices_.size() / sizeof(SDL_Vertex));
-  cmd.vertices = 3;
-  heldVertices_.insert(heldVertices_.end(), reinterpret_cast<const char*>(v), reinterpret_cast<const char*>(v + 3));
+  std::copy_n(v, 3, HoldGeometry(cmd, nullptr, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, 3));
   Submit(cmd, Around(v, 3));
 }
 

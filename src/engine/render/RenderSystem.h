@@ -27,6 +27,7 @@ struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Color;
+struct SDL_Vertex;
 struct _TTF_Font;
 
 namespace velmora {
@@ -160,6 +161,7 @@ class RenderSystem : public EngineSystem {
   // Holds the command (or runs it at once outside a frame); box is where it draws before the
   // clip, exact when opaque and otherwise to be widened.
   void Submit(Command& c, Box box);
+  SDL_Vertex* HoldGeometry(Command& cmd, SDL_Texture* tex, int blend, int n);
   void Run(const Command& c);
   void SkipHidden();
   void RunHeld();
@@ -179,8 +181,8 @@ class RenderSystem : public EngineSystem {
   // The copies of source (null: of every picture), or only those not drawn this frame.
   void DropScaled(const SDL_Texture* source, bool unusedOnly = false);
   bool CopyShownPart(const Command& c);  // false: leave it to SDL
-  bool scaleShown_ = true;
   void DropShown();
+  bool scaleShown_ = true;
   SDL_Texture* shown_ = nullptr;  // the part that shows, scaled
   size_t shownBytes_ = 0;
   bool scaleOnce_ = true;

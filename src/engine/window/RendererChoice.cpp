@@ -124,6 +124,4 @@ const std::optional<std::string>& GlProbe::Answer() {
   return answer_;
 }
 
-std::optional<std::string> ProbeGlRenderer(int timeoutMs) { return GlProbe(timeoutMs).Answer(); }
-
 }  // namespace velmora

@@ -52,7 +52,4 @@ class GlProbe {
   std::optional<std::string> answer_;
 };
 
-// Starts a probe and waits for its answer.
-std::optional<std::string> ProbeGlRenderer(int timeoutMs);
-
 }  // namespace velmora

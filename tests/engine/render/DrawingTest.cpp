@@ -47,6 +47,18 @@ class Drawing : public OffscreenTest {
     sr->size = size;
     return sr;
   }
+  // An overlay picture on a canvas of its own, placed by its bottom-left corner in pixels.
+  Image* AddOverlayImage(const char* name, const Sprite* s, Vec2 position, Vec2 size) {
+    auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    GameObject* g = UI::CreateElement(name, canvas->gameObject());
+    auto* r = g->GetComponent<UIRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+    r->anchoredPosition = position;
+    r->sizeDelta = size;
+    auto* img = g->AddComponent<Image>();
+    img->sprite = s;
+    return img;
+  }
   Color At(Vec3 world) {
     Vec3 s = cam->WorldToScreenPoint(world);
     return rs().ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
@@ -150,14 +162,7 @@ TEST_F(Drawing, FlipMirrorsTheImage) {
 TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
   const Sprite* white = MakeSprite(kWhite, kWhite);
   AddSprite(white, {0, 0, 0}, kRed, {20, 20});
-  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  GameObject* bar = UI::CreateElement("Bar", canvas->gameObject());
-  auto* r = bar->GetComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
-  r->anchoredPosition = {100, 50};
-  r->sizeDelta = {100, 20};
-  auto* img = bar->AddComponent<Image>();
-  img->sprite = white;
+  Image* img = AddOverlayImage("Bar", white, {100, 50}, {100, 20});
   img->color = kBlue;
   img->type = Image::Type::Filled;
   img->fillAmount = 0.5f;
@@ -165,7 +170,7 @@ TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
   EXPECT_TRUE(Near(rs().ReadPixel(120, 60), kBlue));
   EXPECT_TRUE(Near(rs().ReadPixel(180, 60), kRed)) << "the unfilled part shows the world";
   // Alpha from a canvas group fades the overlay over the world.
-  bar->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  img->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
   Step();
   Color mixed = rs().ReadPixel(120, 60);
   EXPECT_NEAR(mixed.r, 0.5f, 0.05f);
@@ -177,13 +182,8 @@ TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
 TEST_F(Drawing, SlicedPanelPiecesMeetAtEveryPlacement) {
   const Sprite* white = MakeSprite(kWhite, kWhite);
   AddSprite(white, {0, 0, 0}, kRed, {20, 20});
-  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  GameObject* panel = UI::CreateElement("Panel", canvas->gameObject());
-  auto* r = panel->GetComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
-  r->sizeDelta = {60, 30};
-  auto* img = panel->AddComponent<Image>();
-  img->sprite = white;
+  Image* img = AddOverlayImage("Panel", white, {0, 0}, {60, 30});
+  auto* r = img->GetComponent<UIRect>();
   img->type = Image::Type::Sliced;
   img->sliceBorder = 4;
   img->sliceScale = 1.4f;  // corners 5.6 pixels wide
@@ -301,14 +301,8 @@ TEST_F(Drawing, SceneSwitchLetsGoOfTheOldScenesImagesAndFonts) {
 // frame; sizes passed through on the way (a zoom) are not, and the copies go with the scene.
 TEST_F(Drawing, APictureKeptAtAnotherSizeIsScaledOnceAndLetGo) {
   const Sprite* redBlue = MakeSprite(kRed, kBlue, 16, 16);
-  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-  GameObject* pic = UI::CreateElement("Picture", canvas->gameObject());
-  auto* r = pic->GetComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
-  r->anchoredPosition = {100, 50};
-  r->sizeDelta = {40, 40};
-  auto* img = pic->AddComponent<Image>();
-  img->sprite = redBlue;
+  Image* img = AddOverlayImage("Picture", redBlue, {100, 50}, {40, 40});
+  auto* r = img->GetComponent<UIRect>();
   img->color = {1, 1, 1, 0.8f};
   auto blended = [](Color c) { return Color{kBackground.r * 0.2f + c.r * 0.8f, kBackground.g * 0.2f + c.g * 0.8f,
                                             kBackground.b * 0.2f + c.b * 0.8f, 1}; };

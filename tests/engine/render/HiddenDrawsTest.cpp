@@ -36,6 +36,12 @@ std::string Shot(RenderSystem& rs, const std::string& path) {
   return px;
 }
 
+size_t BytesDiffering(const std::string& a, const std::string& b) {
+  size_t differ = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) differ += a[i] != b[i];
+  return differ;
+}
+
 struct Counts {
   int skipped = 0, issued = 0;
 };
@@ -52,15 +58,11 @@ Counts ExpectSamePicture(RenderSystem& rs, const std::string& dir) {
   Counts c{rs.drawsSkipped(), rs.drawsIssued()};
   EXPECT_FALSE(all.empty());
   EXPECT_EQ(all.size(), some.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < std::min(all.size(), some.size()); ++i) differ += all[i] != some[i];
-  EXPECT_EQ(differ, 0u) << "bytes that differ";
+  EXPECT_EQ(BytesDiffering(all, some), 0u) << "bytes that differ";
   EXPECT_EQ(c.skipped + c.issued, drawn) << "the same frame was drawn";
   return c;
 }
 
-// Pictures scaled once and kept at their drawn size blend like the scaled picture itself, but
-// for rounding; the count is of the copies made.
 // A picture past the window's edge scaled only where it shows is the picture SDL gives.
 void ExpectShownPartAlike(RenderSystem& rs, const std::string& dir) {
   rs.ScaleOnce(false);
@@ -69,11 +71,11 @@ void ExpectShownPartAlike(RenderSystem& rs, const std::string& dir) {
   rs.ScaleOnlyWhatShows(true);
   const std::string part = Shot(rs, dir + "/part.png");
   EXPECT_FALSE(whole.empty());
-  size_t differ = whole.size() == part.size() ? 0 : whole.size();
-  for (size_t i = 0; i < std::min(whole.size(), part.size()); ++i) differ += whole[i] != part[i];
-  EXPECT_EQ(differ, 0u) << "bytes that differ";
+  EXPECT_EQ(BytesDiffering(whole, part), 0u) << "bytes that differ";
 }
 
+// Pictures scaled once and kept at their drawn size blend like the scaled picture itself, but
+// for rounding; the count is of the copies made.
 int ExpectScaledOnceAlike(RenderSystem& rs, const std::string& dir) {
   rs.ScaleOnce(false);
   const std::string each = Shot(rs, dir + "/each.png");
