@@ -112,18 +112,14 @@ void PrintHelp() {
     std::string left = e.name + (e.valueName.empty() ? "" : " " + e.valueName);
     std::cout << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << "  " << e.help << "\n";
   }
-  std::cout << "  --help              show this help\n"
-               "  --version           show the version\n";
+  std::cout << "  -h, --help          show this help\n"
+               "  -v, --version       show the version\n";
 }
 
 std::string DefaultLogPath() {
-  std::string dir;
-  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x)
-    dir = std::string(x) + "/velmora";
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    dir = std::string(h) + "/.local/state/velmora";
-  else
-    return "";
+  std::string dir = Files::XdgBase("XDG_STATE_HOME", ".local/state");
+  if (dir.empty()) return "";
+  dir += "/velmora";
   Files::MakeDirs(dir);
   return dir + "/velmora.log";
 }
@@ -176,7 +172,7 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       PrintHelp();
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-v") {
       std::cout << "velmora " << VELMORA_VERSION << "\n";
       return 0;
     } else if (a == "--headless") {

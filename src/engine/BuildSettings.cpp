@@ -46,6 +46,9 @@ const std::map<std::string, std::string, std::less<>>& BuildSettings::Defaults()
       {"ad_test_vendor", "velmora-house-cards"},
       {"privacy_host", "velmora.orbisk.com"},
       {"feedback_address", "https://velmora.orbisk.com/feedback"},
+      // The game's page where players rate it: the desktop's software centre here; a store's
+      // address ("market://details?id=...") where one serves.
+      {"store_address", "appstream://com.orbisk.velmora"},
   };
   return d;
 }
@@ -61,7 +64,7 @@ std::string BuildSettings::Problem(std::string_view key, std::string_view value)
   if (!IsKnown(key)) return "unknown setting '" + std::string(key) + "'";
   if (key == "stats_host") return value.empty() ? "" : HostProblem(value);  // empty: no uploads
   if (key == "privacy_host") return HostProblem(value);
-  if (key == "feedback_address") return OS::AddressProblem(value);
+  if (key == "feedback_address" || key == "store_address") return OS::AddressProblem(value);
   // The key itself is not repeated in the answer.
   if (key == "ad_app_key") return ads::ValidAppKey(std::string(value)) ? "" : "not 48 lower-case hexadecimal characters";
   if (key == "ad_platform") return value == "local" || value == "off" ? "" : "'" + std::string(value) + "' is neither local nor off";

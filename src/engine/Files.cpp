@@ -22,9 +22,8 @@ std::string& DirRef() {
   return dir;
 }
 std::string DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/velmora";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/velmora";
-  return "velmora-data";
+  std::string base = Files::XdgBase("XDG_DATA_HOME", ".local/share");
+  return base.empty() ? "velmora-data" : base + "/velmora";
 }
 }  // namespace
 
@@ -37,6 +36,12 @@ const std::string& Files::DataDir() {
 void Files::SetDataDir(const std::string& dir) { DirRef() = dir; }
 
 std::string Files::DataPath(const std::string& fileName) { return DataDir() + "/" + fileName; }
+
+std::string Files::XdgBase(const char* variable, const char* homeFallback) {
+  if (const char* x = std::getenv(variable); x && x[0] == '/') return x;
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/" + homeFallback;
+  return "";
+}
 
 bool Files::MakeDirs(const std::string& dir) {
   std::error_code ec;

@@ -29,6 +29,9 @@ class Files {
   // mid-write (".NAME.PID.tmp" whose process is gone). Answers how many went.
   static int RemoveStaleTemporaries(const std::string& dir);
   static bool Exists(const std::string& path);
+  // A base folder of the XDG rules: the variable's value when it is an absolute path (a relative
+  // one is ignored, as the rules say), else $HOME/homeFallback, else empty.
+  static std::string XdgBase(const char* variable, const char* homeFallback);
   static bool MakeDirs(const std::string& dir);
 };
 

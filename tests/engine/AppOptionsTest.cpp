@@ -34,9 +34,11 @@ TEST_F(AppProcess, HelpAndVersionPrintToStdoutAndExitZero) {
                           "--help", "--version"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(help.err, "");
-  auto version = Run({"--version"});
-  EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, std::string("velmora ") + VELMORA_VERSION + "\n");
+  for (const char* opt : {"--version", "-v"}) {
+    auto version = Run({opt});
+    EXPECT_EQ(version.code, 0) << opt;
+    EXPECT_EQ(version.out, std::string("velmora ") + VELMORA_VERSION + "\n") << opt;
+  }
 }
 
 TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
@@ -67,6 +69,7 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--headless", "--frames", "1", "--set", "stats_host=stats.example.com:80/x"}, "stats_host"},
       {{"--headless", "--frames", "1", "--set=privacy_host="}, "privacy_host"},
       {{"--headless", "--frames", "1", "--set", "feedback_address=file:///etc/passwd"}, "feedback_address"},
+      {{"--headless", "--frames", "1", "--set", "store_address=appstream://com.orbisk.velmora;x"}, "store_address"},
       {{"--headless", "--frames", "1", "--set", "ad_app_key=0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"}, "ad_app_key"},
       {{"--headless", "--frames", "1", "--set", "ad_platform=of"}, "ad_platform"},
       {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
@@ -94,9 +97,24 @@ TEST_F(AppProcess, WindowSizeIsReadAsWidthByHeight) {
 TEST_F(AppProcess, GoodSettingsAreAccepted) {
   auto r = Run({"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--set", "stats_host=stats.example.com",
                 "--set", "stats_host=", "--set", "privacy_host=[::1]", "--set", "feedback_address=mailto:team@example.com",
+                "--set", "store_address=market://details?id=com.orbisk.velmora",
                 "--set", "ad_app_key=" + std::string(24, 'a') + "0123456789abcdef01234567", "--set", "ad_platform=off",
                 "--set", "ad_test_vendor=anyone"});
   EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// The XDG rules: a relative base folder is ignored, and the one under $HOME is used instead.
+TEST_F(AppProcess, RelativeXdgFoldersAreIgnored) {
+  const std::string home = DataDir() + "/home";
+  const std::string relative = "relative-xdg-" + std::to_string(getpid());
+  ChildProcess p({"--headless", "--frames", "2"}, DataDir(),
+                 {"HOME=" + home, "XDG_DATA_HOME=" + relative + "/data", "XDG_STATE_HOME=" + relative + "/state"});
+  auto r = p.Wait(120);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(relative)) << "a folder was made relative to " << std::filesystem::current_path();
+  EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/velmora/prefs.json"));
+  EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/velmora/velmora.log"));
+  std::filesystem::remove_all(relative);
 }
 
 TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {

@@ -57,6 +57,8 @@ bool InPath(const std::string& program) {
 std::string MissingSession() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return "XDG_RUNTIME_DIR is not set";
+  // The XDG rules have a relative path ignored.
+  if (runtime[0] != '/') return "XDG_RUNTIME_DIR is not an absolute path";
   std::string dir = runtime;
   if (!Files::Exists(dir + "/systemd/private") && !Files::Exists(dir + "/bus"))
     return "no systemd user instance in " + dir;

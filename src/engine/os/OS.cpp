@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -65,6 +66,16 @@ bool AllowedAddress(std::string_view address, std::string& why) {
   if (scheme == "http" || scheme == "https") {
     if (address.substr(colon + 1, 2) != "//" || address.size() <= colon + 3) {
       why = "malformed web address";
+      return false;
+    }
+    return true;
+  }
+  if (scheme == "appstream") {
+    // The desktop's software centre, asked for one component by its AppStream id.
+    std::string_view id = address.substr(colon + 1);
+    if (!id.starts_with("//") || id.size() <= 2 ||
+        !std::all_of(id.begin() + 2, id.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; })) {
+      why = "malformed appstream address";
       return false;
     }
     return true;

@@ -9,7 +9,7 @@ namespace velmora {
 
 class OS {
  public:
-  // Hands an http, https, mailto or market address to the desktop's opener (xdg-open), as one
+  // Hands an http, https, mailto, appstream or market address to the desktop's opener (xdg-open), as one
   // argument and without a shell, and returns at once; the game keeps running. Any other
   // scheme, an empty address or one with control characters is refused with a warning and
   // false. A failure to start the opener is a warning and false; one that starts but fails

@@ -13,7 +13,9 @@ void RateFeedback::OnEnable() {
   if (message) message->text = "";
 }
 
-void RateFeedback::OpenStore() { ExternalLink::Open(storeAddress, "the store page", message); }
+std::string RateFeedback::StoreAddress() { return BuildSettings::Get("store_address"); }
+
+void RateFeedback::OpenStore() { ExternalLink::Open(StoreAddress(), "the store page", message); }
 
 void RateFeedback::OpenFeedback() { ExternalLink::Open(Feedback::Address(), "the feedback form", message); }
 

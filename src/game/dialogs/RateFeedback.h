@@ -11,9 +11,10 @@ class Text;
 
 class RateFeedback : public Component {
  public:
-  static constexpr const char* storeAddress = "market://details?id=com.orbisk.velmora";
   Ref<Text> message;  // why a link did not open
 
+  // The "store_address" setting.
+  static std::string StoreAddress();
   void OpenStore();
   void OpenFeedback();
   void OnEnable() override;

@@ -82,6 +82,7 @@ TEST_F(OpenUrl, HandsTheAddressOverAsOneLiteralArgument) {
   const std::string addresses[] = {
       "https://example.com/policy/velmora.html",
       "market://details?id=com.orbisk.velmora",
+      "appstream://com.orbisk.velmora",
       "mailto:feedback@example.com?subject=Velmora",
       // Shell metacharacters must reach the opener untouched and run nothing.
       "https://example.com/a?b=1&c=$(touch " + marker + ");`touch " + marker + "` | echo 'x' \"y\" *",
@@ -107,6 +108,10 @@ TEST_F(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
                        "http:/example.com",
                        "https://",
                        "market:",
+                       "appstream:",
+                       "appstream://",
+                       "appstream:com.orbisk.velmora",
+                       "appstream://com.orbisk.velmora?x=1",
                        "https://example.com/\nrm -rf ~"};
   for (const char* address : bad) {
     LogCapture log;

@@ -217,7 +217,7 @@ TEST_F(SmallDialogsTest, LinksOpenTheirAddressOrSayWhyNot) {
       {"privacy ok", 0, [](Component* c) { static_cast<Settings*>(c)->OpenPrivacyPolicy(); }, "Dialogs/Settings",
        "https://example.org/policy/velmora.html"},
       {"store missing", 3, [](Component* c) { static_cast<RateFeedback*>(c)->OpenStore(); }, "Dialogs/RateFeedback",
-       "market://details?id=com.orbisk.velmora"},
+       "appstream://com.orbisk.velmora"},
       {"feedback ok", 0, [](Component* c) { static_cast<RateFeedback*>(c)->OpenFeedback(); }, "Dialogs/RateFeedback",
        "https://example.org/form"},
       {"feedback page fails", 4, [](Component* c) { static_cast<Feedback*>(c)->OpenFeedbackPage(); }, "Dialogs/Feedback",
