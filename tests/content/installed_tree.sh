@@ -20,6 +20,7 @@ for size in 16 24 32 48 64 128 256 512; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
   [ -s "$icon" ] || { echo "no ${size}x${size} icon"; exit 1; }
 done
+grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || { echo "no scalable icon"; exit 1; }
 if grep -qF "$src/assets" "$prefix/bin/velmora"; then
   echo "the installed binary names the source tree's asset folder"
   exit 1

@@ -45,12 +45,14 @@ SDL_Color ToSdl(Color c) {
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
+// The system's DejaVu where it is installed (a package leaves its own copy out), else the copy
+// that comes with the sources.
 std::string FontPath(bool bold) {
   std::string file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-  std::string own = Assets::Root() + "/fonts/" + file;
+  std::string system = "/usr/share/fonts/truetype/dejavu/" + file;
   std::error_code ec;
-  if (std::filesystem::exists(own, ec)) return own;
-  return "/usr/share/fonts/truetype/dejavu/" + file;
+  if (std::filesystem::exists(system, ec)) return system;
+  return Assets::Root() + "/fonts/" + file;
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 // and screenshots, into an offscreen software surface.
 //
 // Textures are loaded lazily from each Sprite's path on first draw and cached per sprite.
-// Fonts come from assets/fonts/DejaVuSans-Bold.ttf (or Debian's copy of DejaVu). Both are let
+// Fonts come from Debian's copy of DejaVu (or assets/fonts/DejaVuSans-Bold.ttf). Both are let
 // go when a scene is unloaded (but for the images of kept objects): what the next scene draws
 // is loaded again on its first frame, so a scene never holds the images of the scenes before it.
 #include <array>
