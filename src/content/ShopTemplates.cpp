@@ -46,8 +46,10 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   GameObject* desc = Element("Description", g, {0, 0.5f}, {0, 0.5f}, {h * 1.05f, 0}, {size.x - h * 1.05f - 200, h - 16});
   Text* description = AddText(desc, "", 26);
   description->alignment = TextAnchor::MiddleLeft;
-  GameObject* counter = Element("Counter", g, {0, 0}, {0, 0}, {h * 0.2f, 6}, {h * 0.7f, 26});
-  Text* counterText = AddText(counter, "", 20);
+  // What the player holds, over the foot of the icon.
+  GameObject* counter = Element("Counter", icon->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, -h * 0.1f}, {h * 0.95f, h * 0.32f});
+  Text* counterText = AddText(counter, "", 24, kTitle);
+  counterText->wrap = false;
 
   GameObject* buy = Element("BuyButton", g, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {176, h - 22});
   AddImage(buy, "button-green", true);
@@ -127,7 +129,7 @@ GameObject* BuildPowerupDialog() {
   GameObject* panel = Panel(root, size, "Ready?");
   CloseButton(panel, root->GetComponent<UIRect>(), size);
   GameObject* hint = Element("Hint", panel, {0.5f, 1}, {0.5f, 1}, {0, -110}, {1000, 40});
-  AddText(hint, "Bought powerups last for your next start.", 26, Color{0.85f, 0.9f, 1, 1});
+  AddText(hint, "Each start uses one of every powerup you hold.", 26, Color{0.85f, 0.9f, 1, 1});
   LayRows(panel, ShopLayout::PowerupItems(), {-290, 120}, 3, {560, 88}, 20);
   // The play control is wired by the map to its StartLevel.
   MakeButton("Play", panel, {0, -240}, {320, 96}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true);

@@ -21,4 +21,9 @@ void ExtraTime::SetStates() {
   PowerupBuyable::SetStates();
 }
 
+std::string ExtraTime::OwnedText() const {
+  PlayerData* pd = PlayerData::Instance();
+  return "+" + std::to_string(pd ? pd->GetPowerupBuyCount(prefsKey) : 0) + " s";
+}
+
 }  // namespace velmora

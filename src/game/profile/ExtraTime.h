@@ -9,6 +9,8 @@ class ExtraTime : public PowerupBuyable {
  public:
   static constexpr const char* prefsKey = "shop_1_second";
   void SetStates() override;
+  // The seconds already added to every timer.
+  std::string OwnedText() const override;
 };
 
 }  // namespace velmora

@@ -506,7 +506,8 @@ void PlayerData::Reward() {
     int& count = BuyCountRef(key);
     count = AddSaturating(count, 1);
     ApplyReward(key, *it->second);
-    Prefs::SetInt(key, GetPowerupBuyCount(key));
+    // One more waiting to be used: a level start takes one of each powerup held, not all.
+    Prefs::SetInt(key, AddSaturating(PowerupsHeld(key), 1));
     Save();
   }
   EventDispatcher::EmitPurchaseMade();
@@ -565,10 +566,16 @@ int PlayerData::GetPowerupBuyCount(const std::string& key) const {
   return data.powerupBuysCounts[static_cast<size_t>(it - data.powerupBuysKeys.begin())];
 }
 
+int PlayerData::PowerupsHeld(const std::string& key) { return std::max(0, Prefs::GetInt(key, 0)); }
+
+bool PlayerData::KeptUntilUsed(std::string_view key) {
+  return key.starts_with("powerup_") && key != "powerup_skip_level";
+}
+
 bool PlayerData::UsePowerup(const std::string& key) {
-  int value = Prefs::GetInt(key, 0);
+  const int value = Prefs::GetInt(key, 0);
   Log::Info("Use powerup: " + key + " available: " + std::to_string(value));
-  Prefs::SetInt(key, 0);
+  Prefs::SetInt(key, value > 0 ? value - 1 : 0);
   return value > 0;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -108,7 +109,12 @@ class PlayerData : public Component {
   bool BuyPowerup(const Powerup* item);
   void Reward();
   int GetPowerupBuyCount(const std::string& key) const;
+  // Takes one of the item's waiting uses: true when one was there.
   bool UsePowerup(const std::string& key);
+  // How many of an item wait for level starts (each grant adds one, each start uses one).
+  static int PowerupsHeld(const std::string& key);
+  // The powerups of play, which wait for a level start, as opposed to items that act at once.
+  static bool KeptUntilUsed(std::string_view key);
   void ReceivedDiamonds(int amount);
   void ReceivedExtraCoins(int amount);
 

@@ -55,7 +55,12 @@ void PowerupBuyable::UpdateUI() {
   }
   if (descriptionText) descriptionText->text = powerup->description;
   if (iconImage) iconImage->sprite = powerup->icon;
-  if (counterText) counterText->text = "";
+  if (counterText) counterText->text = OwnedText();
+}
+
+std::string PowerupBuyable::OwnedText() const {
+  if (!powerup || !PlayerData::KeptUntilUsed(powerup->prefsKey)) return "";
+  return "\u00d7" + std::to_string(PlayerData::PowerupsHeld(powerup->prefsKey));
 }
 
 void PowerupBuyable::SetStates() {

@@ -1,8 +1,10 @@
 #pragma once
-// One row of a shop or powerup dialog: the item's icon, description and price with its
-// currency icon, and a buy button that becomes a check mark once the item is bought and
-// cannot be bought again. Rows redraw after every granted reward (PurchaseMade) and whenever
+// One row of a shop or powerup dialog: the item's icon, how many the player holds, its
+// description and price with its currency icon, and a buy button that becomes a check mark
+// once the item is bought and cannot be bought again. Rows redraw after every granted reward (PurchaseMade) and whenever
 // they are enabled; an item the player cannot afford is shown disabled.
+#include <string>
+
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -31,6 +33,8 @@ class PowerupBuyable : public Component {
   virtual void SetEnabledState(bool enable);
   virtual void SetStates();
   void UpdateUI();
+  // What the player already has of the item, shown by its icon ("" for items that act at once).
+  virtual std::string OwnedText() const;
   // Whether the buy button takes presses now.
   bool BuyEnabled() const;
 

@@ -55,7 +55,7 @@ TEST_F(Powerups, FreezeHoldsTheTimerBackAndIsUsedUp) {
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->gameObject()->ActiveSelf());
   EXPECT_EQ(bar->Count(), 1);
-  EXPECT_EQ(Prefs::GetInt("powerup_freeze", -1), 0);
+  EXPECT_EQ(Prefs::GetInt("powerup_freeze", -1), 1) << "one used, one left for the next start";
   StepSeconds(9.9);
   EXPECT_TRUE(startedWith.empty());
   EXPECT_EQ(bar->Count(), 1);
@@ -86,12 +86,24 @@ TEST_F(Powerups, BombsSitOnTopOfEvenlySpreadColumns) {
   EXPECT_EQ(gm->spawner()->level, gm->level) << "the spawner draws from the same copy";
 }
 
-TEST_F(Powerups, LuckBoughtTwiceAppliesToOneStartOnly) {
+// Each start takes one of every kind held, and what is left waits for the next start.
+TEST_F(Powerups, EachStartUsesOneOfEveryKindHeld) {
   Buy("Powerups/Luck", 2);
-  GameManager* gm = Play(MakeLevel());
-  EXPECT_EQ(gm->spawner()->luck, Powerup::Load("Powerups/Luck")->data);
-  gm = Play(MakeLevel());
-  EXPECT_EQ(gm->spawner()->luck, 0.0f);
+  Buy("Powerups/Sweep", 1);
+  const float luck = Powerup::Load("Powerups/Luck")->data;
+  struct Start {
+    float luck;
+    bool sweep;
+    int luckLeft, sweepLeft;
+  } starts[] = {{luck, true, 1, 0}, {luck, false, 0, 0}, {0, false, 0, 0}};
+  for (const Start& s : starts) {
+    GameManager* gm = Play(MakeLevel());
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->spawner()->luck, s.luck);
+    EXPECT_EQ(gm->spawner()->sweep, s.sweep);
+    EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), s.luckLeft);
+    EXPECT_EQ(PlayerData::PowerupsHeld("powerup_sweep"), s.sweepLeft);
+  }
 }
 
 TEST_F(Powerups, BarAddsAndRemovesIconsByKey) {

@@ -79,13 +79,21 @@ TEST_F(PurchaseTest, EnoughCoinsPaysAndGrants) {
   EXPECT_EQ(Prefs::GetInt("powerup_sweep"), 1);
   EXPECT_EQ(purchaseCount, 1);
 
-  // Bought twice before playing, used once.
+  // Bought twice before playing: two starts use one each.
   pd->SetCoins(300);
   EXPECT_TRUE(pd->BuyPowerup(item));
-  EXPECT_EQ(Prefs::GetInt("powerup_sweep"), 2);
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_sweep"), 2);
+  EXPECT_TRUE(pd->UsePowerup("powerup_sweep"));
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_sweep"), 1);
+  // A grant after a use adds to what is left, not the total ever bought.
+  pd->SetCoins(300);
+  EXPECT_TRUE(pd->BuyPowerup(item));
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_sweep"), 2);
+  EXPECT_TRUE(pd->UsePowerup("powerup_sweep"));
   EXPECT_TRUE(pd->UsePowerup("powerup_sweep"));
   EXPECT_FALSE(pd->UsePowerup("powerup_sweep"));
-  EXPECT_EQ(pd->GetPowerupBuyCount("powerup_sweep"), 2);
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_sweep"), 0);
+  EXPECT_EQ(pd->GetPowerupBuyCount("powerup_sweep"), 3) << "the grant count never goes down";
 }
 
 TEST_F(PurchaseTest, NullItemAndUnknownKeyAreRefused) {

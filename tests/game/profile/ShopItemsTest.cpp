@@ -77,6 +77,29 @@ TEST_F(ShopItemsTest, BuyingTakesThePriceAndOnlyASinglePurchaseItemTurnsIntoAChe
   EXPECT_EQ(pd->lifes(), -1);
 }
 
+// Each row says what the player holds: the powerups of play count what waits for the next
+// starts, the extra second the seconds bought, items that act at once nothing.
+TEST_F(ShopItemsTest, RowsShowWhatThePlayerHolds) {
+  pd->SetCoins(100000);
+  PowerupBuyable* luck = Row("Dialogs/Powerups", "powerup_luck");
+  PowerupBuyable* second = Row("Dialogs/Powerups", "shop_1_second");
+  PowerupBuyable* coins = Row("Dialogs/Shop", "shop_coins_10k");
+  ASSERT_TRUE(luck && second && coins);
+  EXPECT_EQ(luck->counterText->text, "\u00d70");
+  EXPECT_EQ(second->counterText->text, "+0 s");
+  EXPECT_EQ(coins->counterText->text, "");
+  luck->Buy();
+  luck->Buy();
+  second->Buy();
+  EXPECT_EQ(luck->counterText->text, "\u00d72");
+  EXPECT_EQ(second->counterText->text, "+1 s");
+  pd->UsePowerup("powerup_luck");
+  // A row shown again after a level start counts what is left.
+  luck->gameObject()->SetActive(false);
+  luck->gameObject()->SetActive(true);
+  EXPECT_EQ(luck->counterText->text, "\u00d71");
+}
+
 TEST_F(ShopItemsTest, EachExtraSecondCostsOneMoreThanTheLast) {
   for (int i = 0; i < 4; ++i) {
     Prefs::SetString(PlayerData::prefsRewardKey, "shop_1_second");
