@@ -44,6 +44,8 @@
 #include "game/profile/Lives.h"
 #include "game/profile/NextLifeText.h"
 #include "game/profile/PlayerCoins.h"
+#include "game/profile/PowerupBuyable.h"
+#include "game/profile/PurchaseAsk.h"
 
 namespace velmora {
 
@@ -352,6 +354,12 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   // Built after the daily reward so that the age question stands over it on a first visit.
   if (GameObject* daily = popup("Dialogs/DailyReward")) set->dailyRewardDialog = daily->GetComponentInChildren<DailyReward>(true);
   set->ageDialog = popup("Dialogs/Age");
+  // Over the dialogs that sell: every row asks here before it spends or when it cannot.
+  if (GameObject* askDialog = popup("Dialogs/PurchaseAsk"))
+    if (PurchaseAsk* ask = askDialog->GetComponent<PurchaseAsk>()) {
+      ask->shopDialog = shop;
+      for (PowerupBuyable* row : popups->GetComponentsInChildren<PowerupBuyable>(true)) row->ask = ask;
+    }
   set->rateDialog = popup("Dialogs/RateFeedback");
   if (GameObject* settings = popup("Dialogs/Settings")) {
     Ref<GameObject> s = settings;

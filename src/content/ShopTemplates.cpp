@@ -1,9 +1,10 @@
 // The map's pop-ups that sell things: one shop row (icon, description, price and a buy button
 // that turns into a check mark), the shop, the powerup dialog before a level, the no-life
-// dialog, the chapter unlock dialog, and the small "not yet" notice.
+// dialog, the chapter unlock dialog, the small "not yet" notice, and the question a row asks
+// before it spends.
 //
 // Index: the shop row · shop · powerup dialog · no lives · chapter unlock · not available ·
-// registration.
+// asking before a purchase · registration.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/profile/PlayerData.h"
 #include "game/profile/PowerupBuyable.h"
 #include "game/profile/PowerupSkipLevel.h"
+#include "game/profile/PurchaseAsk.h"
 #include "content/ShopLayout.h"
 
 namespace velmora {
@@ -189,6 +191,32 @@ GameObject* BuildNotAvailable() {
   return root;
 }
 
+// ---- asking before a purchase ----
+
+GameObject* BuildPurchaseAsk() {
+  GameObject* root = DialogRoot("PurchaseAskDialog");
+  const Vec2 size{720, 440};
+  GameObject* panel = Panel(root, size, "");
+  PurchaseAsk* a = root->AddComponent<PurchaseAsk>();
+  a->title = panel->transform().Find("Title")->gameObject()->GetComponent<Text>();
+  GameObject* message = Element("Message", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {620, 130});
+  a->message = AddText(message, "", 30);
+  Ref<PurchaseAsk> self = a;
+  Button* dismiss = MakeButton("Dismiss", panel, {-160, -130}, {280, 84}, "OK", Look::Normal, a, [self] {
+    if (self) self->Dismiss();
+  });
+  dismiss->backAction = true;
+  Button* answer = MakeButton("Answer", panel, {160, -130}, {280, 84}, "Buy", Look::Green, a, [self] {
+    if (self) self->Answer();
+  });
+  a->dismiss = dismiss;
+  a->answer = answer;
+  a->dismissLabel = dismiss->transform().Find("Label")->gameObject()->GetComponent<Text>();
+  a->answerLabel = answer->transform().Find("Label")->gameObject()->GetComponent<Text>();
+  root->SetActive(false);
+  return root;
+}
+
 // ---- registration ----
 
 const bool registered = [] {
@@ -197,6 +225,7 @@ const bool registered = [] {
   Assets::RegisterTemplate("Dialogs/NoLife", BuildNoLife);
   Assets::RegisterTemplate("Dialogs/UnlockChapter", BuildUnlockChapter);
   Assets::RegisterTemplate("Dialogs/NotAvailable", BuildNotAvailable);
+  Assets::RegisterTemplate("Dialogs/PurchaseAsk", BuildPurchaseAsk);
   return true;
 }();
 

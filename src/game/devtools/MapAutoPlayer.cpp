@@ -17,6 +17,7 @@
 #include "game/navigation/UnlockChapter.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PowerupBuyable.h"
+#include "game/profile/PurchaseAsk.h"
 
 namespace velmora {
 
@@ -122,6 +123,15 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
         return true;
       }
     if (GameObject* close = ControlIn(d, "Panel/Close")) ClickControl(close);
+    return true;
+  }
+  // Over the dialog that sells: a purchase the player chose goes through, a shortfall is taken in.
+  if (GameObject* d = Active("PurchaseAskDialog")) {
+    auto* ask = d->GetComponent<PurchaseAsk>();
+    if (GameObject* c = ControlIn(d, ask && ask->Confirming() ? "Panel/Answer" : "Panel/Dismiss")) {
+      Log::Info(ask && ask->Confirming() ? "Autoplay: confirming the purchase" : "Autoplay: taking in the shortfall");
+      ClickControl(c);
+    }
     return true;
   }
   if (GameObject* d = Active("PowerupDialog")) {

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/play/EventDispatcher.h"
 #include "game/profile/PlayerData.h"
+#include "game/profile/PurchaseAsk.h"
 
 namespace velmora {
 
@@ -69,17 +70,30 @@ void PowerupBuyable::SetStates() {
   UpdateUI();
   PlayerData* pd = PlayerData::Instance();
   if (!pd) return;
+  // Infinite lives stay bought: a second purchase would pay for nothing.
+  if (powerup->prefsKey == "shop_infinite_hearts" && pd->lifes() < 0) purchased = true;
   bool enable = !purchased || powerup->multiPurchase;
-  if (powerup->currency == Powerup::Currency::Coin && pd->coins() < powerup->price) enable = false;
-  if (powerup->currency == Powerup::Currency::Diamond && pd->diamonds() < powerup->price) enable = false;
+  short_ = Shortfall() > 0;
+  if (short_ && !ask) enable = false;
   SetEnabledState(enable);
+}
+
+int PowerupBuyable::Shortfall() const {
+  PlayerData* pd = PlayerData::Instance();
+  if (!powerup || !pd) return 0;
+  const long long have = powerup->currency == Powerup::Currency::Coin      ? pd->coins()
+                         : powerup->currency == Powerup::Currency::Diamond ? pd->diamonds()
+                                                                           : powerup->price;
+  return have < powerup->price ? static_cast<int>(powerup->price - have) : 0;
 }
 
 void PowerupBuyable::SetEnabledState(bool enable) {
   Log::Info("SetEnabledState for " + (powerup ? powerup->prefsKey : std::string()) + " : " + (enable ? "True" : "False"));
   if (!buyButton) return;
   if (Button* b = buyButton->GetComponent<Button>()) b->interactable = enable;
-  if (Image* img = buyButton->GetComponent<Image>()) img->color = Color{1, 1, 1, enable ? 1.0f : 0.5f};
+  // Greyed also while the price is out of reach, though the press still says what is missing.
+  const bool full = enable && !short_;
+  if (Image* img = buyButton->GetComponent<Image>()) img->color = Color{1, 1, 1, full ? 1.0f : 0.5f};
   if (checkMark) checkMark->SetActive(false);
   buyButton->SetActive(true);
   if (!enable && purchased) {
@@ -91,7 +105,7 @@ void PowerupBuyable::SetEnabledState(bool enable) {
 bool PowerupBuyable::BuyEnabled() const {
   if (!buyButton || !buyButton->ActiveInHierarchy()) return false;
   Button* b = buyButton->GetComponent<Button>();
-  return b && b->IsInteractable();
+  return b && b->IsInteractable() && Shortfall() == 0;
 }
 
 void PowerupBuyable::Buy() {
@@ -99,6 +113,21 @@ void PowerupBuyable::Buy() {
     Log::Warning("Tried to buy NULL powerup from " + gameObject()->name);
     return;
   }
+  if (PurchaseAsk* a = ask.Get()) {
+    if (Shortfall() > 0) {
+      a->NotEnough(this);
+      return;
+    }
+    if (PurchaseAsk::Asks(*powerup)) {
+      a->Confirm(this);
+      return;
+    }
+  }
+  BuyNow();
+}
+
+void PowerupBuyable::BuyNow() {
+  if (!powerup) return;
   Log::Info("Buying powerup: " + powerup->prefsKey);
   PlayerData* pd = PlayerData::Instance();
   if (pd && pd->BuyPowerup(powerup)) purchased = true;

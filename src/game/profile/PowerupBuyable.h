@@ -1,8 +1,10 @@
 #pragma once
 // One row of a shop or powerup dialog: the item's icon, how many the player holds, its
 // description and price with its currency icon, and a buy button that becomes a check mark
-// once the item is bought and cannot be bought again. Rows redraw after every granted reward (PurchaseMade) and whenever
-// they are enabled; an item the player cannot afford is shown disabled.
+// once the item is bought and cannot be bought again. Rows redraw after every granted reward
+// (PurchaseMade) and whenever they are enabled. An item the player cannot afford is greyed;
+// with a PurchaseAsk a press on it says what is missing (without one it takes no presses),
+// and a large purchase asks first.
 #include <string>
 
 #include "engine/Assets.h"
@@ -13,6 +15,7 @@
 namespace velmora {
 
 class Image;
+class PurchaseAsk;
 class Text;
 
 class PowerupBuyable : public Component {
@@ -28,14 +31,20 @@ class PowerupBuyable : public Component {
   Ref<GameObject> checkMark;
   Ref<Text> costText;
   bool purchased = false;
+  Ref<PurchaseAsk> ask;
 
+  // A press on the buy control: asks or says what is missing where that is due, else buys.
   void Buy();
+  // Buys at once.
+  void BuyNow();
+  // What the wallet lacks for the item, in its currency (0 when it can pay, and for ads).
+  int Shortfall() const;
   virtual void SetEnabledState(bool enable);
   virtual void SetStates();
   void UpdateUI();
   // What the player already has of the item, shown by its icon ("" for items that act at once).
   virtual std::string OwnedText() const;
-  // Whether the buy button takes presses now.
+  // Whether a press on the buy button buys now.
   bool BuyEnabled() const;
 
   void Awake() override;
@@ -45,6 +54,7 @@ class PowerupBuyable : public Component {
 
  private:
   bool subscribed_ = false;
+  bool short_ = false;  // greyed for the price, at the last redraw
 };
 
 }  // namespace velmora

@@ -367,6 +367,11 @@ TEST_F(MapTest, BuyingAChapterWithDiamondsOpensThatChapterAndNoOther) {
   EXPECT_EQ(row->powerup->price, 20);
   ASSERT_TRUE(row->BuyEnabled());
   ClickControl(row->buyButton.Get());
+  Step(30);
+  GameObject* ask = Named("PurchaseAskDialog");
+  ASSERT_NE(ask, nullptr) << "diamonds are spent only after a yes";
+  EXPECT_EQ(profile->diamonds(), 25);
+  ClickControl(ask->transform().Find("Panel/Answer")->gameObject());
   EXPECT_EQ(profile->diamonds(), 5);
   EXPECT_FALSE(set->chapters[1]->locked);
   EXPECT_FALSE(LockShown(set->chapters[1].Get()));

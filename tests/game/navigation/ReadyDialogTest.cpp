@@ -1,10 +1,13 @@
 // The dialog before a level, played with real clicks on the map: what it sells and what the
 // player holds, and what a start takes.
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/play/GameManager.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/Spawner.h"
 #include "game/profile/PowerupBuyable.h"
+#include "game/profile/PurchaseAsk.h"
 #include "game/navigation/MapFixture.h"
 
 namespace velmora::test {
@@ -17,9 +20,9 @@ class ReadyDialog : public MapTest {
     set = OpenMap();
     EXPECT_TRUE(StepUntil([&] { return set->canSelect; }));
     ClickStone(set->levelStones[static_cast<size_t>(stone)].Get());
-    GameObject* d = Named("PowerupDialog");
+    GameObject* dialog = Named("PowerupDialog");
     Step(30);
-    return d;
+    return dialog;
   }
   static PowerupBuyable* RowOf(GameObject* dialog, const std::string& key) {
     for (PowerupBuyable* r : dialog->GetComponentsInChildren<PowerupBuyable>())
@@ -33,29 +36,110 @@ class ReadyDialog : public MapTest {
       return nullptr;
     return GameManager::Instance();
   }
+  // The question a row asked, zoomed in; null when none is open.
+  static PurchaseAsk* Asked() {
+    Step(30);
+    GameObject* ask = Named("PurchaseAskDialog");
+    return ask && ask->ActiveInHierarchy() ? ask->GetComponent<PurchaseAsk>() : nullptr;
+  }
+  static void Press(Ref<Button>& b) { ClickControl(b->gameObject()); }
+  // A returning player with this many coins in the dialog of the first stone: the item's row.
+  PowerupBuyable* RowWith(int coins, const std::string& key) {
+    Boot();
+    profile->SetCoins(coins);
+    d = Open(0);
+    return d ? RowOf(d, key) : nullptr;
+  }
   LevelSet* set = nullptr;
+  GameObject* d = nullptr;  // the dialog before the level
 };
 
 TEST_F(ReadyDialog, PowerupsBoughtBeforeAStartWaitAndEachStartUsesOne) {
-  Boot();
-  profile->SetCoins(100000);
-  GameObject* d = Open(0);
-  ASSERT_NE(d, nullptr);
-  PowerupBuyable* luck = RowOf(d, "powerup_luck");
+  PowerupBuyable* luck = RowWith(100000, "powerup_luck");
   ASSERT_NE(luck, nullptr);
   EXPECT_EQ(luck->counterText->text, "\u00d70");
   ClickControl(luck->buyButton.Get());
   ClickControl(luck->buyButton.Get());
   EXPECT_EQ(luck->counterText->text, "\u00d72") << "both bought, none used yet";
   EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), 2);
+  const float luckData = luck->powerup->data;
 
-  GameManager* gm = PlayFrom(d);
+  GameManager* gm = PlayFrom(d);  // the map and its rows are gone after this
   ASSERT_NE(gm, nullptr);
-  EXPECT_EQ(gm->spawner()->luck, luck->powerup->data);
+  EXPECT_EQ(gm->spawner()->luck, luckData);
   EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), 1) << "one taken by this start, one kept";
   GameObject* bar = Named("PowerupBar");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetComponent<PowerupBar>()->Count(), 1);
+}
+
+// A press on an item out of reach says by how much and leads to the shop, drawn over the
+// dialog it came from; inside the shop its own rows are the offer.
+TEST_F(ReadyDialog, AnItemThePlayerCannotAffordSaysWhatIsMissingAndOffersTheShop) {
+  PowerupBuyable* luck = RowWith(100, "powerup_luck");
+  ASSERT_NE(luck, nullptr);
+  const int missing = luck->powerup->price - 100;
+  ASSERT_GT(missing, 0);
+  EXPECT_FALSE(luck->BuyEnabled());
+  EXPECT_FLOAT_EQ(luck->buyButton->GetComponent<Image>()->color.a, 0.5f) << "greyed, yet it answers";
+  ClickControl(luck->buyButton.Get());
+  PurchaseAsk* ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->title->text, "Not enough coins");
+  EXPECT_EQ(ask->message->text, "You need " + std::to_string(missing) + " more coins. The shop sells coins.");
+  EXPECT_EQ(profile->coins(), 100);
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), 0);
+  ASSERT_TRUE(ask->answer->gameObject()->ActiveSelf());
+  EXPECT_EQ(ask->answerLabel->text, "Shop");
+  Press(ask->answer);
+  GameObject* shop = Named("ShopDialog");
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(shop->ActiveInHierarchy());
+  EXPECT_GT(shop->transform().SiblingIndex(), d->transform().SiblingIndex()) << "over the dialog it came from";
+  Step(30);
+
+  PowerupBuyable* diamonds = RowOf(shop, "shop_10_diamonds");
+  ASSERT_NE(diamonds, nullptr);
+  ClickControl(diamonds->buyButton.Get());
+  ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->message->text, "You need " + std::to_string(diamonds->powerup->price - 100) + " more coins.");
+  EXPECT_FALSE(ask->answer->gameObject()->ActiveSelf()) << "no shop offered from inside the shop";
+  Press(ask->dismiss);
+  Step(30);
+  EXPECT_FALSE(Named("PurchaseAskDialog"));
+  EXPECT_TRUE(shop->ActiveInHierarchy());
+}
+
+TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpendsAndASmallOneBuysAtOnce) {
+  PowerupBuyable* bombs = RowWith(100000, "powerup_bombs");
+  PowerupBuyable* second = RowOf(d, "shop_1_second");
+  ASSERT_TRUE(bombs && second);
+  ASSERT_GT(bombs->powerup->price, PurchaseAsk::askAboveCoins);
+  const int price = bombs->powerup->price;
+
+  ClickControl(bombs->buyButton.Get());
+  PurchaseAsk* ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->message->text, "\"" + bombs->powerup->description + "\" for " + std::to_string(price) + " coins.");
+  EXPECT_EQ(ask->dismissLabel->text, "Not now");
+  Press(ask->dismiss);
+  EXPECT_EQ(profile->coins(), 100000) << "not now spends nothing";
+  EXPECT_FALSE(Asked());
+
+  ClickControl(bombs->buyButton.Get());
+  ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  Press(ask->answer);
+  EXPECT_EQ(profile->coins(), 100000 - price);
+  EXPECT_EQ(PlayerData::PowerupsHeld("powerup_bombs"), 1);
+  EXPECT_FALSE(Asked()) << "asked once";
+
+  ASSERT_LE(second->powerup->price, PurchaseAsk::askAboveCoins);
+  const int before = profile->coins();
+  ClickControl(second->buyButton.Get());
+  EXPECT_EQ(profile->coins(), before - 1) << "a small purchase goes through at once";
+  EXPECT_FALSE(Asked());
 }
 
 }  // namespace
