@@ -5,6 +5,7 @@
 #include "engine/Prefs.h"
 #include "engine/os/Notifications.h"
 #include "game/dialogs/DialogZoom.h"
+#include "game/profile/PlayerData.h"
 #include "game/profile/RewardItem.h"
 
 namespace velmora {
@@ -39,8 +40,13 @@ void DailyReward::OnEnable() {
     loginStreak = 0;
   if (loginStreak >= n || loginStreak < 0) loginStreak = 0;
 
-  Prefs::SetInt(loginStreakKey, loginStreak);
-  Prefs::SetString(lastLoginKey, now.ToString());
+  {
+    // The opening is the day's login: on disk before a take can pay, or a crash after the take
+    // offers the same day again (and a lost day-two opening breaks the streak on day three).
+    PlayerData::DurableStep step(PlayerData::Instance());
+    Prefs::SetInt(loginStreakKey, loginStreak);
+    Prefs::SetString(lastLoginKey, now.ToString());
+  }
   Log::Info("DailyReward, lastlogin: " + lastLogin.ToString() + " loginStreak: " + std::to_string(loginStreak) +
             " today: " + std::to_string(today) + " lastloginday: " + std::to_string(lastLoginDay));
 

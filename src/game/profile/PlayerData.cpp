@@ -335,12 +335,17 @@ void PlayerData::Save() {
     Log::Warning("The profile could not be saved; the previous save file is kept");
 }
 
+PlayerData::DurableStep::DurableStep(PlayerData* pd) : pd_(pd) {
+  if (pd_) ++pd_->durableDepth_;
+}
+
 PlayerData::DurableStep::~DurableStep() {
-  if (--pd_.durableDepth_ > 0) return;
-  if (!Prefs::Save()) Log::Warning("The preferences could not be saved; a purchase may be granted again after a crash");
-  if (pd_.saveHeld_) {
-    pd_.saveHeld_ = false;
-    pd_.Save();
+  if (pd_ && --pd_->durableDepth_ > 0) return;
+  if (!Prefs::Save())
+    Log::Warning("The preferences could not be saved; what was just paid or used may count again after a crash");
+  if (pd_ && pd_->saveHeld_) {
+    pd_->saveHeld_ = false;
+    pd_->Save();
   }
 }
 
@@ -466,14 +471,14 @@ bool PlayerData::BuyPowerup(const Powerup* item) {
   switch (item->currency) {
     case Powerup::Currency::Coin: {
       if (data.coins < item->price) return refuse();
-      DurableStep step(*this);
+      DurableStep step(this);
       SetCoins(AddSaturating(data.coins, -static_cast<long long>(item->price)));
       Reward();
       return true;
     }
     case Powerup::Currency::Diamond: {
       if (data.diamonds < item->price) return refuse();
-      DurableStep step(*this);
+      DurableStep step(this);
       SetDiamonds(AddSaturating(data.diamonds, -static_cast<long long>(item->price)));
       Reward();
       return true;
@@ -501,7 +506,7 @@ void PlayerData::Reward() {
   }
   Log::Info("PLAYERDATA: Reward OK! saved key: " + key);
   {
-    DurableStep step(*this);
+    DurableStep step(this);
     Prefs::SetString(prefsRewardKey, "");
     int& count = BuyCountRef(key);
     count = AddSaturating(count, 1);
@@ -575,6 +580,9 @@ bool PlayerData::KeptUntilUsed(std::string_view key) {
 bool PlayerData::UsePowerup(const std::string& key) {
   const int value = Prefs::GetInt(key, 0);
   Log::Info("Use powerup: " + key + " available: " + std::to_string(value));
+  if (value == 0) return false;
+  // On disk before the level can be played with it: a crash must not give a second use.
+  DurableStep step(this);
   Prefs::SetInt(key, value > 0 ? value - 1 : 0);
   return value > 0;
 }

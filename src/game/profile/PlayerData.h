@@ -144,6 +144,22 @@ class PlayerData : public Component {
   static std::string Encode(const Data& d);
   static bool Decode(const std::string& bytes, Data& out, std::string* reason);
 
+  // What pays or spends reaches storage as a whole: while one of these lives the profile's
+  // saves wait, and the last one to end flushes the preferences (the item waiting to be used,
+  // the pending reward, the day's login) before it saves the profile (the wallet). A crash
+  // between the two writes leaves the price in the wallet, never a paid item missing nor a
+  // reward payable twice. Without a profile only the preferences are flushed.
+  class DurableStep {
+   public:
+    explicit DurableStep(PlayerData* pd);
+    ~DurableStep();
+    DurableStep(const DurableStep&) = delete;
+    DurableStep& operator=(const DurableStep&) = delete;
+
+   private:
+    PlayerData* pd_;
+  };
+
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -171,20 +187,6 @@ class PlayerData : public Component {
   bool saveBlocked_ = false;  // a damaged file could not be set aside
   bool rewardSubscribed_ = false;
 
-  // A purchase reaches storage as a whole: while one of these lives the profile's saves wait,
-  // and the last one to end flushes the preferences (the item waiting to be used, the pending
-  // reward) before it saves the profile (the wallet). A crash between the two writes leaves the
-  // price in the wallet, never a paid item missing.
-  class DurableStep {
-   public:
-    explicit DurableStep(PlayerData& pd) : pd_(pd) { ++pd_.durableDepth_; }
-    ~DurableStep();
-    DurableStep(const DurableStep&) = delete;
-    DurableStep& operator=(const DurableStep&) = delete;
-
-   private:
-    PlayerData& pd_;
-  };
   int durableDepth_ = 0;
   bool saveHeld_ = false;
 };

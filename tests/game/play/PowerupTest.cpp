@@ -66,6 +66,18 @@ TEST_F(Powerups, FreezeHoldsTheTimerBackAndIsUsedUp) {
   EXPECT_EQ(gm->GameState(), GameManager::State::Playing);
 }
 
+// Killed once the level plays, the files on disk must not hold the used item for another go.
+TEST_F(Powerups, AUsedItemIsOffTheDiskBeforeTheLevelPlays) {
+  for (const char* path : {"Powerups/Luck", "Powerups/Sweep", "Powerups/Freeze", "Powerups/Bombs"}) {
+    SCOPED_TRACE(path);
+    Buy(path);
+    ASSERT_TRUE(Prefs::Save());
+    ASSERT_NE(Play(MakeLevel()), nullptr);
+    Prefs::Unload();
+    EXPECT_EQ(Prefs::GetInt(Powerup::Load(path)->prefsKey, -1), 0);
+  }
+}
+
 TEST_F(Powerups, BombsSitOnTopOfEvenlySpreadColumns) {
   Buy("Powerups/Bombs");
   Level l = MakeLevel();

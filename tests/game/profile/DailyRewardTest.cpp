@@ -154,6 +154,33 @@ TEST_F(DailyRewardTest, TakingACoinItemPaysOnceAndCloses) {
   EXPECT_TRUE(ClosesBy(d));
 }
 
+// Only what is on disk survives a crash: the opening must be there before a take can pay.
+TEST_F(DailyRewardTest, TheDaysLoginIsOnDiskBeforeATakeCanPay) {
+  Prefs::SetString("lastlogin", "2024-03-09 12:00:00");
+  Prefs::SetInt("loginstreak", 2);
+  ASSERT_TRUE(Prefs::Save());
+  DailyReward* d = Open({2024, 3, 10, 12, 0, 0});
+  Prefs::Unload();
+  EXPECT_EQ(Prefs::GetString("lastlogin"), "2024-03-10 12:00:00");
+  EXPECT_EQ(Prefs::GetInt("loginstreak", -1), 3);
+
+  RewardItem* today = d->gameObject()->GetComponentsInChildren<RewardItem>(true)[3];
+  ASSERT_EQ(today->state(), A);
+  today->TakeReward();
+  const int paid = profile->coins();
+  EXPECT_GT(paid, 0);
+  ASSERT_TRUE(ClosesBy(d));
+  Destroy(d->gameObject());
+  Step();
+
+  // Killed after the take: the next start the same day has nothing more to give.
+  Prefs::Unload();
+  DailyReward* again = Open({2024, 3, 10, 12, 0, 5});
+  EXPECT_EQ(StatesOf(again), (States{T, T, T, T, F, F, F}));
+  EXPECT_TRUE(ClosesBy(again, 0.5));
+  EXPECT_EQ(profile->coins(), paid);
+}
+
 TEST_F(DailyRewardTest, EachOpeningReplacesTheReminderAndKeepsItsId) {
   LogCapture log;
   DailyReward* d = Open({2024, 3, 10, 14, 35, 20});
