@@ -5,11 +5,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <random>
+#include <system_error>
 #include <thread>
 
 #include "engine/Assets.h"
@@ -23,20 +29,87 @@ namespace velmora {
 
 namespace {
 using namespace std::chrono;
+using Answer = NotificationScheduler::Answer;
+using Runner = NotificationScheduler::Runner;
 
 constexpr const char* kUnitPrefix = "velmora-reminder-";
 constexpr auto kCommandTimeout = seconds(5);
+constexpr int kIdRange = 2000000000;
 
+// Main thread only.
 struct SchedulerState {
   bool initialized = false;
   bool available = false;
   std::map<std::string, NotificationChannel> channels;
-  NotificationScheduler::Runner testRunner;
+  Runner testRunner;
   bool testAvailable = false;
+  int lastId = 0;
 };
 SchedulerState& S() {
   static SchedulerState s;
   return s;
+}
+
+struct Delivery {
+  NotificationScheduler::AnswerCallback done;
+  Answer answer;
+  std::vector<std::string> warnings;
+};
+// Runs on the worker thread; what it answers is delivered on the main thread.
+using Job = std::function<Delivery()>;
+
+// Shared by the main thread and the worker, under the lock. Never destroyed: a worker stuck in
+// a command may still be running while the process exits.
+struct Worker {
+  std::mutex m;
+  std::condition_variable idle;
+  std::deque<Job> jobs;
+  std::vector<Delivery> ready;
+  std::thread thread;
+  bool running = false;
+};
+Worker& W() {
+  static Worker* w = new Worker;
+  return *w;
+}
+
+void WorkLoop() {
+  pthread_setname_np(pthread_self(), "velmora-remind");
+  std::unique_lock lock(W().m);
+  while (!W().jobs.empty()) {
+    Job job = std::move(W().jobs.front());
+    W().jobs.pop_front();
+    lock.unlock();
+    Delivery d = job();
+    lock.lock();
+    if (d.done || !d.warnings.empty()) W().ready.push_back(std::move(d));
+  }
+  W().running = false;
+  W().idle.notify_all();
+}
+
+void Post(Delivery d) {
+  std::lock_guard lock(W().m);
+  W().ready.push_back(std::move(d));
+}
+
+void Enqueue(Job job) {
+  std::unique_lock lock(W().m);
+  W().jobs.push_back(std::move(job));
+  if (W().running) return;
+  // A worker that found its queue empty has left its loop; it ends at once.
+  if (W().thread.joinable()) W().thread.join();
+  try {
+    W().running = true;
+    W().thread = std::thread(WorkLoop);
+  } catch (const std::system_error&) {
+    // No thread to be had: the commands run here, late but not lost.
+    W().running = false;
+    std::deque<Job> jobs = std::move(W().jobs);
+    W().jobs.clear();
+    lock.unlock();
+    for (Job& j : jobs) Post(j());
+  }
 }
 
 bool InPath(const std::string& program) {
@@ -113,7 +186,7 @@ NotificationScheduler::CommandResult RunCommand(const std::vector<std::string>& 
     if (steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      Log::Warning("Reminder command " + argv[0] + " did not finish in time and was stopped");
+      result.timedOut = true;
       return result;
     }
     std::this_thread::sleep_for(milliseconds(5));
@@ -122,8 +195,19 @@ NotificationScheduler::CommandResult RunCommand(const std::vector<std::string>& 
   return result;
 }
 
-NotificationScheduler::CommandResult Run(const std::vector<std::string>& argv) {
-  return S().testRunner ? S().testRunner(argv) : RunCommand(argv);
+// The runner a job uses, taken when it is asked for: tests may change it later.
+Runner CurrentRunner() {
+  if (S().testRunner) return S().testRunner;
+  return RunCommand;
+}
+
+std::string TimedOut(const std::vector<std::string>& argv) {
+  return "Reminder command " + argv[0] + " did not finish in time and was stopped";
+}
+
+std::vector<std::string> StopArgv() {
+  // systemctl matches the pattern itself against the loaded units; no shell is involved.
+  return {"systemctl", "--user", "stop", std::string(kUnitPrefix) + "*.timer"};
 }
 
 std::string IconPath(const Notification& n) {
@@ -140,6 +224,22 @@ const char* Urgency(int importance) { return importance <= 2 ? "low" : importanc
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
   return s;
+}
+
+// Unit names come from the id, and a unit being stopped may linger a moment under its name, so
+// no two reminders may share one: not two of this run, nor one of a run a second before. With
+// no session nothing is made, and the id, from the fire time, keeps a headless run repeatable.
+int NextId(long long fire) {
+  int id = 0;
+  if (S().available) {
+    std::random_device rd;
+    id = static_cast<int>(rd() % static_cast<unsigned>(kIdRange)) + 1;
+  } else {
+    id = static_cast<int>(((fire % kIdRange) + kIdRange) % kIdRange) + 1;
+  }
+  if (id == S().lastId) id = id % kIdRange + 1;
+  S().lastId = id;
+  return id;
 }
 }  // namespace
 
@@ -168,14 +268,14 @@ void NotificationScheduler::RegisterChannel(const NotificationChannel& channel) 
 
 std::string NotificationScheduler::UnitName(int id) { return kUnitPrefix + std::to_string(id); }
 
-int NotificationScheduler::Schedule(const std::string& channelId, const Notification& n) {
+void NotificationScheduler::Schedule(const std::string& channelId, const Notification& n, AnswerCallback done) {
   Initialize();
   const long long fire = duration_cast<seconds>(n.fireTime.time_since_epoch()).count();
-  // Derived from the fire time, so that a run is repeatable; always positive.
-  const int id = static_cast<int>(((fire % 2000000000) + 2000000000) % 2000000000) + 1;
-  if (!S().available) return id;
-
-  CancelAll();
+  const int id = NextId(fire);
+  if (!S().available) {
+    Post({std::move(done), Answer{id, Status::Unavailable, ""}, {}});
+    return;
+  }
 
   int importance = 3;
   if (auto it = S().channels.find(channelId); it != S().channels.end()) importance = it->second.importance;
@@ -197,30 +297,62 @@ int NotificationScheduler::Schedule(const std::string& channelId, const Notifica
   if (std::string icon = IconPath(n); !icon.empty()) argv.push_back("--icon=" + icon);
   argv.insert(argv.end(), {"--", n.title, n.text});
 
-  CommandResult r = Run(argv);
-  if (!r.started)
-    Log::Warning("Cannot schedule the reminder: systemd-run could not be started");
-  else if (r.exitCode != 0)
-    Log::Warning("Cannot schedule the reminder: systemd-run exited with status " + std::to_string(r.exitCode));
-  return id;
+  Enqueue([run = CurrentRunner(), argv = std::move(argv), id, done = std::move(done)]() mutable {
+    Delivery d{std::move(done), Answer{id, Status::Unknown, ""}, {}};
+    const std::vector<std::string> stop = StopArgv();
+    if (run(stop).timedOut) d.warnings.push_back(TimedOut(stop));
+    const CommandResult r = run(argv);
+    if (!r.started)
+      d.answer.problem = "systemd-run could not be started";
+    else if (r.timedOut)
+      d.answer.problem = "systemd-run did not finish in time and was stopped";
+    else if (r.exitCode != 0)
+      d.answer.problem = "systemd-run exited with status " + std::to_string(r.exitCode);
+    else
+      d.answer.status = Status::Scheduled;
+    return d;
+  });
 }
 
 void NotificationScheduler::CancelAll() {
   Initialize();
   if (!S().available) return;
-  // systemctl matches the pattern itself against the loaded units; no shell is involved.
-  Run({"systemctl", "--user", "stop", std::string(kUnitPrefix) + "*.timer"});
+  Enqueue([run = CurrentRunner()] {
+    Delivery d;
+    const std::vector<std::string> stop = StopArgv();
+    if (run(stop).timedOut) d.warnings.push_back(TimedOut(stop));
+    return d;
+  });
 }
 
-NotificationScheduler::Status NotificationScheduler::CheckStatus(int id) {
+void NotificationScheduler::CheckStatus(int id, AnswerCallback done) {
   Initialize();
-  if (!S().available) return Status::Unavailable;
-  if (id <= 0) return Status::Unknown;
-  CommandResult r = Run({"systemctl", "--user", "is-active", UnitName(id) + ".timer"});
-  if (!r.started) return Status::Unknown;
-  std::string state = Trim(r.output);
-  // A reminder that has fired for the last time is gone from systemd, like one never made.
-  return state == "active" ? Status::Scheduled : Status::Unknown;
+  if (!S().available || id <= 0) {
+    Post({std::move(done), Answer{id, S().available ? Status::Unknown : Status::Unavailable, ""}, {}});
+    return;
+  }
+  Enqueue([run = CurrentRunner(), id, done = std::move(done)]() mutable {
+    Delivery d{std::move(done), Answer{id, Status::Unknown, ""}, {}};
+    const std::vector<std::string> argv = {"systemctl", "--user", "is-active", UnitName(id) + ".timer"};
+    const CommandResult r = run(argv);
+    if (r.timedOut) d.warnings.push_back(TimedOut(argv));
+    // A reminder that has fired for the last time is gone from systemd, like one never made.
+    if (r.started && !r.timedOut && Trim(r.output) == "active") d.answer.status = Status::Scheduled;
+    return d;
+  });
+}
+
+void NotificationScheduler::DeliverAnswers() {
+  std::vector<Delivery> ready;
+  {
+    std::lock_guard lock(W().m);
+    if (W().ready.empty()) return;
+    ready.swap(W().ready);
+  }
+  for (Delivery& d : ready) {
+    for (const std::string& w : d.warnings) Log::Warning(w);
+    if (d.done) d.done(d.answer);
+  }
 }
 
 const char* NotificationScheduler::StatusName(Status s) {
@@ -233,11 +365,24 @@ const char* NotificationScheduler::StatusName(Status s) {
 }
 
 void NotificationScheduler::SetRunnerForTests(Runner runner, bool available) {
-  S() = SchedulerState{};
+  Reset();
   S().testRunner = std::move(runner);
   S().testAvailable = available;
 }
 
-void NotificationScheduler::Reset() { S() = SchedulerState{}; }
+void NotificationScheduler::WaitForCommands() {
+  std::unique_lock lock(W().m);
+  W().idle.wait(lock, [] { return !W().running; });
+  if (W().thread.joinable()) W().thread.join();
+}
+
+void NotificationScheduler::Reset() {
+  WaitForCommands();
+  {
+    std::lock_guard lock(W().m);
+    W().ready.clear();
+  }
+  S() = SchedulerState{};
+}
 
 }  // namespace velmora

@@ -10,9 +10,12 @@ OSSystem::OSSystem() {
   NotificationScheduler::Reset();
 }
 
+OSSystem::~OSSystem() { NotificationScheduler::WaitForCommands(); }
+
 void OSSystem::PreUpdate() {
   OS::ReapChildren();
   OS::AnswerPendingRequests();
+  NotificationScheduler::DeliverAnswers();
 }
 
 }  // namespace velmora

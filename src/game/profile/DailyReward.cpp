@@ -66,8 +66,6 @@ void DailyReward::OnEnable() {
   else
     Log::Info(std::string("Notification channel id is already created: ") + notificationChannelId);
   ScheduleNotification(nextRewardTime, !hasChannel);
-  Log::Info(std::string("NotificationStatus: ") +
-            NotificationScheduler::StatusName(NotificationScheduler::CheckStatus(Prefs::GetInt(notificationChannelId, 0))));
 
   if (today == lastLoginDay) StartRoutine(CloseNextFrame());
 }
@@ -83,9 +81,21 @@ void DailyReward::ScheduleNotification(const DateTime& t, bool registerChannel) 
   n.largeIcon = "large_icon";
   n.fireTime = t.ToTimePoint();
   n.repeatInterval = std::chrono::hours(24);
-  const int id = NotificationScheduler::Schedule(notificationChannelId, n);
-  Log::Info("Notification ID: " + std::to_string(id));
-  Prefs::SetInt(notificationChannelId, id);
+  // The answers come a few frames later, after the dialog may have gone: they touch only the
+  // store and the log.
+  NotificationScheduler::Schedule(notificationChannelId, n, [](const NotificationScheduler::Answer& a) {
+    if (a.status == NotificationScheduler::Status::Unknown) {
+      // The reminder stored before was stopped to make way for this one: none is kept now.
+      Log::Warning("The daily reminder could not be scheduled: " + a.problem);
+      Prefs::SetInt(notificationChannelId, 0);
+    } else {
+      Log::Info("Notification ID: " + std::to_string(a.id));
+      Prefs::SetInt(notificationChannelId, a.id);
+    }
+    NotificationScheduler::CheckStatus(Prefs::GetInt(notificationChannelId, 0), [](const NotificationScheduler::Answer& s) {
+      Log::Info(std::string("NotificationStatus: ") + NotificationScheduler::StatusName(s.status));
+    });
+  });
 }
 
 // Not from inside OnEnable: the dialog is still being activated there.

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -41,6 +44,28 @@ class SchedulerTest : public EngineTest {
         },
         available);
   }
+  using Answer = NotificationScheduler::Answer;
+  // Lets the commands asked for run and their answers come in, as the frames do.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      NotificationScheduler::WaitForCommands();
+      Step();
+    }
+  }
+  static Answer ScheduleNow(const std::string& channel, const Notification& n) {
+    std::optional<Answer> got;
+    NotificationScheduler::Schedule(channel, n, [&](const Answer& a) { got = a; });
+    Settle();
+    EXPECT_TRUE(got.has_value()) << "no answer to the scheduling";
+    return got.value_or(Answer{});
+  }
+  static NotificationScheduler::Status StatusNow(int id) {
+    std::optional<Answer> got;
+    NotificationScheduler::CheckStatus(id, [&](const Answer& a) { got = a; });
+    Settle();
+    EXPECT_TRUE(got.has_value()) << "no answer to the status check";
+    return got ? got->status : NotificationScheduler::Status::Unknown;
+  }
   static Notification Reminder(DateTime at, std::chrono::seconds repeat) {
     Notification n;
     n.title = "Daily reward";
@@ -57,7 +82,9 @@ class SchedulerTest : public EngineTest {
 TEST_F(SchedulerTest, ADailyReminderReplacesThePreviousOneWithATransientUserTimer) {
   Record(true);
   NotificationScheduler::RegisterChannel({"Velmora_Notifications", "Velmora Notifications", "Notifications from Velmora", 3});
-  const int id = NotificationScheduler::Schedule("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-14), std::chrono::hours(24)));
+  const Answer first = ScheduleNow("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-14), std::chrono::hours(24)));
+  EXPECT_EQ(first.status, NotificationScheduler::Status::Scheduled);
+  const int id = first.id;
   ASSERT_GT(id, 0);
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], (Argv{"systemctl", "--user", "stop", "velmora-reminder-*.timer"}));
@@ -67,17 +94,18 @@ TEST_F(SchedulerTest, ADailyReminderReplacesThePreviousOneWithATransientUserTime
                                "--app-name=Velmora", "--urgency=normal", "--", "Daily reward",
                                "Free gift for today; $(rm -rf ~)"}));
 
-  // The next opening's reminder stops every earlier one first.
-  const int next = NotificationScheduler::Schedule("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-13), std::chrono::hours(24)));
+  // The next opening's reminder stops every earlier one first, and its unit has a name of its
+  // own even for the same fire time: a stopped unit may linger under its name.
+  const int next = ScheduleNow("Velmora_Notifications", Reminder(now.AddDays(1).AddHours(-14), std::chrono::hours(24))).id;
   EXPECT_NE(next, id);
   ASSERT_EQ(commands.size(), 4u);
   EXPECT_EQ(commands[2], commands[0]);
   EXPECT_EQ(commands[3][4], "--unit=velmora-reminder-" + std::to_string(next));
 
-  EXPECT_EQ(NotificationScheduler::CheckStatus(next), NotificationScheduler::Status::Scheduled);
+  EXPECT_EQ(StatusNow(next), NotificationScheduler::Status::Scheduled);
   EXPECT_EQ(commands.back(), (Argv{"systemctl", "--user", "is-active", "velmora-reminder-" + std::to_string(next) + ".timer"}));
   activeAnswer = "inactive\n";
-  EXPECT_EQ(NotificationScheduler::CheckStatus(id), NotificationScheduler::Status::Unknown);
+  EXPECT_EQ(StatusNow(id), NotificationScheduler::Status::Unknown);
 }
 
 TEST_F(SchedulerTest, OtherTimingsUseADateOrAMonotonicRepeat) {
@@ -94,7 +122,7 @@ TEST_F(SchedulerTest, OtherTimingsUseADateOrAMonotonicRepeat) {
   };
   for (const Case& c : cases) {
     commands.clear();
-    NotificationScheduler::Schedule("none", Reminder(c.at, c.repeat));
+    ScheduleNow("none", Reminder(c.at, c.repeat));
     ASSERT_EQ(commands.size(), 2u);
     const Argv& run = commands[1];
     Argv timing(run.begin() + 7, run.begin() + 7 + static_cast<long>(c.timing.size()));
@@ -119,7 +147,7 @@ TEST_F(SchedulerTest, TheNotificationShowsTheFirstIconTheImagesHold) {
     Notification n = Reminder(now.AddDays(1), std::chrono::hours(24));
     n.largeIcon = c.large;
     n.smallIcon = c.small;
-    NotificationScheduler::Schedule("none", n);
+    ScheduleNow("none", n);
     ASSERT_EQ(commands.size(), 2u);
     const Argv& run = commands[1];
     const auto sendAt = std::find(run.begin(), run.end(), "notify-send");
@@ -132,14 +160,73 @@ TEST_F(SchedulerTest, TheNotificationShowsTheFirstIconTheImagesHold) {
   }
 }
 
+// A systemd that does not answer must not hold a frame: the commands run elsewhere, and their
+// answers come back on the main thread once they have ended.
+TEST_F(SchedulerTest, ASlowCommandRunsOffTheMainThreadAndAnswersOnIt) {
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::thread::id> ranOn;
+  NotificationScheduler::SetRunnerForTests(
+      [&](const Argv& argv) {
+        ranOn.push_back(std::this_thread::get_id());
+        if (argv[0] == "systemd-run") released.wait_for(std::chrono::seconds(5));
+        NotificationScheduler::CommandResult r;
+        r.started = true;
+        r.exitCode = 0;
+        return r;
+      },
+      true);
+  std::vector<std::thread::id> answeredOn;
+  NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)),
+                                  [&](const Answer& a) {
+                                    answeredOn.push_back(std::this_thread::get_id());
+                                    EXPECT_EQ(a.status, NotificationScheduler::Status::Scheduled);
+                                  });
+  Step(30);  // half a second of frames while systemd-run hangs
+  EXPECT_TRUE(answeredOn.empty());
+  release.set_value();
+  Settle();
+  ASSERT_EQ(answeredOn, (std::vector<std::thread::id>{mainThread}));
+  ASSERT_EQ(ranOn.size(), 2u);
+  for (const std::thread::id& t : ranOn) EXPECT_NE(t, mainThread);
+}
+
+// A failed scheduling says so, with the reason, and never as a reminder that is set.
+TEST_F(SchedulerTest, AFailedSchedulingAnswersWhy) {
+  struct Case {
+    NotificationScheduler::CommandResult result;
+    const char* problem;
+  } cases[] = {
+      {{false, false, -1, ""}, "systemd-run could not be started"},
+      {{true, false, 1, ""}, "systemd-run exited with status 1"},
+      {{true, true, -1, ""}, "systemd-run did not finish in time and was stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    NotificationScheduler::SetRunnerForTests(
+        [&](const Argv& argv) {
+          NotificationScheduler::CommandResult ok;
+          ok.started = true;
+          ok.exitCode = 0;
+          return argv[0] == "systemd-run" ? c.result : ok;
+        },
+        true);
+    const Answer a = ScheduleNow("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+    EXPECT_EQ(a.status, NotificationScheduler::Status::Unknown);
+    EXPECT_EQ(a.problem, c.problem);
+  }
+}
+
 TEST_F(SchedulerTest, WithoutAUserSessionEveryCallAnswersAndNothingRuns) {
   Record(false);
   LogCapture log;
   NotificationScheduler::Initialize();
   NotificationScheduler::RegisterChannel({"c", "C", "", 3});
-  const int id = NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
-  EXPECT_GT(id, 0);
-  EXPECT_EQ(NotificationScheduler::CheckStatus(id), NotificationScheduler::Status::Unavailable);
+  const Answer a = ScheduleNow("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  EXPECT_GT(a.id, 0);
+  EXPECT_EQ(a.status, NotificationScheduler::Status::Unavailable);
+  EXPECT_EQ(StatusNow(a.id), NotificationScheduler::Status::Unavailable);
   EXPECT_TRUE(commands.empty());
   for (const auto& l : log.Lines()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
 }
@@ -150,9 +237,9 @@ TEST_F(SchedulerTest, NoSessionIsSaidOnceInTheLog) {
   ChangeEnvironment("XDG_RUNTIME_DIR", nullptr);
   NotificationScheduler::Reset();
   LogCapture log;
-  NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
-  EXPECT_EQ(NotificationScheduler::CheckStatus(1), NotificationScheduler::Status::Unavailable);
-  NotificationScheduler::Schedule("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  ScheduleNow("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
+  EXPECT_EQ(StatusNow(1), NotificationScheduler::Status::Unavailable);
+  ScheduleNow("c", Reminder(now.AddDays(1), std::chrono::hours(24)));
   EXPECT_EQ(log.Count("Reminders are unavailable: XDG_RUNTIME_DIR is not set"), 1);
   if (saved) ChangeEnvironment("XDG_RUNTIME_DIR", keep.c_str());
 }
@@ -163,13 +250,13 @@ TEST_F(SchedulerTest, ARealUserTimerIsScheduledAndReplaced) {
   Clock::Set(nullptr);
   if (!NotificationScheduler::Available()) GTEST_SKIP() << "no user session here";
   const DateTime soon = DateTime::Now().AddDays(1).AddHours(-DateTime::Now().hour);
-  const int first = NotificationScheduler::Schedule("c", Reminder(soon, std::chrono::hours(24)));
-  EXPECT_EQ(NotificationScheduler::CheckStatus(first), NotificationScheduler::Status::Scheduled);
-  const int second = NotificationScheduler::Schedule("c", Reminder(soon.AddSeconds(1), std::chrono::hours(24)));
-  EXPECT_EQ(NotificationScheduler::CheckStatus(second), NotificationScheduler::Status::Scheduled);
-  EXPECT_EQ(NotificationScheduler::CheckStatus(first), NotificationScheduler::Status::Unknown);
+  const int first = ScheduleNow("c", Reminder(soon, std::chrono::hours(24))).id;
+  EXPECT_EQ(StatusNow(first), NotificationScheduler::Status::Scheduled);
+  const int second = ScheduleNow("c", Reminder(soon, std::chrono::hours(24))).id;
+  EXPECT_EQ(StatusNow(second), NotificationScheduler::Status::Scheduled);
+  EXPECT_EQ(StatusNow(first), NotificationScheduler::Status::Unknown);
   NotificationScheduler::CancelAll();
-  EXPECT_EQ(NotificationScheduler::CheckStatus(second), NotificationScheduler::Status::Unknown);
+  EXPECT_EQ(StatusNow(second), NotificationScheduler::Status::Unknown);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class DailyRewardTest : public ProfileTest {
           commands.push_back(argv);
           NotificationScheduler::CommandResult r;
           r.started = true;
-          r.exitCode = 0;
+          r.exitCode = argv[0] == "systemd-run" ? systemdRunExit : 0;
           r.output = "active\n";
           return r;
         },
@@ -71,9 +71,17 @@ class DailyRewardTest : public ProfileTest {
     while (d->gameObject()->ActiveSelf() && Time::unscaledTime < end) Step();
     return !d->gameObject()->ActiveSelf();
   }
+  // The reminder's commands run elsewhere; their answers come in over the next frames.
+  static void Answered() {
+    for (int i = 0; i < 3; ++i) {
+      NotificationScheduler::WaitForCommands();
+      Step();
+    }
+  }
   GameObject* overlay = nullptr;
   PlayerData* profile = nullptr;
   std::vector<std::vector<std::string>> commands;
+  int systemdRunExit = 0;
 };
 
 TEST_F(DailyRewardTest, FirstOpeningEverMakesTheFirstItemActive) {
@@ -184,6 +192,7 @@ TEST_F(DailyRewardTest, TheDaysLoginIsOnDiskBeforeATakeCanPay) {
 TEST_F(DailyRewardTest, EachOpeningReplacesTheReminderAndKeepsItsId) {
   LogCapture log;
   DailyReward* d = Open({2024, 3, 10, 14, 35, 20});
+  Answered();
   EXPECT_TRUE(log.Contains("Adding notification"));
   EXPECT_TRUE(log.Contains("Setting notification, next notify time: 2024-03-11 00:35:20"));
   const int id = Prefs::GetInt("Velmora_Notifications", 0);
@@ -200,10 +209,24 @@ TEST_F(DailyRewardTest, EachOpeningReplacesTheReminderAndKeepsItsId) {
   log.Clear();
   commands.clear();
   Open({2024, 3, 11, 9, 10, 0});
+  Answered();
   EXPECT_TRUE(log.Contains("Notification channel id is already created: Velmora_Notifications"));
   EXPECT_FALSE(log.Contains("Adding notification"));
   EXPECT_EQ(commands[0][2], "stop");
   EXPECT_NE(Prefs::GetInt("Velmora_Notifications", 0), id);
+}
+
+TEST_F(DailyRewardTest, AReminderThatCouldNotBeScheduledIsNotKept) {
+  systemdRunExit = 1;
+  LogCapture log;
+  Open({2024, 3, 10, 14, 35, 20});
+  Answered();
+  const std::string why = "The daily reminder could not be scheduled: systemd-run exited with status 1";
+  EXPECT_EQ(log.Count(why), 1);
+  for (const auto& l : log.Lines()) EXPECT_TRUE(l.text != why || l.level == LogLevel::Warning);
+  EXPECT_FALSE(log.ContainsPrefix("Notification ID:"));
+  EXPECT_EQ(Prefs::GetInt("Velmora_Notifications", -1), 0);
+  EXPECT_TRUE(log.Contains("NotificationStatus: Unknown"));
 }
 
 TEST_F(DailyRewardTest, DiamondRewardPaysTheDiamondsAndLetsTheLevelGoOn) {
