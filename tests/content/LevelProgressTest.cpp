@@ -42,5 +42,40 @@ TEST_F(LevelProgress, AWonLevelIsInTheSaveFileWithItsStarsAndCoins) {
   EXPECT_EQ(saved.lifes, saved.maxLifes) << "a won level gives its life back";
 }
 
+// The whole game as the automatic player goes through it: from a profile with the first two
+// chapters won, the map must open on the third and its first level be played, not a won one.
+TEST_F(LevelProgress, AfterTwoChaptersWonTheWholeGameGoesOnIntoTheThird) {
+  const std::string data = DataDir() + "/game";
+  ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+  PlayerData::Data profile;
+  profile.age = 30;
+  profile.coins = 500;
+  for (int i = 0; i < 56; ++i) {
+    PlayerData::LevelData l;
+    l.index = i;
+    l.bestCoins = 120;
+    l.stars = 3;
+    l.winCount = 1;
+    profile.levels.push_back(l);
+  }
+  std::FILE* f = std::fopen((data + "/" + PlayerData::saveFileName).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const std::string bytes = PlayerData::Encode(profile);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+
+  ChildProcess game({"--headless", "--autoplay", "--seed", "1", "--data-dir", data, "--seconds", "90"}, DataDir());
+  ASSERT_TRUE(game.Started());
+  const ChildProcess::Result r = game.Wait(600);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  EXPECT_NE(r.err.find("Level to focus on: 56"), std::string::npos);
+  EXPECT_NE(r.err.find("Starting level 56\n"), std::string::npos) << "level 56 never started: " << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+  std::smatch started;
+  ASSERT_TRUE(std::regex_search(r.err, started, std::regex("Starting level (\\d+)")));
+  EXPECT_EQ(started[1], "56") << "a won level was played first";
+}
+
 }  // namespace
 }  // namespace velmora::test

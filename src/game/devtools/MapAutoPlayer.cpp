@@ -81,12 +81,22 @@ bool MapAutoPlayer::Act() {
 }
 
 bool MapAutoPlayer::OnMap(LevelSet* map) {
+  // The consent form stands over everything, the title layer too when an earlier run confirmed
+  // the age but never answered it.
+  if (GameObject* consent = Active("OnlyNecessary")) {
+    if (Button* b = consent->GetComponent<Button>(); b && b->IsInteractable()) {
+      Log::Info("Autoplay: answering the consent form");
+      ClickControl(consent);
+    }
+    return true;
+  }
   if (GameObject* play = ControlIn(Active("MainMenuLayer"), "Play")) {
     Log::Info("Autoplay: leaving the title layer");
     ClickControl(play);
     return true;
   }
-  // Topmost first: the age question, then the consent form it leads to, then the daily reward.
+  // Topmost first: the age question (whose answer leads to the consent form), then the daily
+  // reward.
   if (GameObject* d = Active("AgeDialog")) {
     // An adult's age on the slider, then confirm.
     if (Transform* t = d->transform().Find("Panel/AgeSlider")) {
@@ -104,13 +114,6 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
     if (GameObject* confirm = ControlIn(d, "Panel/Confirm")) {
       Log::Info("Autoplay: confirming an age");
       ClickControl(confirm);
-    }
-    return true;
-  }
-  if (GameObject* consent = Active("OnlyNecessary")) {
-    if (Button* b = consent->GetComponent<Button>(); b && b->IsInteractable()) {
-      Log::Info("Autoplay: answering the consent form");
-      ClickControl(consent);
     }
     return true;
   }

@@ -192,7 +192,7 @@ void LevelSet::GotoNextPlayableLevel() {
     ++k;
   }
   Log::Info("chapterindex: " + std::to_string(k));
-  if (k >= n) k = n - 1;
+  // The last chapter the scan passed holds the focus level, the last chapter of all too.
   selectedChapterIndex = k - 1;
   // A map whose first chapter is locked (an authoring slip) still shows that chapter.
   if (selectedChapterIndex < 0) selectedChapterIndex = 0;

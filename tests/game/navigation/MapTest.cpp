@@ -1,5 +1,6 @@
 // The level map through its real scene: what opens, what can be played, the marker, the
 // chapter locks and paging, the selection lock, and the way to a level and back.
+#include <filesystem>
 #include <functional>
 
 #include "engine/App.h"
@@ -95,13 +96,28 @@ TEST_F(MapTest, StarsOpenAChapterWhoseFirstLevelPlaysWhileItsSecondWaits) {
   EXPECT_TRUE(Named("UnlockChapterDialog"));
 }
 
-TEST_F(MapTest, WithEveryChapterOpenAndTheFocusInTheLastTheMapOpensOnTheOneBefore) {
-  Boot();
-  for (int i = 0; i < 9; ++i) Won(i, 10, 2);
-  LevelSet* set = OpenMap();
-  for (auto& c : set->chapters) EXPECT_FALSE(c->locked);
-  EXPECT_EQ(set->selectedChapterIndex, 1);
-  EXPECT_EQ(MarkedStone(set), 3) << "its last stone: the next level lies beyond it";
+TEST_F(MapTest, WithEveryChapterOpenTheMapOpensOnTheOneThatHoldsTheLevelToPlay) {
+  struct Case {
+    int won;  // levels 0 to won - 1
+    int chapter, marked;
+  } cases[] = {
+      {9, 2, 1},   // inside the last chapter
+      {8, 2, 0},   // on its first stone
+      {11, 2, 2},  // every level won: the last chapter, on its last stone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.won);
+    // Each case from a profile and a store of its own.
+    App::InitForTests(DataDir());
+    std::filesystem::remove(SavePath());
+    std::filesystem::remove(Prefs::FilePath());
+    Boot();
+    for (int i = 0; i < c.won; ++i) Won(i, 10, 3);
+    LevelSet* set = OpenMap();
+    for (auto& ch : set->chapters) EXPECT_FALSE(ch->locked);
+    EXPECT_EQ(set->selectedChapterIndex, c.chapter);
+    EXPECT_EQ(MarkedStone(set), c.marked);
+  }
 }
 
 struct KeepScreen {
@@ -296,7 +312,7 @@ TEST_F(LongMap, TheKeyboardAndGamepadStepFromStoneToStoneWhichStaysInViewAndChoo
 // An arrow with no chapter beyond it would do nothing when pressed: it is not shown.
 TEST_F(MapTest, TheChapterArrowsShowOnlyWhileThereIsAChapterThatWay) {
   Boot();
-  for (int i = 0; i < 9; ++i) Won(i, 10, 2);
+  for (int i = 0; i < 7; ++i) Won(i, 10, 2);  // the middle chapter to play, the last one open
   LevelSet* set = OpenMap();
   ASSERT_EQ(set->selectedChapterIndex, 1);
   GameObject* prev = Named("PrevChapter");
