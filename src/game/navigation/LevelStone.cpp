@@ -18,7 +18,11 @@ void LevelStone::Awake() {
   if (selectionEffect) selectionEffect->gameObject()->SetActive(false);
 }
 
-void LevelStone::Start() {
+void LevelStone::Start() { ShowMapImage(); }
+
+// From every place that changes what it depends on: a refresh after paging back to a chapter
+// must not turn the next level's picture into a plain one.
+void LevelStone::ShowMapImage() {
   if (!mapImage) return;
   mapImage->sprite = _available ? availableSprite : notAvailableSprite;
   if (_available && data.bestCoins == 0 && currentLevelSprite) mapImage->sprite = currentLevelSprite;
@@ -39,7 +43,7 @@ void LevelStone::SetIndex(int index) {
 
 void LevelStone::SetAvailable(bool value) {
   _available = value;
-  if (mapImage) mapImage->sprite = value ? availableSprite : notAvailableSprite;
+  ShowMapImage();
   if (lockMark) lockMark->SetActive(!value);
 }
 

@@ -60,6 +60,7 @@ class LevelStone : public Component {
  private:
   int _index = -1;
   bool _available = false;
+  void ShowMapImage();
   PlayerData::LevelData data;
   bool pressed_ = false;
   Vec3 viewAtPress_{};  // the camera's place: a map dragged under the press is no click

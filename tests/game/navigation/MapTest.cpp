@@ -94,6 +94,13 @@ TEST_F(MapTest, StarsOpenAChapterWhoseFirstLevelPlaysWhileItsSecondWaits) {
   set->NextChapter();
   EXPECT_EQ(set->selectedChapterIndex, 1) << "chapter C is locked: its unlock dialog opens instead";
   EXPECT_TRUE(Named("UnlockChapterDialog"));
+
+  // Back on chapter A, its next level still shows as the one to play.
+  set->PrevChapter();
+  ASSERT_EQ(set->selectedChapterIndex, 0);
+  EXPECT_EQ(ImageOf(set->levelStones[2].Get()), "stone-next");
+  EXPECT_EQ(ImageOf(set->levelStones[1].Get()), "stone-open");
+  EXPECT_EQ(ImageOf(set->levelStones[3].Get()), "stone-locked");
 }
 
 TEST_F(MapTest, WithEveryChapterOpenTheMapOpensOnTheOneThatHoldsTheLevelToPlay) {
