@@ -13,12 +13,14 @@ VELMORA_REGISTER_COMPONENT(DialogZoom);
 void DialogZoom::Awake() { originalScale = transform().LocalScale(); }
 
 void DialogZoom::OnEnable() {
+  closing_ = false;
   StartRoutine(Zoom(false));
   DialogShown.Raise();
 }
 
 void DialogZoom::Close() {
   Log::Info("DialogZoom Close");
+  closing_ = true;
   DialogHidden.Raise();
   if (gameObject()->ActiveInHierarchy()) StartRoutine(Zoom(true));
 }

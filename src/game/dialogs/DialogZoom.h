@@ -20,10 +20,15 @@ class DialogZoom : public Component {
   Vec3 originalScale{1, 1, 1};
 
   void Close();
+  // Between Close and the next opening: on its way out.
+  bool Closing() const { return closing_; }
   Routine Zoom(bool reverse);
 
   void Awake() override;
   void OnEnable() override;
+
+ private:
+  bool closing_ = false;
 };
 
 }  // namespace velmora

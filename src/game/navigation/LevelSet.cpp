@@ -568,7 +568,31 @@ void LevelSet::Update() {
       FitCamera();
   }
   ScrollInput();
-  if (Input::GetKeyDown(Key::Escape)) Exit();
+  // A dialog with a back control of its own has taken the key already. The title layer answers
+  // it itself (it quits).
+  if (Input::GetKeyDown(Key::Escape) && !(mainMenu && mainMenu->ActiveInHierarchy()) && !CloseTopDialog()) Exit();
+}
+
+bool LevelSet::CloseTopDialog() {
+  // The pop-ups stand in drawing order: the last one open is on top.
+  for (auto c = enableOnStart.rbegin(); c != enableOnStart.rend(); ++c) {
+    GameObject* container = c->Get();
+    if (!container || !container->ActiveInHierarchy()) continue;
+    const auto& dialogs = container->transform().Children();
+    for (auto d = dialogs.rbegin(); d != dialogs.rend(); ++d) {
+      GameObject* dialog = (*d)->gameObject();
+      if (!dialog->ActiveSelf()) continue;
+      DialogZoom* zoom = dialog->GetComponentInChildren<DialogZoom>();
+      if (zoom && zoom->Closing()) continue;
+      Log::Info("Back key: closing " + dialog->name);
+      if (zoom)
+        zoom->Close();
+      else
+        dialog->SetActive(false);
+      return true;
+    }
+  }
+  return false;
 }
 
 void LevelSet::Exit() { App::MoveToBackground(); }

@@ -78,6 +78,8 @@ class LevelSet : public Component {
   void StartLevel();
   void HidePowerupDialog();
   void Exit();
+  // Closes the pop-up on top of the map; false when none is open.
+  bool CloseTopDialog();
   void MainMenu();
   void UpdateLevelStones();
   void GotoNextPlayableLevel();

@@ -663,6 +663,57 @@ TEST_F(MapTest, TheSettingsControlOpensTheSettingsOverTheMap) {
   EXPECT_TRUE(Named("PowerupDialog"));
 }
 
+// Esc on the map closes what is open over it, the top dialog first (also those with no back
+// control of their own); only with nothing open does it leave the map.
+TEST_F(MapTest, EscClosesTheTopDialogFirstAndLeavesTheMapOnlyWhenNoneIsOpen) {
+  Boot();
+  profile->data.age = 2;  // the age question comes up over the map
+  LevelSet* set = OpenMap();
+  auto esc = [] {
+    Input::InjectKeyDown(Key::Escape);
+    Step();
+    Input::InjectKeyUp(Key::Escape);
+    Step();
+  };
+  auto closes = [](GameObject* d) { return StepUntil([d] { return !d->ActiveSelf(); }, 2); };
+  LogCapture log;
+
+  // The age question over the not-available note: one Esc each, the top one first.
+  GameObject* age = set->ageDialog.Get();
+  GameObject* note = set->notAvailableDialog.Get();
+  ASSERT_TRUE(age && age->ActiveSelf());
+  note->SetActive(true);
+  Step();
+  esc();
+  EXPECT_TRUE(closes(age));
+  EXPECT_TRUE(note->ActiveSelf());
+  esc();
+  EXPECT_TRUE(closes(note));
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+
+  struct Case {
+    const char* dialog;
+    std::function<void()> open;
+  } cases[] = {
+      {"PowerupDialog", [&] { ClickStone(set->levelStones[0].Get()); }},
+      {"ShopDialog", [] { ClickControl(Named("ShopButton")); }},
+      {"SettingsDialog", [] { ClickControl(Named("SettingsButton")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    c.open();
+    GameObject* d = Named(c.dialog);
+    ASSERT_NE(d, nullptr);
+    esc();
+    EXPECT_TRUE(closes(d));
+    ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  }
+  EXPECT_FALSE(log.Contains("Moving to the background")) << "a dialog was open each time";
+  EXPECT_FALSE(App::QuitRequested());
+  esc();
+  EXPECT_TRUE(log.Contains("Moving to the background"));
+}
+
 TEST_F(MapTest, BackKeysMinimiseFromTheMapAndQuitFromTheTitleLayer) {
   Boot();
   LevelSet* set = OpenMap();
