@@ -257,7 +257,9 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
   }
   MainMenu* menu = layer->AddComponent<MainMenu>();
   MakeButton("Quit", layer, {0, -230}, {260, 80}, "Quit", Look::Red, set, [menu] { menu->Exit(); }, "icon-close");
-  layer->AddComponent<MainMenuLayer>()->levelSet = set;
+  MainMenuLayer* title = layer->AddComponent<MainMenuLayer>();
+  title->levelSet = set;
+  title->playControl = play;
   return layer;
 }
 

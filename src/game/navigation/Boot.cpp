@@ -11,9 +11,9 @@ namespace velmora {
 VELMORA_REGISTER_COMPONENT(Boot);
 
 void Boot::Start() {
-  // The title layer greets a first start after its intro; later starts open on the map.
+  // Every start greets with the title layer (and its Quit); a return from a level does not.
+  Prefs::SetInt(MainMenuLayer::prefs, 1);
   const bool intro = Prefs::GetInt(introSeenKey, 0) == 0 && SceneManager::Has("Intro");
-  Prefs::SetInt(MainMenuLayer::prefs, intro ? 1 : 0);
   if (intro) {
     SceneManager::LoadScene("Intro");
     return;

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UI.h"
 #include "game/navigation/LevelSet.h"
 
 namespace velmora {
@@ -30,6 +32,14 @@ void MainMenuLayer::OnDisable() {
 
 void MainMenuLayer::Update() {
   if (Input::GetKeyDown(Key::Escape)) App::Quit();
+  // A first Enter would only show where the focus is; here it goes straight to the map.
+  Selectable* play = playControl.Get();
+  if (!play || !UI::Reachable(play)) return;
+  Selectable* focus = UI::focusedControl();
+  if (!focus || !UI::Reachable(focus))
+    UI::SetFocusedControl(play);
+  else if (focus == play && !UI::FocusVisible())
+    UI::SetFocusVisible(true);
 }
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
 // The first scenes as a run goes through them: the intro on a first start, then the map with
-// its title layer; a later start straight onto the map.
+// its title layer; a later start onto the title layer without the intro.
 #include "engine/App.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
@@ -18,7 +18,7 @@ namespace {
 
 using StartUpTest = MapTest;
 
-TEST_F(StartUpTest, AFirstStartPlaysTheIntroThenGreetsWithTheTitleLayerAndALaterStartDoesNot) {
+TEST_F(StartUpTest, AFirstStartPlaysTheIntroAndEveryStartGreetsWithTheTitleLayer) {
   SceneManager::LoadSceneImmediate("Boot");
   ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "Intro"; }));
   Intro* intro = GameObject::FindObjectOfType<Intro>();
@@ -44,13 +44,23 @@ TEST_F(StartUpTest, AFirstStartPlaysTheIntroThenGreetsWithTheTitleLayerAndALater
   EXPECT_FALSE(layer->ActiveSelf());
   EXPECT_TRUE(StepUntil([&] { return set->canSelect; }));
 
-  // A later start: the first scene again, straight to the map and no title layer.
+  // A later start: the first scene again, no intro, and the title layer again, which Enter
+  // leaves for the map as Play does.
   World::Get().Reset();
   App::InitForTests(DataDir());
   SceneManager::LoadSceneImmediate("Boot");
   ASSERT_TRUE(StepUntil([] { return SceneManager::ActiveScene() == "LevelSelect"; }));
-  Step(3);
-  EXPECT_FALSE(GameObject::Find("MainMenuLayer"));
+  ASSERT_TRUE(StepUntil([] { return !LoadingScreen::Instance()->Loading(); }));
+  layer = GameObject::Find("MainMenuLayer");
+  ASSERT_NE(layer, nullptr) << "no title layer on a later start";
+  set = GameObject::FindObjectOfType<LevelSet>();
+  Step(20);
+  Input::InjectKeyDown(Key::Return);
+  Step();
+  Input::InjectKeyUp(Key::Return);
+  Step();
+  EXPECT_FALSE(layer->ActiveSelf()) << "Enter leaves the title layer";
+  EXPECT_TRUE(StepUntil([&] { return set->canSelect; }));
 }
 
 TEST_F(StartUpTest, SkippingTheIntroGoesStraightToTheMapOnce) {
