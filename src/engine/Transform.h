@@ -76,6 +76,21 @@ class Transform {
     return v;
   }
 
+  // Drawing shows moving bodies between their physics poses for the moment of one frame: the
+  // placement as it stands, put back exactly afterwards, its change stamp included, so that
+  // neither game code nor physics ever sees the shown one.
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+    std::uint64_t stamp;
+  };
+  Placement Saved() const { return {localPosition_, localRotation_, stamp_}; }
+  void Restore(const Placement& p) {
+    localPosition_ = p.position;
+    localRotation_ = p.rotation;
+    stamp_ = p.stamp;
+  }
+
  private:
   friend class GameObject;
   friend class World;

@@ -424,17 +424,29 @@ void World::Frame(float unscaledDt) {
   RunInvokes();
   RunRoutines();
   RunList(2, [](Component* c) { c->LateUpdate(); });
+  if (drawing_)
+    for (auto& s : systems_) s->BeforeDrawing();
   for (auto& s : systems_) s->EndFrame();
+  if (drawing_)
+    for (auto& s : systems_) s->AfterDrawing();
   RunDelayedDestroys();
   SceneManager::ProcessPending();
   Collect();
   Log::Flush();
 }
 
-void World::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void World::AddSystem(std::unique_ptr<EngineSystem> system) {
+  drawing_ = drawing_ || system->Draws();
+  systems_.push_back(std::move(system));
+}
 
 void World::RemoveSystems() {
   while (!systems_.empty()) systems_.pop_back();
+  drawing_ = false;
+}
+
+float World::FixedStepShare() const {
+  return std::clamp(static_cast<float>(fixedAccumulator_ / Time::fixedDeltaTime), 0.0f, 1.0f);
 }
 
 void World::DestroySceneObjects() {

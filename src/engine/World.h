@@ -2,7 +2,8 @@
 // The World owns every scene object and runs the frame:
 //   systems' BeginFrame (window events) → pending Starts → physics ticks (FixedUpdate, then the
 //   systems' FixedStep) every 0.02 s of game time → systems' PreUpdate (pointer input) → Update
-//   → due Invokes → routines → LateUpdate → systems' EndFrame (drawing) → delayed destroys →
+//   → due Invokes → routines → LateUpdate → systems' EndFrame (drawing, bodies shown between
+//   their last two physics poses) → delayed destroys →
 //   a requested scene load → release of destroyed objects → the frame's log lines written.
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,11 @@ class EngineSystem {
   virtual void BeginFrame() {}
   virtual void FixedStep(float /*dt*/) {}
   virtual void PreUpdate() {}
+  // Around the EndFrame calls, in frames where some system draws: what is shown may differ from
+  // what game code reads (moving bodies between their physics poses) only in between.
+  virtual void BeforeDrawing() {}
+  virtual void AfterDrawing() {}
+  virtual bool Draws() const { return false; }
   virtual void EndFrame() {}
   // Before the objects of the current scene are destroyed for a load.
   virtual void BeforeSceneUnload() {}
@@ -55,6 +61,9 @@ class World {
   size_t RoutineCount() const { return routines_.size(); }
   // Calls made while the physics world steps are refused by physics code; this tells them.
   bool InFixedStep() const { return inFixedStep_; }
+  // How far game time has gone from the last physics tick towards the next, 0 to 1: where
+  // drawing shows a moving body between its last two physics poses.
+  float FixedStepShare() const;
 
  private:
   friend class GameObject;
@@ -165,6 +174,7 @@ class World {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   double fixedAccumulator_ = 0;
   bool inFixedStep_ = false;
+  bool drawing_ = false;  // some system draws
   bool needsCollect_ = false;
 };
 

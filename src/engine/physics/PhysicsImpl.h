@@ -66,6 +66,11 @@ struct PhysicsObject {
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> children;
   std::vector<PhysicsJoint*> joints;  // built hinges that use this body
+  // Where drawing blends from: the pose before the step (before the sweep, for a kinematic move).
+  Vec3 fromPosition{};
+  Quat fromRotation{};
+  bool swept = false;
+  std::uint32_t blendSlot = UINT32_MAX;  // place in Impl::blends, when there
 };
 
 struct PhysicsJoint {
@@ -164,6 +169,24 @@ struct PhysicsSystem::Impl {
   std::vector<Ref<Component>> receivers;
   std::vector<PhysicsObject*> mayMove, woken, written;  // the write-back's, reused
 
+  // What the last step moved, from where to where; noted once something has drawn.
+  struct Blend {
+    PhysicsObject* o;  // null: gone since
+    Vec3 fromPosition, toPosition;
+    Quat fromRotation, toRotation;
+  };
+  std::vector<Blend> blends;
+  // Transforms showing a blended pose while systems draw, with what they hold.
+  struct Shown {
+    Transform* t;
+    Transform::Placement saved;
+    int depth;
+    const Blend* blend;
+  };
+  std::vector<Shown> shown;
+  bool noteBlends = false;
+  bool blending = true;
+
   Impl();
   ~Impl();
 
@@ -199,6 +222,9 @@ struct PhysicsSystem::Impl {
 
   void Step(float dt);
   void WriteBack();
+  void NoteBlends();
+  void ShowBlended(float share);
+  void HideBlended();
   void GatherContacts();
   PairState ReadPair(std::uint64_t key);
   void Deliver();

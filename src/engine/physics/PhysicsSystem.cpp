@@ -169,6 +169,7 @@ PhysicsObject* PhysicsSystem::Impl::RecordFor(GameObject* g, bool create) {
 void PhysicsSystem::Impl::ReleaseIfEmpty(PhysicsObject* o) {
   if (o->body || !o->colliders.empty()) return;
   DropBody(*o, true);
+  if (o->blendSlot < blends.size() && blends[o->blendSlot].o == o) blends[o->blendSlot].o = nullptr;
   byObject.erase(o->go);
   auto at = std::lower_bound(objects.begin(), objects.end(), o->id, [](auto& p, std::uint32_t v) { return p->id < v; });
   std::unique_ptr<PhysicsObject> gone = std::move(*at);
@@ -475,7 +476,14 @@ void PhysicsSystem::Impl::Sync(PhysicsObject& o) {
     const btTransform& cur = o.bt->getWorldTransform();
     Vec3 p = o.hasMove ? o.movePosition : FromBt(cur.getOrigin());
     Quat q = o.hasTurn ? o.moveRotation : FromBt(cur.getRotation());
-    Teleport(o, p, q, o.body && o.body->isKinematic);
+    const bool sweep = o.body && o.body->isKinematic;
+    if (sweep && noteBlends) {
+      // A kinematic move is motion over the step, shown on its way; a dynamic body is placed.
+      o.fromPosition = FromBt(cur.getOrigin());
+      o.fromRotation = FromBt(cur.getRotation());
+      o.swept = true;
+    }
+    Teleport(o, p, q, sweep);
     o.hasMove = o.hasTurn = false;
     o.moved = true;
   }
@@ -583,7 +591,16 @@ void PhysicsSystem::Impl::Step(float dt) {
     PhysicsObject& o = *objects[i];
     Sync(o);
     o.wasActive = o.bt && o.inWorld && o.bt->isActive();
-    if (o.wasActive || o.moved) mayMove.push_back(&o);
+    if (!o.wasActive && !o.moved) continue;
+    mayMove.push_back(&o);
+    if (!noteBlends) continue;
+    if (!o.swept) {
+      // After any teleport: a body placed by code blends from where it was put.
+      const btTransform& pose = o.bt->getWorldTransform();
+      o.fromPosition = FromBt(pose.getOrigin());
+      o.fromRotation = FromBt(pose.getRotation());
+    }
+    o.swept = false;
   }
   Flush();
   stepping = true;
@@ -636,6 +653,49 @@ void PhysicsSystem::Impl::WriteBack() {
     }
     if (!any) break;
   }
+  if (noteBlends) NoteBlends();
+}
+
+void PhysicsSystem::Impl::NoteBlends() {
+  for (const Blend& b : blends)
+    if (b.o) b.o->blendSlot = UINT32_MAX;
+  blends.clear();
+  for (PhysicsObject* o : written) {
+    const btTransform& pose = o->bt->getWorldTransform();
+    o->blendSlot = static_cast<std::uint32_t>(blends.size());
+    blends.push_back({o, o->fromPosition, FromBt(pose.getOrigin()), o->fromRotation, FromBt(pose.getRotation())});
+  }
+}
+
+void PhysicsSystem::Impl::ShowBlended(float share) {
+  // Steps note their blends from the first frame drawn on: a run that never draws pays nothing.
+  noteBlends = true;
+  shown.clear();
+  if (!blending) return;
+  // Every check first: showing a parent changes its children's version stamps.
+  for (const Blend& b : blends) {
+    if (!b.o || (b.fromPosition == b.toPosition && b.fromRotation == b.toRotation)) continue;
+    GameObject* g = b.o->go;
+    Transform& t = g->transform();
+    // Placed by code since the step (a reset, a drag): shown where it was put.
+    if (g->Destroyed() || t.Version() != b.o->version) continue;
+    int depth = 0;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+    shown.push_back({&t, t.Saved(), depth, &b});
+  }
+  // Parents first, so that showing one does not drag a body under it off its own blend.
+  auto byDepth = [](const Shown& x, const Shown& y) { return x.depth < y.depth; };
+  if (!std::is_sorted(shown.begin(), shown.end(), byDepth)) std::stable_sort(shown.begin(), shown.end(), byDepth);
+  for (const Shown& s : shown) {
+    const Blend& b = *s.blend;
+    s.t->SetPositionAndRotation(Vec3::LerpUnclamped(b.fromPosition, b.toPosition, share),
+                                Quat::Slerp(b.fromRotation, b.toRotation, share));
+  }
+}
+
+void PhysicsSystem::Impl::HideBlended() {
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) it->t->Restore(it->saved);
+  shown.clear();
 }
 
 // Only the pairs Bullet tested this step, and those a manifold of which came or went, can have
@@ -857,6 +917,9 @@ PhysicsSystem::~PhysicsSystem() {
 
 PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
 void PhysicsSystem::FixedStep(float dt) { impl_->Step(dt); }
+void PhysicsSystem::BeforeDrawing() { impl_->ShowBlended(World::Get().FixedStepShare()); }
+void PhysicsSystem::AfterDrawing() { impl_->HideBlended(); }
+void PhysicsSystem::SetBlending(bool on) { impl_->blending = on; }
 bool PhysicsSystem::Stepping() const { return impl_->stepping; }
 
 int PhysicsSystem::ObjectCount() const {

@@ -6,6 +6,11 @@
 //   4. writes the poses of moving bodies back to their transforms,
 //   5. delivers the contact starts of the step (OnCollisionEnter on every enabled component of
 //      both objects, once per start of contact).
+// Frames come at the display's rate, steps at 50 a second: while a frame is drawn, each body the
+// last step moved is shown at the frame's moment between its poses before and after that step
+// (position along the line, rotation along the sphere), and what hangs under it follows. A body
+// spawned, reset or placed by code is shown where it was put, never on the way from its old
+// place. Game code and the step itself read the physics poses all along.
 // Game code talks to RigidBody, the colliders, HingeJoint and Physics; this class is for the
 // engine (App installs it) and for tests and benchmarks that tune it.
 #include <memory>
@@ -32,6 +37,10 @@ class PhysicsSystem : public EngineSystem {
   static PhysicsSystem* Current();
 
   void FixedStep(float dt) override;
+  void BeforeDrawing() override;
+  void AfterDrawing() override;
+  // Off, drawing shows the physics poses as they stand (to measure what blending gives).
+  void SetBlending(bool on);
   // True only inside the Bullet step itself; calls that change the world are refused then.
   bool Stepping() const;
   // Bodies currently in the world, static obstacles included.

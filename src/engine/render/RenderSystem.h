@@ -50,6 +50,7 @@ class RenderSystem : public EngineSystem {
   static RenderSystem* Current();
 
   void EndFrame() override;
+  bool Draws() const override { return true; }
   void BeforeSceneUnload() override;
   // Draws one frame without presenting it (EndFrame calls it).
   void DrawFrame();

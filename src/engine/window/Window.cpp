@@ -29,6 +29,7 @@ class WindowDrawing : public EngineSystem {
   WindowDrawing(SDL_Window* w, std::function<RendererChoice()> choose)
       : render(std::make_unique<RenderSystem>(w, std::move(choose))) {}
   void EndFrame() override { render->EndFrame(); }
+  bool Draws() const override { return true; }
   void BeforeSceneUnload() override { render->BeforeSceneUnload(); }
   std::unique_ptr<RenderSystem> render;
 };
