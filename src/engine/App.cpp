@@ -88,7 +88,9 @@ bool ParseDouble(const std::string& s, double& out) {
 
 void PrintHelp() {
   std::cout << "Usage: velmora [options]\n"
-               "  --headless          no window and no audio; fixed 1/60 s frames, as fast as possible\n"
+               "  --headless          no window and no audio; fixed frames, as fast as possible\n"
+               "  --frame-rate N      frames a second of game time when headless (10 to 1000,\n"
+               "                      default 60)\n"
                "  --data-dir DIR      folder for the save file and preferences\n"
                "                      (default $XDG_DATA_HOME/velmora)\n"
                "  --log FILE          also write the diagnostic log to FILE\n"
@@ -204,6 +206,12 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       long n = 0;
       if (!need(v) || !ParseLong(v, n) || n < 0) return bad("option --frames needs a whole number, got '" + v + "'");
       o.frames = n;
+    } else if (a == "--frame-rate") {
+      std::string v;
+      long n = 0;
+      if (!need(v) || !ParseLong(v, n) || n < 10 || n > 1000)
+        return bad("option --frame-rate needs a whole number from 10 to 1000, got '" + v + "'");
+      o.frameRate = static_cast<int>(n);
     } else if (a == "--seconds") {
       std::string v;
       double d = 0;
@@ -358,7 +366,7 @@ int App::Run(int argc, char** argv) {
   while (!S().quit && !gSignal && !limitReached()) {
     float dt;
     if (o.headless) {
-      dt = 1.0f / 60.0f;
+      dt = 1.0f / static_cast<float>(o.frameRate);
     } else {
       auto now = Clock::now();
       dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());

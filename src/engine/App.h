@@ -27,6 +27,8 @@ struct AppOptions {
   int windowHeight = 0;
   // --check-layout: report the overlay's layout problems of the last frame before quitting.
   bool checkLayout = false;
+  // --frame-rate: frames a second of game time in a headless run.
+  int frameRate = 60;
 };
 
 class App {

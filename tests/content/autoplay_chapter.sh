@@ -4,24 +4,27 @@
 # parallel. Exits non-zero when a run fails, a level is won by none of its seeds, or a log
 # warns of a missing component class, object template or data asset.
 #   tests/content/autoplay_chapter.sh [path/to/velmora] [jobs, 0 for every core] [first level] [last level]
+#                                     [more options for every run, e.g. --frame-rate 144]
 set -u
 bin="${1:-build/velmora}"
 jobs="${2:-0}"
 [ "$jobs" -gt 0 ] 2>/dev/null || jobs="$(nproc)"
 first="${3:-0}"
 last="${4:-83}"
+shift $(($# < 4 ? $# : 4))
+more="$*"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 play() {
-  local level="$1" bin="$2" out="$3"
+  local level="$1" bin="$2" out="$3" more="$4"
   local row="" status=0 won=0
   for seed in 1 2 3 4 5; do
     local dir="$out/l${level}s${seed}"
     mkdir -p "$dir"
     # Bounded: a level ends within minutes of game time; headless frames run faster than real time.
     timeout 900 "$bin" --headless --level "$level" --autoplay --seed "$seed" --data-dir "$dir" \
-      --log "$dir/log" --seconds 1500 >/dev/null 2>&1
+      --log "$dir/log" --seconds 1500 $more >/dev/null 2>&1
     local rc=$? r="-"
     if [ "$rc" -eq 0 ]; then
       if grep -q "Level $level won" "$dir/log"; then r="W"; elif grep -q "Level $level lost" "$dir/log"; then r="L"; fi
@@ -41,7 +44,7 @@ play() {
 }
 export -f play
 
-seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play {} "'"$bin"'" "'"$out"'"'
+seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play {} "$@"' _ "$bin" "$out" "$more"
 
 status=0
 printf "level  won  seeds played (! a missing class, template or asset)\n"

@@ -30,8 +30,8 @@ class AppProcess : public EngineTest {
 TEST_F(AppProcess, HelpAndVersionPrintToStdoutAndExitZero) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* opt : {"--headless", "--data-dir", "--log", "--seed", "--frames", "--seconds", "--scene", "--set",
-                          "--help", "--version"})
+  for (const char* opt : {"--headless", "--frame-rate", "--data-dir", "--log", "--seed", "--frames", "--seconds",
+                          "--scene", "--set", "--help", "--version"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(help.err, "");
   for (const char* opt : {"--version", "-v"}) {
@@ -60,6 +60,9 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--window", "1280"}, "--window"},
       {{"--window", "1280x"}, "--window"},
       {{"--window=640X360"}, "--window"},
+      {{"--frame-rate", "9"}, "--frame-rate"},
+      {{"--frame-rate=1001"}, "--frame-rate"},
+      {{"--frame-rate", "59.94"}, "--frame-rate"},
       {{"--window", "+640x360"}, "--window"},
       {{"--window", "400x300"}, "--window"},
       {{"--window", "99999x720"}, "--window"},
@@ -136,6 +139,10 @@ TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
   last = last.substr(last.rfind('\n') + 1);
   EXPECT_TRUE(last.starts_with("[info] Run: 10 frames, 0.17 game seconds, ")) << last;
   EXPECT_NE(last.find(" wall seconds, real-time factor "), std::string::npos) << last;
+  // --frame-rate sets the game time of a headless frame.
+  const std::string fast = DataDir() + "/fast.log";
+  ASSERT_EQ(Run({"--headless", "--frames", "288", "--frame-rate", "144", "--data-dir", dir, "--log", fast}).code, 0);
+  EXPECT_NE(ChildProcess::ReadFile(fast).find("[info] Run: 288 frames, 2.00 game seconds, "), std::string::npos);
 }
 
 TEST_F(AppProcess, StartRemovesTemporaryFilesOfInterruptedSavesOnly) {
