@@ -75,7 +75,7 @@ class BootNext : public Component {
       if (GameOptions::autoplay) {
         GameObject* pilot = GameObject::Create("MapAutoPlayer");
         GameObject::DontDestroyOnLoad(pilot);
-        pilot->AddComponent<MapAutoPlayer>();
+        pilot->AddComponent<MapAutoPlayer>()->quitOnceWon = GameOptions::untilWon.value_or(-1);
       }
       gameObject()->AddComponent<Boot>();
       return;

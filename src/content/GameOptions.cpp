@@ -57,6 +57,13 @@ const bool registered = [] {
                     AutoAnswer::ads = v == "ads";
                     return true;
                   }});
+  App::AddOption({"--until-won", "N",
+                  "with --autoplay from the first scene: quit on the map once level N (from 0) is won",
+                  [](const std::string& v) {
+                    GameOptions::untilWon = ParseLevel(v);
+                    return GameOptions::untilWon.has_value();
+                  },
+                  LevelProblem});
   App::AddOption({"--pose", "NAME",
                   "set each level up for a screenshot once its field rests: selection (a slide\n"
                   "                      held), pause (the pause menu) or won (the win dialog);\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The developer options: --level N plays one level of the chapters and quits when its scene is
-// left; --autoplay lets the automatic player play every level scene and answers its dialogs.
+// left; --autoplay lets the automatic player play every level scene and answers its dialogs,
+// and from the first scene on goes through the map, until --until-won N when given.
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ struct GameOptions {
   // A dialog template to open alone in the "DialogPreview" scene.
   static inline std::string dialog;
   static inline bool autoplay = false;
+  // With --autoplay from the first scene: quit on the map once this level (from 0) is won.
+  static inline std::optional<int> untilWon;
   // Seconds of real time a dialog stays up before the automatic player answers it.
   static constexpr float autoAnswerDelay = 1.0f;
 };

@@ -26,6 +26,10 @@ namespace velmora {
 
 namespace {
 
+// Coins a counter pays per squared tile it counts: half the class default, which made the
+// counters a third of a level's income (assets/ECONOMY.md).
+constexpr int kCounterBonus = 1;
+
 SpriteRenderer* AddSprite(GameObject* g, const char* sprite, Vec2 size) {
   auto* sr = g->AddComponent<SpriteRenderer>();
   sr->sprite = sprite ? Assets::GetSprite(sprite) : nullptr;
@@ -86,7 +90,7 @@ GameObject* BuildChainedCounter() {
   GameObject* sprite = GameObject::Create("Sprite", part);
   AddSprite(sprite, nullptr, {0.78f, 0.78f})->sortingOrder = 2;
 
-  root->AddComponent<RequirementCounterChained>();
+  root->AddComponent<RequirementCounterChained>()->coinAdditionalMultiplier = kCounterBonus;
   return root;
 }
 
@@ -106,7 +110,7 @@ GameObject* BuildStackCounter() {
   GameObject* root = GameObject::Create("RequirementCounterStack");
   GameObject* stone = Assets::Instantiate("Goals/RequirementStone");
   stone->transform().SetParent(&root->transform(), false);
-  root->AddComponent<RequirementCounterStack>();
+  root->AddComponent<RequirementCounterStack>()->coinAdditionalMultiplier = kCounterBonus;
   return root;
 }
 

@@ -1,5 +1,6 @@
 #include "game/devtools/MapAutoPlayer.h"
 
+#include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -81,6 +82,18 @@ bool MapAutoPlayer::Act() {
 }
 
 bool MapAutoPlayer::OnMap(LevelSet* map) {
+  if (PlayerData* pd = PlayerData::Instance(); pd && reportedAt_ != SceneManager::LoadCount()) {
+    reportedAt_ = SceneManager::LoadCount();
+    int won = 0;
+    while (pd->LevelDataFor(won)->bestCoins > 0) ++won;
+    Log::Info("Autoplay: on the map with " + std::to_string(pd->coins()) + " coins, " + std::to_string(pd->diamonds()) +
+              " diamonds and " + std::to_string(pd->TotalStars()) + " stars; levels 1 to " + std::to_string(won) + " won");
+    if (quitOnceWon >= 0 && pd->LevelDataFor(quitOnceWon)->bestCoins > 0) {
+      Log::Info("Autoplay: level " + std::to_string(quitOnceWon) + " won, quitting");
+      App::Quit();
+      return true;
+    }
+  }
   // The consent form stands over everything, the title layer too when an earlier run confirmed
   // the age but never answered it.
   if (GameObject* consent = Active("OnlyNecessary")) {
@@ -183,13 +196,14 @@ bool MapAutoPlayer::OnMap(LevelSet* map) {
   if (!marked) return false;
   LevelStone* target = marked;
   if (marked->LevelData().bestCoins > 0) {
-    // The marked level is won, so the next chapter is shut: open it once per visit if the
-    // diamonds allow, else earn stars on this chapter's weakest level.
+    // The marked level is won: the next chapter is shut, or open but not the one shown. Go
+    // there once per visit (a shut one opens if the diamonds allow), else earn stars on this
+    // chapter's weakest level.
     const size_t next = static_cast<size_t>(map->selectedChapterIndex + 1);
-    if (triedAt_ != SceneManager::LoadCount() && next < map->chapters.size() && map->chapters[next] &&
-        map->chapters[next]->locked) {
+    if (triedAt_ != SceneManager::LoadCount() && next < map->chapters.size() && map->chapters[next]) {
       triedAt_ = SceneManager::LoadCount();
-      if (GameObject* arrow = ControlIn(GameObject::Find("CanvasOverlay"), "NextChapter")) {
+      GameObject* arrow = map->nextChapterControl.Get();
+      if (arrow && arrow->ActiveInHierarchy()) {
         Log::Info("Autoplay: trying the next chapter");
         ClickControl(arrow);
         return true;

@@ -63,14 +63,17 @@ TEST_F(CounterTest, ChainedPaysOneCoinPerArrivalAndIsMetOnce) {
   EXPECT_EQ(log.Count("RCC: set remaining: 7"), 1) << "a collection writes the count through remaining";
   EXPECT_TRUE(coinRaises.empty()) << "coins pay when they arrive, not at once";
   StepSeconds(1.5);
-  EXPECT_EQ(CoinsPaid(), 18);
-  EXPECT_EQ(coinRaises.size(), 18u) << "one raise per arriving coin";
+  // The template's bonus per squared tile, whatever the level scenes tune it to.
+  const int k = c->coinAdditionalMultiplier;
+  ASSERT_GT(k, 0);
+  EXPECT_EQ(CoinsPaid(), k * 3 * 3);
+  EXPECT_EQ(coinRaises.size(), static_cast<size_t>(k * 3 * 3)) << "one raise per arriving coin";
   EXPECT_TRUE(fulfilled.empty());
 
   coinRaises.clear();
   EventDispatcher::EmitTilesCollected("gem-red", 12);
   StepSeconds(1.5);
-  EXPECT_EQ(CoinsPaid(), 98) << "only the 7 still required are paid: 2 x 7 x 7";
+  EXPECT_EQ(CoinsPaid(), k * 7 * 7) << "only the 7 still required are paid";
   std::vector<std::string> counts;
   for (const std::string& t : log.Texts())
     if (t.starts_with("RCC: set remaining: ")) counts.push_back(t);
@@ -112,7 +115,7 @@ TEST_F(CounterTest, OnlyTheCounterOfTheCollectedTypeCounts) {
     SCOPED_TRACE(std::string(k.counterType) + " <- " + k.collected);
     EXPECT_EQ(chained->remaining(), k.remainingAfter);
     EXPECT_EQ(stack->remaining(), k.remainingAfter);
-    EXPECT_EQ(CoinsPaid(), k.remainingAfter == 5 ? 0 : 16);
+    EXPECT_EQ(CoinsPaid(), k.remainingAfter == 5 ? 0 : (chained->coinAdditionalMultiplier + stack->coinAdditionalMultiplier) * 2 * 2);
     Destroy(chained->gameObject());
     Destroy(stack->gameObject());
     Step(1);
@@ -130,8 +133,10 @@ TEST_F(CounterTest, StackPaysAtOnceDropsFrontStonesAndTurns) {
 
   Vec3 thirdBefore = third->transform().Position();
   EventDispatcher::EmitTilesCollected("gem-green", 2);
+  const int k = c->coinAdditionalMultiplier;
+  ASSERT_GT(k, 0);
   ASSERT_EQ(coinRaises.size(), 1u);
-  EXPECT_EQ(coinRaises[0], 8);
+  EXPECT_EQ(coinRaises[0], k * 2 * 2);
   EXPECT_EQ(c->stones.size(), 2u);
   EXPECT_TRUE(front->GetComponent<RigidBody>()->useGravity);
   EXPECT_TRUE(second->GetComponent<RigidBody>()->useGravity);
@@ -149,7 +154,7 @@ TEST_F(CounterTest, StackPaysAtOnceDropsFrontStonesAndTurns) {
   coinRaises.clear();
   EventDispatcher::EmitTilesCollected("gem-green", 5);
   ASSERT_EQ(coinRaises.size(), 1u);
-  EXPECT_EQ(coinRaises[0], 8);
+  EXPECT_EQ(coinRaises[0], k * 2 * 2) << "only the 2 still required are paid";
   EXPECT_TRUE(c->stones.empty());
   ASSERT_EQ(fulfilled.size(), 1u);
   EventDispatcher::EmitTilesCollected("gem-green", 1);

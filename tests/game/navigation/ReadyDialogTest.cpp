@@ -42,7 +42,11 @@ class ReadyDialog : public MapTest {
     GameObject* ask = Named("PurchaseAskDialog");
     return ask && ask->ActiveInHierarchy() ? ask->GetComponent<PurchaseAsk>() : nullptr;
   }
-  static void Press(Ref<Button>& b) { ClickControl(b->gameObject()); }
+  // A press on one of its controls, and the wait while it shrinks away.
+  static void Press(Ref<Button>& b) {
+    ClickControl(b->gameObject());
+    Step(30);
+  }
   // A returning player with this many coins in the dialog of the first stone: the item's row.
   PowerupBuyable* RowWith(int coins, const std::string& key) {
     Boot();
@@ -58,8 +62,10 @@ TEST_F(ReadyDialog, PowerupsBoughtBeforeAStartWaitAndEachStartUsesOne) {
   PowerupBuyable* luck = RowWith(100000, "powerup_luck");
   ASSERT_NE(luck, nullptr);
   EXPECT_EQ(luck->counterText->text, "\u00d70");
-  ClickControl(luck->buyButton.Get());
-  ClickControl(luck->buyButton.Get());
+  for (int i = 0; i < 2; ++i) {
+    ClickControl(luck->buyButton.Get());
+    if (PurchaseAsk* ask = Asked()) Press(ask->answer);
+  }
   EXPECT_EQ(luck->counterText->text, "\u00d72") << "both bought, none used yet";
   EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), 2);
   const float luckData = luck->powerup->data;
@@ -111,7 +117,7 @@ TEST_F(ReadyDialog, AnItemThePlayerCannotAffordSaysWhatIsMissingAndOffersTheShop
   EXPECT_TRUE(shop->ActiveInHierarchy());
 }
 
-TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpendsAndASmallOneBuysAtOnce) {
+TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpends) {
   PowerupBuyable* bombs = RowWith(100000, "powerup_bombs");
   PowerupBuyable* second = RowOf(d, "shop_1_second");
   ASSERT_TRUE(bombs && second);
@@ -135,11 +141,25 @@ TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpendsAndASmallOneBuysAtOnce) 
   EXPECT_EQ(PlayerData::PowerupsHeld("powerup_bombs"), 1);
   EXPECT_FALSE(Asked()) << "asked once";
 
-  ASSERT_LE(second->powerup->price, PurchaseAsk::askAboveCoins);
+  // At the line itself a purchase goes through at once.
+  Powerup cheap = *bombs->powerup;
+  cheap.price = PurchaseAsk::askAboveCoins;
+  Powerup* authored = bombs->powerup;
+  bombs->powerup = &cheap;
   const int before = profile->coins();
-  ClickControl(second->buyButton.Get());
-  EXPECT_EQ(profile->coins(), before - 1) << "a small purchase goes through at once";
+  ClickControl(bombs->buyButton.Get());
+  EXPECT_EQ(profile->coins(), before - PurchaseAsk::askAboveCoins);
   EXPECT_FALSE(Asked());
+  bombs->powerup = authored;
+
+  // The extra second is sold for diamonds, and every diamond purchase asks.
+  profile->SetDiamonds(10);
+  ClickControl(second->buyButton.Get());
+  ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->message->text, "\"" + second->powerup->description + "\" for 1 diamond.");
+  Press(ask->answer);
+  EXPECT_EQ(profile->diamonds(), 9);
 }
 
 }  // namespace

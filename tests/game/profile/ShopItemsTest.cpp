@@ -39,16 +39,17 @@ class ShopItemsTest : public ProfileTest {
 TEST_F(ShopItemsTest, AnUnaffordableRowIsDisabledUntilTheWalletCatchesUp) {
   PowerupBuyable* luck = Row("Dialogs/Powerups", "powerup_luck");
   ASSERT_NE(luck, nullptr);
-  ASSERT_EQ(luck->powerup->price, 300);
-  pd->SetCoins(250);
+  const int price = luck->powerup->price;
+  ASSERT_GT(price, 50);
+  pd->SetCoins(price - 50);
   EventDispatcher::EmitPurchaseMade();
   EXPECT_FALSE(luck->BuyEnabled());
   EXPECT_FLOAT_EQ(luck->buyButton->GetComponent<Image>()->color.a, 0.5f);
-  EXPECT_EQ(luck->costText->text, "300");
+  EXPECT_EQ(luck->costText->text, std::to_string(price));
   luck->Buy();
-  EXPECT_EQ(pd->coins(), 250) << "a refused purchase takes nothing";
+  EXPECT_EQ(pd->coins(), price - 50) << "a refused purchase takes nothing";
 
-  pd->SetCoins(300);
+  pd->SetCoins(price);
   EXPECT_FALSE(luck->BuyEnabled()) << "rows redraw on a granted reward or when enabled";
   EventDispatcher::EmitPurchaseMade();
   EXPECT_TRUE(luck->BuyEnabled());
@@ -59,11 +60,12 @@ TEST_F(ShopItemsTest, AnUnaffordableRowIsDisabledUntilTheWalletCatchesUp) {
 }
 
 TEST_F(ShopItemsTest, BuyingTakesThePriceAndOnlyASinglePurchaseItemTurnsIntoACheckMark) {
-  pd->SetCoins(1000);
   pd->SetDiamonds(300);
+  const int price = Powerup::Load("Powerups/Luck")->price;
+  pd->SetCoins(2 * price + 700);
   PowerupBuyable* luck = Row("Dialogs/Powerups", "powerup_luck");
   luck->buyButton->GetComponent<Button>()->Press();
-  EXPECT_EQ(pd->coins(), 700);
+  EXPECT_EQ(pd->coins(), price + 700);
   EXPECT_TRUE(luck->purchased);
   EXPECT_TRUE(luck->BuyEnabled()) << "luck may be bought again";
   EXPECT_FALSE(CheckShown(luck));
@@ -81,6 +83,7 @@ TEST_F(ShopItemsTest, BuyingTakesThePriceAndOnlyASinglePurchaseItemTurnsIntoAChe
 // starts, the extra second the seconds bought, items that act at once nothing.
 TEST_F(ShopItemsTest, RowsShowWhatThePlayerHolds) {
   pd->SetCoins(100000);
+  pd->SetDiamonds(100);
   PowerupBuyable* luck = Row("Dialogs/Powerups", "powerup_luck");
   PowerupBuyable* second = Row("Dialogs/Powerups", "shop_1_second");
   PowerupBuyable* coins = Row("Dialogs/Shop", "shop_coins_10k");
@@ -106,12 +109,15 @@ TEST_F(ShopItemsTest, EachExtraSecondCostsOneMoreThanTheLast) {
     pd->Reward();
   }
   pd->SetCoins(100);
+  pd->SetDiamonds(100);
   PowerupBuyable* second = Row("Dialogs/Powerups", "shop_1_second");
   ASSERT_NE(dynamic_cast<ExtraTime*>(second), nullptr);
+  ASSERT_EQ(second->powerup->currency, Powerup::Currency::Diamond) << "seconds for every level are sold for diamonds";
   EXPECT_EQ(second->powerup->price, 5);
   EXPECT_EQ(second->costText->text, "5");
   second->Buy();
-  EXPECT_EQ(pd->coins(), 95) << "the purchase charges the shown price";
+  EXPECT_EQ(pd->diamonds(), 95) << "the purchase charges the shown price";
+  EXPECT_EQ(pd->coins(), 100);
   EXPECT_EQ(pd->GetPowerupBuyCount("shop_1_second"), 5);
   EXPECT_EQ(second->powerup->price, 6);
 }
