@@ -1,8 +1,10 @@
 #include "engine/App.h"
 
 #include <algorithm>
-#include <csignal>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,16 +51,10 @@ void OnSignal(int sig) {
   std::signal(sig, SIG_DFL);
 }
 
+// A plain decimal whole number: no sign but a leading minus, no spaces, nothing after it.
 bool ParseLong(const std::string& s, long& out) {
-  try {
-    size_t pos = 0;
-    long v = std::stol(s, &pos);
-    if (pos != s.size()) return false;
-    out = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 // "WIDTHxHEIGHT", each a plain whole number within the window's limits.
 bool ParseWindowSize(const std::string& s, int& w, int& h) {
@@ -74,16 +70,33 @@ bool ParseWindowSize(const std::string& s, int& w, int& h) {
   return w >= 480 && h >= 320 && w <= 16384 && h <= 16384;
 }
 
+// A plain decimal number, finite: "nan" or "inf" would make a run that never ends.
 bool ParseDouble(const std::string& s, double& out) {
-  try {
-    size_t pos = 0;
-    double v = std::stod(s, &pos);
-    if (pos != s.size()) return false;
-    out = v;
-    return true;
-  } catch (...) {
-    return false;
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+// What the player typed, as an error line shows it: quoted, control characters escaped and cut
+// short, so the line stays one short line.
+std::string Shown(std::string_view value, size_t kShown = 40) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (i == kShown) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x20 && c != 0x7f) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
   }
+  return out + "'";
 }
 
 void PrintHelp() {
@@ -148,8 +161,12 @@ void App::MoveToBackground() {
 
 std::optional<int> App::ParseOptions(int argc, char** argv) {
   auto& o = S().options;
+  // Messages from the settings and the game's own options may carry a value: still one line.
   auto bad = [](const std::string& msg) {
-    std::cerr << "velmora: " << msg << " (see --help)\n";
+    std::string line = msg.size() > 160 ? msg.substr(0, 157) + "..." : msg;
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    std::cerr << "velmora: " << line << " (see --help)\n";
     return std::optional<int>(2);
   };
   for (int i = 1; i < argc; ++i) {
@@ -171,6 +188,10 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       out = argv[++i];
       return true;
     };
+    // A flag takes no value: "--headless=0" must not read as headless.
+    const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "-v" || a == "--headless" ||
+                      a == "--check-layout";
+    if (flag && hasInline) return bad("option " + a + " takes no value, got " + Shown(value));
     if (a == "--help" || a == "-h") {
       PrintHelp();
       return 0;
@@ -191,7 +212,7 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       std::string v;
       int w = 0, h = 0;
       if (!need(v) || !ParseWindowSize(v, w, h))
-        return bad("option --window needs WIDTHxHEIGHT of at least 480x320, got '" + v + "'");
+        return bad("option --window needs WIDTHxHEIGHT of at least 480x320, got " + Shown(v));
       o.windowWidth = w;
       o.windowHeight = h;
     } else if (a == "--scene") {
@@ -199,31 +220,31 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
     } else if (a == "--seed") {
       std::string v;
       long n = 0;
-      if (!need(v) || !ParseLong(v, n) || n < 0 || n > 4294967295L) return bad("option --seed needs a whole number, got '" + v + "'");
+      if (!need(v) || !ParseLong(v, n) || n < 0 || n > 4294967295L) return bad("option --seed needs a whole number, got " + Shown(v));
       o.seed = static_cast<unsigned>(n);
     } else if (a == "--frames") {
       std::string v;
       long n = 0;
-      if (!need(v) || !ParseLong(v, n) || n < 0) return bad("option --frames needs a whole number, got '" + v + "'");
+      if (!need(v) || !ParseLong(v, n) || n < 0) return bad("option --frames needs a whole number, got " + Shown(v));
       o.frames = n;
     } else if (a == "--frame-rate") {
       std::string v;
       long n = 0;
       if (!need(v) || !ParseLong(v, n) || n < 10 || n > 1000)
-        return bad("option --frame-rate needs a whole number from 10 to 1000, got '" + v + "'");
+        return bad("option --frame-rate needs a whole number from 10 to 1000, got " + Shown(v));
       o.frameRate = static_cast<int>(n);
     } else if (a == "--seconds") {
       std::string v;
       double d = 0;
-      if (!need(v) || !ParseDouble(v, d) || d < 0) return bad("option --seconds needs a number of seconds, got '" + v + "'");
+      if (!need(v) || !ParseDouble(v, d) || d < 0) return bad("option --seconds needs a number of seconds, got " + Shown(v));
       o.seconds = d;
     } else if (a == "--set") {
       std::string kv;
       if (!need(kv)) return bad("option --set needs KEY=VALUE");
       auto eq = kv.find('=');
-      if (eq == std::string::npos) return bad("option --set needs KEY=VALUE, got '" + kv + "'");
+      if (eq == std::string::npos) return bad("option --set needs KEY=VALUE, got " + Shown(kv));
       std::string key = kv.substr(0, eq), setting = kv.substr(eq + 1);
-      if (!BuildSettings::IsKnown(key)) return bad("option --set: unknown setting '" + key + "'");
+      if (!BuildSettings::IsKnown(key)) return bad("option --set: unknown setting " + Shown(key));
       if (auto why = BuildSettings::Problem(key, setting); !why.empty()) return bad("option --set " + key + ": " + why);
       BuildSettings::Set(key, std::move(setting));
     } else {
@@ -237,9 +258,9 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
         if (e.valueName.empty() && hasInline) v = value;
         if (e.check)
           if (auto why = e.check(v); !why.empty()) return bad("option " + a + ": " + why);
-        if (!e.apply(v)) return bad("option " + a + ": bad value '" + v + "'");
+        if (!e.apply(v)) return bad("option " + a + ": bad value " + Shown(v));
       }
-      if (!matched) return bad("unknown option '" + a + "'");
+      if (!matched) return bad("unknown option " + Shown(a));
     }
   }
   return std::nullopt;
@@ -273,14 +294,14 @@ static std::optional<int> Configure() {
   auto& o = S().options;
   if (!o.dataDir.empty()) {
     if (!Files::MakeDirs(o.dataDir)) {
-      std::cerr << "velmora: option --data-dir: cannot create folder '" << o.dataDir << "'\n";
+      std::cerr << "velmora: option --data-dir: cannot create folder " << Shown(o.dataDir, 120) << "\n";
       return 2;
     }
     Files::SetDataDir(o.dataDir);
   }
   if (!o.logFile.empty()) {
     if (!Log::SetFile(o.logFile)) {
-      std::cerr << "velmora: option --log: cannot write '" << o.logFile << "'\n";
+      std::cerr << "velmora: option --log: cannot write " << Shown(o.logFile, 120) << "\n";
       return 2;
     }
   } else if (std::string log = DefaultLogPath(); !log.empty() && !Log::SetFile(log)) {
@@ -332,7 +353,7 @@ int App::Run(int argc, char** argv) {
   if (auto code = ParseOptions(argc, argv)) return *code;
   // Checked before anything opens: a bad scene name leaves no window, log or store behind.
   if (const auto& scene = S().options.scene; !scene.empty() && !SceneManager::Has(scene)) {
-    std::cerr << "velmora: option --scene: unknown scene '" << scene << "'\n";
+    std::cerr << "velmora: option --scene: unknown scene " << Shown(scene) << "\n";
     return 2;
   }
   if (auto code = Configure()) {

@@ -1,5 +1,6 @@
 #include "engine/BuildSettings.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/ads/AdPlatform.h"
@@ -62,6 +63,10 @@ std::string BuildSettings::Get(std::string_view key) {
 
 std::string BuildSettings::Problem(std::string_view key, std::string_view value) {
   if (!IsKnown(key)) return "unknown setting '" + std::string(key) + "'";
+  // Every setting is one line of text: a host, an address, a key or a name.
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return "the value holds a control character";
+  if (value.size() > 2048) return "the value is longer than 2048 characters";
   if (key == "stats_host") return value.empty() ? "" : HostProblem(value);  // empty: no uploads
   if (key == "privacy_host") return HostProblem(value);
   if (key == "feedback_address" || key == "store_address") return OS::AddressProblem(value);

@@ -78,6 +78,23 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
       {{"--headless", "--frames", "1", "--data-dir", DataDir() + "/d", "--scene", "NoSuchScene"}, "NoSuchScene"},
       {{"--headless", "--frames", "1", "--data-dir", notAFolder + "/sub"}, "--data-dir"},
       {{"--headless", "--frames", "1", "--log", notAFolder + "/x.log"}, "--log"},
+      // Each value in the form its option takes: finite, whole, no stray value for a flag, no
+      // spaces or signs around a number. (A frame limit first, should one be let through.)
+      {{"--headless", "--frames", "1", "--seconds", "nan"}, "--seconds"},
+      {{"--headless", "--frames", "1", "--seconds", "inf"}, "--seconds"},
+      {{"--headless", "--frames", "1", "--seconds", "1e999"}, "--seconds"},
+      {{"--headless", "--frames", "1", "--seconds", "0x10"}, "--seconds"},
+      {{"--headless", "--frames", " 1"}, "--frames"},
+      {{"--headless", "--frames", "1", "--seed", "+5"}, "--seed"},
+      {{"--frames", "1", "--headless=0"}, "--headless"},
+      {{"--headless", "--frames", "1", "--check-layout=no"}, "--check-layout"},
+      {{"--version=2"}, "--version"},
+      // What the player typed comes back on one short line.
+      {{"--headless", "--frames", "1", "--set", "stats_host=a\nb"}, "stats_host"},
+      {{"--headless", "--frames", "1", "--set", "ad_test_vendor=one\ntwo"}, "ad_test_vendor"},
+      {{"--headless", "--frames", "1", "--dialog", std::string(100000, 'x')}, "--dialog"},
+      {{"--headless", "--frames", "1", "--level", std::string(100000, '7')}, "--level"},
+      {{"--headless", "--frames", "1", std::string(100000, 'y')}, "unknown option"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -85,8 +102,9 @@ TEST_F(AppProcess, BadOptionsExitTwoWithOneLineNamingThem) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_EQ(Lines(r.err), 1) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 200u) << r.err.substr(0, 300);
   }
 }
 
