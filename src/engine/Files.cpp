@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "engine/Log.h"
 
@@ -54,13 +55,27 @@ bool Files::Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+int Files::OpenRegular(const std::string& path, std::string* reason) {
+  auto fail = [&](const char* why) {
+    if (reason) *reason = why;
+    return -1;
+  };
+  // Without O_NONBLOCK opening a FIFO waits for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail("cannot be read");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("is not a regular file");
+  }
+  // Reads of a regular file never block; clearing the flag keeps later readers' expectations.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 std::optional<std::string> Files::ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+  return ReadAll(path, std::numeric_limits<size_t>::max() - 1, nullptr);
 }
 
 std::optional<std::string> Files::ReadAll(const std::string& path, size_t maxBytes, std::string* reason) {
@@ -69,24 +84,35 @@ std::optional<std::string> Files::ReadAll(const std::string& path, size_t maxByt
     return std::nullopt;
   };
   auto tooLarge = [&] { return fail("is larger than " + std::to_string(maxBytes) + " bytes"); };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (!ec && size > maxBytes) return tooLarge();
-  // One byte past the size, so a file that grew since the size was taken still shows.
-  size_t want = ec ? maxBytes + 1 : static_cast<size_t>(size) + 1;
+  std::string why;
+  const int fd = OpenRegular(path, &why);
+  if (fd < 0) return fail(why);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  const auto size = sized ? static_cast<unsigned long long>(st.st_size) : 0ULL;
+  if (sized && size > maxBytes) return tooLarge();
+  // One byte past the size, so a file that grew since the size was taken still shows. Files
+  // that report no size (under /proc) are read in steps.
+  constexpr size_t step = 64 * 1024;
+  size_t want = std::min<size_t>(maxBytes, size > 0 ? static_cast<size_t>(size) : step) + 1;
   std::string out;
   size_t got = 0;
   for (;;) {
     out.resize(want);
-    in.read(out.data() + got, static_cast<std::streamsize>(want - got));
-    if (in.bad()) return fail("cannot be read");
-    got += static_cast<size_t>(in.gcount());
+    ssize_t n = ::read(fd, out.data() + got, want - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot be read");
+    }
+    if (n == 0) break;  // the end of the file
+    got += static_cast<size_t>(n);
     if (got > maxBytes) return tooLarge();
-    if (got < want) break;  // the end of the file
-    // Grew since the size was taken: read on, up to the limit.
-    want = maxBytes + 1;
+    // Grew since the size was taken, or had none: read on, up to the limit.
+    if (got == want) want = std::min(maxBytes, want + step) + 1;
   }
   out.resize(got);
   return out;

@@ -12,10 +12,14 @@ class Files {
   static void SetDataDir(const std::string& dir);
   static std::string DataPath(const std::string& fileName);
 
+  // Only regular files are read: a FIFO, a device or a folder is refused without waiting on it.
   static std::optional<std::string> ReadAll(const std::string& path);
   // The same, refusing a file above maxBytes before reading it; the reason follows the file's
-  // name ("cannot be read", "is larger than N bytes").
+  // name ("cannot be read", "is not a regular file", "is larger than N bytes").
   static std::optional<std::string> ReadAll(const std::string& path, size_t maxBytes, std::string* reason);
+  // A descriptor of a regular file opened for reading, or -1 with the reason as above. The
+  // caller closes it.
+  static int OpenRegular(const std::string& path, std::string* reason);
   // Writes a temporary file in the same folder, flushes it to disk, renames it over the
   // target and flushes the folder. Answers false (and logs) on any failure, leaving the
   // old file as it was.

@@ -1,11 +1,13 @@
 // The velmora binary: options, exit codes, log files, and a clean quit that saves.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "support/EngineFixture.h"
 #include "support/Process.h"
@@ -161,6 +163,26 @@ TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
   const std::string fast = DataDir() + "/fast.log";
   ASSERT_EQ(Run({"--headless", "--frames", "288", "--frame-rate", "144", "--data-dir", dir, "--log", fast}).code, 0);
   EXPECT_NE(ChildProcess::ReadFile(fast).find("[info] Run: 288 frames, 2.00 game seconds, "), std::string::npos);
+}
+
+// A FIFO never gets a writer: a loader that waited for one would hold the start for ever.
+TEST_F(AppProcess, DataFilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  const std::string dir = DataDir() + "/data";
+  std::filesystem::create_directories(dir);
+  const char* names[] = {"prefs.json", "playerdata.bin", "ad_consent.json"};
+  for (const char* n : names) ASSERT_EQ(mkfifo((dir + "/" + n).c_str(), 0600), 0) << n;
+  // Long enough for the consent answer, which comes half a second after the start.
+  auto r = Run({"--headless", "--frames", "90", "--data-dir", dir}, 60);
+  ASSERT_TRUE(r.exited) << (r.timedOut ? "still waiting after 60 s" : "killed by a signal");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* n : names) {
+    bool warned = false;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+      warned |= line.starts_with("[warn] ") && line.find(dir + "/" + n + " ") != std::string::npos &&
+                line.find("is not a regular file") != std::string::npos;
+    EXPECT_TRUE(warned) << n;
+  }
 }
 
 TEST_F(AppProcess, StartRemovesTemporaryFilesOfInterruptedSavesOnly) {

@@ -23,6 +23,8 @@ namespace velmora {
 
 namespace {
 const std::vector<std::string> kMachineIdPaths = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+// An identifier is a line of a few dozen characters; anything far larger is not one.
+constexpr size_t kMaxIdBytes = 4096;
 
 struct OSState {
   std::string opener = "xdg-open";
@@ -227,7 +229,7 @@ void OS::Quit() { App::Quit(); }
 std::string OS::DeviceUniqueIdentifier() {
   std::string id;
   for (const auto& path : S().machineIdPaths) {
-    if (auto text = Files::ReadAll(path)) {
+    if (auto text = Files::ReadAll(path, kMaxIdBytes, nullptr)) {
       id = Trim(*text);
       if (IsHex(id)) break;
       id.clear();
@@ -235,7 +237,7 @@ std::string OS::DeviceUniqueIdentifier() {
   }
   if (id.empty()) {
     std::string path = Files::DataPath("device_id");
-    if (auto text = Files::ReadAll(path); text && IsHex(Trim(*text))) {
+    if (auto text = Files::ReadAll(path, kMaxIdBytes, nullptr); text && IsHex(Trim(*text))) {
       id = Trim(*text);
     } else {
       id = RandomHex(16);
@@ -247,8 +249,9 @@ std::string OS::DeviceUniqueIdentifier() {
 
 std::string OS::AdvertisingIdentifier() {
   std::string path = Files::DataPath("advertising_id");
-  if (auto text = Files::ReadAll(path)) {
-    std::string id = Trim(*text);
+  if (Files::Exists(path)) {
+    auto text = Files::ReadAll(path, kMaxIdBytes, nullptr);
+    std::string id = text ? Trim(*text) : std::string();
     if (IsUuid(id)) return Lower(id);
     Log::Warning("Replacing an unreadable advertising id in " + path);
   }
