@@ -11,6 +11,7 @@
 #include "engine/Assets.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/BuildSettings.h"
 #include "engine/Time.h"
@@ -39,6 +40,8 @@ LocalAdPlatform::Look& CardLook() {
   return l;
 }
 constexpr const char* kConsentFile = "ad_consent.json";
+// As for the other data files: a consent answer is a few dozen bytes.
+constexpr size_t kMaxConsentBytes = 1 << 20;
 constexpr int kTopOrder = 1000;
 }  // namespace
 
@@ -104,6 +107,12 @@ ConsentZone LocalZone() {
   }
   if (tz.empty()) return ConsentZone::Unknown;
   return tz.find("Europe/") != std::string::npos ? ConsentZone::GDPR : ConsentZone::None;
+}
+
+bool KnownZone(const std::string& s) {
+  for (ConsentZone z : {ConsentZone::Unknown, ConsentZone::None, ConsentZone::GDPR, ConsentZone::CCPA})
+    if (s == Name(z)) return true;
+  return false;
 }
 
 ConsentStatus StatusFrom(const std::string& s) {
@@ -219,19 +228,41 @@ struct LocalAdPlatform::Impl {
     out = cards[nextCard++ % cards.size()];
     return true;
   }
+  // The kept answer, read from the file once: every consent query asks for it.
+  std::optional<std::optional<ConsentRecord>> kept;
   std::optional<ConsentRecord> Stored() {
-    auto text = Files::ReadAll(Files::DataPath(kConsentFile));
-    if (!text) return std::nullopt;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (!j.is_object() || !j.contains("status") || !j["status"].is_string()) return std::nullopt;
+    if (!kept) kept = ReadStored();
+    return *kept;
+  }
+  static std::optional<ConsentRecord> ReadStored() {
+    const std::string path = Files::DataPath(kConsentFile);
+    if (!Files::Exists(path)) return std::nullopt;
+    auto askAgain = [&](const std::string& why) {
+      Log::Warning("Consent file " + path + " " + why + "; the consent form asks again");
+      return std::nullopt;
+    };
+    std::string reason;
+    auto text = Files::ReadAll(path, kMaxConsentBytes, &reason);
+    if (!text) return askAgain(reason);
+    auto j = JsonText::Parse(*text, &reason);
+    if (!j) return askAgain(reason);
+    if (!j->is_object()) return askAgain("is not a JSON object");
+    if (!j->contains("status")) return askAgain("has no member status");
+    const nlohmann::json& v = (*j)["status"];
     ConsentRecord r;
-    r.status = StatusFrom(j["status"].get<std::string>());
     r.zone = LocalZone();
-    if (r.status == ConsentStatus::Unknown) return std::nullopt;
+    r.status = v.is_string() ? StatusFrom(v.get<std::string>()) : ConsentStatus::Unknown;
+    if (r.status == ConsentStatus::Unknown)
+      return askAgain("has the member status " + JsonText::Shown(v) + ", not an answer of the form");
+    // The zone is taken from the time zone each run; a stored one is only a note.
+    if (j->contains("zone") && !((*j)["zone"].is_string() && KnownZone((*j)["zone"].get<std::string>())))
+      Log::Warning("Consent file " + path + " has the member zone " + JsonText::Shown((*j)["zone"]) +
+                   ", not a zone; the zone follows the time zone");
     return r;
   }
   void Store(const ConsentRecord& r) {
     nlohmann::json j = {{"status", Name(r.status)}, {"zone", Name(r.zone)}};
+    kept = r;
     if (!Files::WriteAtomic(Files::DataPath(kConsentFile), j.dump() + "\n"))
       Log::Warning("The consent answer could not be kept");
   }

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/BuildSettings.h"
@@ -187,6 +189,42 @@ TEST_F(AdManagerTest, TheConsentFormWaitsForAnAgeOfSixteen) {
 
   // The answer is kept: the next run asks no more.
   EXPECT_FALSE(ads::Platform().Consent().ShouldShowConsentDialog());
+  EXPECT_NE(Files::ReadAll(Files::DataPath("ad_consent.json")).value_or("").find("\"PERSONALIZED\""), std::string::npos);
+}
+
+// A damaged answer is no answer: the form asks again, and the warning says what was wrong.
+TEST_F(AdManagerTest, ADamagedConsentFileIsWarnedAboutAndTheFormAsksAgain) {
+  const std::string path = Files::DataPath("ad_consent.json");
+  struct Case {
+    std::string text, warned;
+  } cases[] = {
+      {R"({"status": "PERSONALIZED", "pad": ")" + std::string(1 << 20, 'p') + "\"}", "is larger than 1048576 bytes"},
+      {std::string(100000, '['), "is nested deeper than 64 levels"},
+      {"{\"status\": ", "is not valid JSON"},
+      {"[\"PERSONALIZED\"]", "is not a JSON object"},
+      {R"({"zone": "GDPR"})", "has no member status"},
+      {R"({"status": 3})", "has the member status 3, not an answer"},
+      {R"({"status": "MAYBE"})", "has the member status \"MAYBE\", not an answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warned);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    ads::ResetPlatform();
+    LogCapture log;
+    EXPECT_TRUE(ads::Platform().Consent().ShouldShowConsentDialog());
+    EXPECT_EQ(ads::Platform().Consent().Status(), ads::ConsentStatus::Unknown);
+    EXPECT_TRUE(log.ContainsPrefix("Consent file " + path + " " + c.warned)) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Lines().size(), 1u) << "read once for both questions";
+  }
+  // A good answer with a zone that means nothing: kept, and the zone is named.
+  std::ofstream(path, std::ios::trunc) << R"({"status": "NON_PERSONALIZED", "zone": 7})";
+  ads::ResetPlatform();
+  LogCapture log;
+  EXPECT_FALSE(ads::Platform().Consent().ShouldShowConsentDialog());
+  EXPECT_TRUE(log.ContainsPrefix("Consent file " + path + " has the member zone 7, not a zone"));
+  // Kept from the first read: the file is not read again for each question.
+  std::ofstream(path, std::ios::trunc) << R"({"status": "PERSONALIZED"})";
+  EXPECT_EQ(ads::Platform().Consent().Status(), ads::ConsentStatus::NonPersonalized);
 }
 
 TEST_F(AdManagerTest, ASecondAdManagerDestroysItselfAndTheFirstKeepsWorking) {
