@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
@@ -26,13 +28,30 @@ LoadingScreen* LoadingScreen::Instance() { return _instance.Get(); }
 LoadingScreen::HintsData LoadingScreen::ParseHints(const std::string& text) {
   HintsData d;
   if (text.empty()) return d;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object()) {
-    Log::Warning("Loading hints statistic is not a JSON object; starting it afresh");
+  std::string why;
+  auto j = JsonText::Parse(text, &why);
+  if (!j || !j->is_object()) {
+    Log::Warning("Loading hints statistic " + (j ? std::string("is not a JSON object") : why) + "; starting it afresh");
     return d;
   }
-  if (auto it = j.find("totalLoadingTime"); it != j.end() && it->is_number()) d.totalLoadingTime = it->get<double>();
-  if (auto it = j.find("hintsShown"); it != j.end() && it->is_number_integer()) d.hintsShown = it->get<int>();
+  auto refuse = [](const char* member, const nlohmann::json& v, const char* wanted) {
+    Log::Warning(std::string("Loading hints statistic: member ") + member + " holds " + JsonText::Shown(v) + ", not " +
+                 wanted + "; it starts from 0");
+  };
+  // Both are counts of what happened, so neither can be below 0.
+  if (auto it = j->find("totalLoadingTime"); it != j->end()) {
+    float f = 0;
+    if (it->is_number() && JsonText::ToFloat(*it, f) && f >= 0)
+      d.totalLoadingTime = it->get<double>();
+    else
+      refuse("totalLoadingTime", *it, "seconds from 0");
+  }
+  if (auto it = j->find("hintsShown"); it != j->end()) {
+    if (!(it->is_number_integer() && JsonText::ToInt(*it, d.hintsShown) && d.hintsShown >= 0)) {
+      d.hintsShown = 0;
+      refuse("hintsShown", *it, "a whole number from 0");
+    }
+  }
   return d;
 }
 
@@ -75,8 +94,9 @@ void LoadingScreen::LoadScene(const std::string& sceneName) { StartRoutine(Start
 Routine LoadingScreen::StartLoad(std::string sceneName) {
   Log::Info("LoadingScreen, loading " + sceneName);
   const int count = static_cast<int>(hints.size());
+  // In order until each was seen, then at random; never outside the list.
   int h = hintsData.hintsShown;
-  if (hintsData.hintsShown >= count) h = count > 0 ? Random::Range(0, count) : 0;
+  if (h < 0 || h >= count) h = count > 0 ? Random::Range(0, count) : 0;
   bool holdHint = true;
   if (hintsData.totalLoadingTime == 0 ||
       (hintsData.hintsShown >= count && hintsData.totalLoadingTime > mandatoryHintTime))
@@ -104,7 +124,7 @@ Routine LoadingScreen::StartLoad(std::string sceneName) {
   --loads_;
   Log::Info("Loading finished");
   if (canvas) canvas->SetActive(false);
-  hintsData.hintsShown += 1;
+  hintsData.hintsShown = AddSaturating(hintsData.hintsShown, 1);
   hintsData.totalLoadingTime += elapsed;
 }
 

@@ -126,5 +126,37 @@ TEST_F(LoadingScreenTest, StatisticIsStoredInOrderAndReadBackAndADuplicateStands
   EXPECT_EQ(LoadingScreen::Instance(), nullptr);
 }
 
+// A damaged statistic starts the member afresh with a warning naming it; every load still shows
+// a hint of the list, and the count stops at the int maximum.
+TEST_F(LoadingScreenTest, DamagedHintCountsAreRefusedByNameAndTheHintStaysInTheList) {
+  struct Case {
+    std::string stored;
+    int hintsShown;
+    const char* warned;  // the member named, or empty
+  } cases[] = {
+      {R"({"totalLoadingTime":1,"hintsShown":-3})", 0, "member hintsShown holds -3"},
+      {R"({"totalLoadingTime":1,"hintsShown":4294967293})", 0, "member hintsShown holds 4294967293"},
+      {R"({"totalLoadingTime":1,"hintsShown":2.5})", 0, "member hintsShown holds 2.5"},
+      {R"({"totalLoadingTime":-4,"hintsShown":1})", 1, "member totalLoadingTime holds -4"},
+      {R"({"totalLoadingTime":1,"hintsShown":2147483647})", 2147483647, ""},
+      {std::string(70, '[') + std::string(70, ']'), 0, "nested deeper than 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Prefs::SetString(LoadingScreen::prefs, c.stored);
+    LogCapture log;
+    LoadingScreen* l = Make();
+    EXPECT_EQ(l->hintsData.hintsShown, c.hintsShown);
+    bool warned = false;
+    for (auto& line : log.Lines()) warned |= line.level == LogLevel::Warning && line.text.find(c.warned) != std::string::npos;
+    EXPECT_EQ(warned, *c.warned != '\0') << testing::PrintToString(log.Texts());
+    Shown s = Load(l, "NavTestB");
+    EXPECT_GE(s.hint, 0) << "a hint of the list is shown";
+    EXPECT_EQ(l->hintsData.hintsShown, c.hintsShown == 2147483647 ? 2147483647 : c.hintsShown + 1);
+    Destroy(l->gameObject());
+    Step();
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
