@@ -1,7 +1,6 @@
 #include "game/profile/Achievements.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Prefs.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
@@ -246,12 +246,12 @@ void Achievements::Collected(const std::string&, int amount) {
   if (before < 100 && after >= 100) Activate("Hundred stacked");
   if (before < 1000 && after >= 1000) Activate("Millenial");
   if (before < 10000 && after >= 10000) Activate("10K");
-  totalCollected = static_cast<int>(std::min<long long>(after, INT32_MAX));
+  totalCollected = AddSaturating(before, amount);
   Log::Info(LogText() << "Collected; total: " << totalCollected);
 }
 
 void Achievements::LevelPlayed() {
-  totalPlays += 1;
+  totalPlays = AddSaturating(totalPlays, 1);
   if (totalPlays >= 100) Activate("Dedication");
   if (totalPlays >= 250) Activate("Real dedication");
   if (totalPlays >= 1000) Activate("Fanatical");

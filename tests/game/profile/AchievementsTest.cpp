@@ -199,6 +199,22 @@ TEST_F(AchievementsTest, CountersAreStoredAsJsonAndReadBack) {
   EXPECT_EQ(b->totalCollected, 0);
 }
 
+TEST_F(AchievementsTest, CountersAtTheIntMaximumStayThereAndAreStoredSo) {
+  Prefs::SetString("achievements", R"({"totalCollected":2147483640,"totalPlays":2147483647,"totalStars":0})");
+  Achievements* a = Attach();
+  EventDispatcher::EmitTilesCollected("gem-red", 9);
+  EventDispatcher::EmitLoseLife(1);
+  EventDispatcher::EmitLevelFinished(1, 10, 1);
+  EXPECT_EQ(a->totalCollected, 2147483647);
+  EXPECT_EQ(a->totalPlays, 2147483647);
+  EXPECT_TRUE(Achieved(a, "Fanatical"));
+  Destroy(a->gameObject());
+  Step();
+  auto stored = nlohmann::json::parse(Prefs::GetString("achievements"));
+  EXPECT_EQ(stored["totalCollected"], 2147483647);
+  EXPECT_EQ(stored["totalPlays"], 2147483647);
+}
+
 TEST_F(AchievementsTest, NotificationFadesInStaysAndGoes) {
   AchievementNotification n;
   struct Case {
