@@ -182,7 +182,7 @@ LevelStone* LevelSet::StoneFor(int globalIndex) const {
 void LevelSet::GotoNextPlayableLevel() {
   int focus = 0;
   if (PlayerData* pd = PlayerData::Instance())
-    while (pd->LevelDataFor(focus)->bestCoins > 0) ++focus;
+    for (const PlayerData::LevelData* r; (r = pd->LevelDataFor(focus)) && r->bestCoins > 0;) ++focus;
   Log::Info("Level to focus on: " + std::to_string(focus));
   int k = 0;
   const int n = static_cast<int>(chapters.size());
@@ -232,7 +232,10 @@ void LevelSet::UpdateLevelStones() {
     s->SetIndex(global);
     s->Selected.Subscribe(this, &LevelSet::LevelSelected);
     bool available = i == 0;
-    if (i > 0 && pd) available = pd->LevelDataFor(global - 1)->bestCoins > 0;
+    if (i > 0 && pd) {
+      const PlayerData::LevelData* before = pd->LevelDataFor(global - 1);
+      available = before && before->bestCoins > 0;
+    }
     s->SetAvailable(available);
     if (available) lastAvailable = static_cast<int>(i);
     // One marker at a time, also after paging back to a chapter.

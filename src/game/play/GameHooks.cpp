@@ -33,6 +33,8 @@ GameHooks::LevelRecord GameHooks::RecordFor(int levelIndex) {
   return r;
 }
 
+int GameHooks::LevelCount() { return PlayerData::LevelCount(); }
+
 void GameHooks::SeenDialog(int levelIndex) {
   if (PlayerData* pd = PlayerData::Instance()) pd->SeenDialog(levelIndex);
 }

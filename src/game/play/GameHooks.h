@@ -29,6 +29,8 @@ class GameHooks {
     int winCount = 0;
   };
   static LevelRecord RecordFor(int levelIndex);
+  // The profile's bound on level indices: how many levels the chapters hold.
+  static int LevelCount();
   static void SeenDialog(int levelIndex);
   static bool UsePowerup(const std::string& key);
 

@@ -20,7 +20,6 @@
 #include "game/play/EventDispatcher.h"
 #include "game/playfield/PlayfieldAudio.h"
 #include "game/play/GameHooks.h"
-#include "game/play/LevelHandOff.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/Bomb.h"
 #include "game/playfield/ClickHandler.h"
@@ -125,7 +124,7 @@ bool GameManager::AcceptLevel(const Level& l, std::string* why) {
     return false;
   };
   if (l.fieldSize.x <= 0 || l.fieldSize.y <= 0 || l.enabledTiles.empty()) return refuse("has no field or no enabled tiles");
-  const int count = LevelHandOff::LevelCount();
+  const int count = GameHooks::LevelCount();
   if (l.index < 0 || l.index >= count)
     return refuse("has the index " + std::to_string(l.index) + ", outside the chapters' levels (0 to " +
                   std::to_string(count - 1) + ")");

@@ -194,7 +194,7 @@ void Achievements::Load() {
   bool allPassed = false;
   for (int i = 0; i <= kChapterOneLast; ++i) {
     const PlayerData::LevelData* l = pd->LevelDataFor(i);
-    allPassed = l->bestCoins > 0;
+    allPassed = l && l->bestCoins > 0;
     if (!allPassed) break;
   }
   if (allPassed) Activate("Big step");

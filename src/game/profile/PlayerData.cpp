@@ -57,6 +57,7 @@ void PlayerData::Awake() {
     return;
   }
   saveFilePath = Files::DataDir() + "/" + saveFileName;
+  levelCount_ = LevelHandOff::LevelCount();
   Log::Info("Loading player data");
   data.deviceId = deviceIdSource();
   Load();
@@ -216,6 +217,10 @@ uint32_t Crc(const char* p, size_t n) {
 }
 }  // namespace
 
+size_t PlayerData::MaxSaveFileBytes() {
+  return maxSaveFileBytes + static_cast<size_t>(std::max(0, LevelCount())) * kLevelBytes;
+}
+
 std::string PlayerData::Encode(const Data& d) {
   Writer p;
   p.I32(d.age);
@@ -294,7 +299,7 @@ void PlayerData::Load() {
   data.levels.clear();
   if (!Files::Exists(saveFilePath)) return;
   std::string reason;
-  if (auto bytes = Files::ReadAll(saveFilePath, maxSaveFileBytes, &reason)) {
+  if (auto bytes = Files::ReadAll(saveFilePath, MaxSaveFileBytes(), &reason)) {
     Data loaded;
     if (Decode(*bytes, loaded, &reason)) {
       data = std::move(loaded);
@@ -308,7 +313,7 @@ void PlayerData::Load() {
   std::string aside = moved ? *moved : Files::FreeAsideName(saveFilePath, ".damaged");
   bool kept = moved.has_value();
   if (!kept) {
-    auto bytes = Files::ReadAll(saveFilePath, maxSaveFileBytes, nullptr);
+    auto bytes = Files::ReadAll(saveFilePath, MaxSaveFileBytes(), nullptr);
     kept = bytes && Files::WriteAtomic(aside, *bytes);
   }
   if (kept) {
@@ -331,8 +336,14 @@ void PlayerData::Save() {
     saveHeld_ = true;
     return;
   }
-  if (!Files::WriteAtomic(saveFilePath, Encode(data)))
-    Log::Warning("The profile could not be saved; the previous save file is kept");
+  const std::string bytes = Encode(data);
+  // A file the next start would refuse would cost the player every result in it.
+  if (bytes.size() > MaxSaveFileBytes()) {
+    Log::Warning("The profile has grown to " + std::to_string(bytes.size()) + " bytes, more than a save file may hold (" +
+                 std::to_string(MaxSaveFileBytes()) + "); the previous save file is kept");
+    return;
+  }
+  if (!Files::WriteAtomic(saveFilePath, bytes)) Log::Warning("The profile could not be saved; the previous save file is kept");
 }
 
 PlayerData::DurableStep::DurableStep(PlayerData* pd) : pd_(pd) {
@@ -350,7 +361,8 @@ PlayerData::DurableStep::~DurableStep() {
 }
 
 void PlayerData::CreateLevelDataIfNeeded(int index) {
-  if (index < 0) return;
+  // Records exist for the chapters' levels only: an index read from damaged data makes none.
+  if (!HoldsLevel(index)) return;
   while (static_cast<long long>(data.levels.size()) <= index) {
     LevelData l;
     l.index = static_cast<int>(data.levels.size());
@@ -558,8 +570,8 @@ void PlayerData::ApplyReward(const std::string& key, const Powerup& item) {
 }
 
 bool PlayerData::SkippableLevel(int index) {
-  const int count = LevelHandOff::LevelCount();
-  if (index >= 0 && index < count) return true;
+  if (HoldsLevel(index)) return true;
+  const int count = LevelCount();
   Log::Warning("No level " + std::to_string(index) + " to skip: \"currentlevelindex\" is outside the chapters' levels (0 to " +
                std::to_string(count - 1) + ")");
   return false;
@@ -595,9 +607,20 @@ int PlayerData::CurrentTime() {
   return static_cast<int>(std::clamp(std::trunc(secs), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+int PlayerData::LevelCount() {
+  const PlayerData* pd = Instance();
+  return pd && pd->levelCount_ >= 0 ? pd->levelCount_ : LevelHandOff::LevelCount();
+}
+
+bool PlayerData::HoldsLevel(int index) { return index >= 0 && index < LevelCount(); }
+
 PlayerData::LevelData* PlayerData::LevelDataFor(int index) {
   if (index < 0) return nullptr;
-  CreateLevelDataIfNeeded(index);
+  // A record kept from an earlier run is read as it is; only a new one has to be a level.
+  if (static_cast<size_t>(index) >= data.levels.size()) {
+    if (!HoldsLevel(index)) return nullptr;
+    CreateLevelDataIfNeeded(index);
+  }
   return &data.levels[static_cast<size_t>(index)];
 }
 
@@ -634,9 +657,12 @@ void PlayerData::LevelStarted(int index) {
 void PlayerData::StoreCoins(int index, int coins, int stars) {
   Log::Info("PlayerData StoreCoins: levelindex: " + std::to_string(index) + " levelcoins: " + std::to_string(coins) +
             " levelstars: " + std::to_string(stars));
-  if (index < 0) return;
-  if (data.lifes >= 0) SetLifes(AddSaturating(data.lifes, 1));
   LevelData* l = LevelDataFor(index);
+  if (!l) {
+    if (index >= 0) Log::Warning("No level " + std::to_string(index) + " in the chapters: its result is not kept");
+    return;
+  }
+  if (data.lifes >= 0) SetLifes(AddSaturating(data.lifes, 1));
   lastStored_ = {index, l->bestCoins, Time::frameCount};
   l->winCount = AddSaturating(l->winCount, 1);
   long long t = static_cast<long long>(CurrentTime()) - l->lastStartedTime;
@@ -654,8 +680,8 @@ void PlayerData::StoreCoins(int index, int coins, int stars) {
 }
 
 void PlayerData::LoseLife(int index) {
-  if (index < 0) return;
   LevelData* l = LevelDataFor(index);
+  if (!l) return;
   l->failedCount = AddSaturating(l->failedCount, 1);
   // A level never started has no start time to count from.
   long long t = static_cast<long long>(CurrentTime()) - l->lastStartedTime;

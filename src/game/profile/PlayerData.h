@@ -54,8 +54,12 @@ class PlayerData : public Component {
   static inline int recoverLifeTimeSec = 3600;
   static constexpr const char* prefsRewardKey = "reward_requested";
   static constexpr const char* saveFileName = "playerdata.bin";
-  // A profile of every level and item is a few kilobytes; a larger file is refused unread.
+  // The items, the device id and the header take a few hundred bytes: this leaves them room
+  // to spare beside one record per level of the chapters.
   static constexpr size_t maxSaveFileBytes = 1 << 20;
+  // The largest save file read (and written): room for the rest and a record per level of the
+  // chapters. A larger file is refused unread; a profile that would need one is not saved.
+  static size_t MaxSaveFileBytes();
   static constexpr int defaultStatsPort = 64032;
 
   // The wall clock behind CurrentTime; tests replace it so that nothing sleeps.
@@ -120,7 +124,12 @@ class PlayerData : public Component {
 
   // Level results.
   static int CurrentTime();
-  // Null for a negative index; otherwise creates the records up to it.
+  // How many levels the chapters hold (read once by the instance): records are made for
+  // 0 to LevelCount() - 1 only, and every index read from data is held to it.
+  static int LevelCount();
+  static bool HoldsLevel(int index);
+  // The record, made with those before it when needed; null for an index outside the
+  // chapters' levels that has no record yet.
   LevelData* LevelDataFor(int index);
   int CurrentLevel() const;
   int TotalStars() const;
@@ -186,6 +195,7 @@ class PlayerData : public Component {
   bool duplicate_ = false;
   bool saveBlocked_ = false;  // a damaged file could not be set aside
   bool rewardSubscribed_ = false;
+  int levelCount_ = -1;
 
   int durableDepth_ = 0;
   bool saveHeld_ = false;

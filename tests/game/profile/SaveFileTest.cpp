@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/Files.h"
+#include "game/play/EventDispatcher.h"
 #include "game/profile/ProfileFixture.h"
 
 namespace velmora::test {
@@ -147,17 +148,36 @@ TEST_F(ProfileTest, ASecondDamagedFileKeepsTheFirstCopy) {
 }
 
 TEST_F(ProfileTest, OversizedSaveFileIsRefusedUnreadAndSetAside) {
+  const size_t limit = PlayerData::MaxSaveFileBytes();
+  EXPECT_EQ(limit, PlayerData::maxSaveFileBytes + static_cast<size_t>(PlayerData::LevelCount()) * 31);
   PlayerData::Data big;
-  big.levels.resize(PlayerData::maxSaveFileBytes / 31 + 10);
+  big.levels.resize(limit / 31 + 10);
   const std::string bytes = PlayerData::Encode(big);
-  ASSERT_GT(bytes.size(), PlayerData::maxSaveFileBytes);
+  ASSERT_GT(bytes.size(), limit);
   ASSERT_TRUE(Files::WriteAtomic(SavePath(), bytes));
   LogCapture log;
   PlayerData* pd = MakeProfile();
   EXPECT_TRUE(pd->data.levels.empty());
-  EXPECT_TRUE(log.ContainsPrefix("Save file " + SavePath() + " cannot be loaded (it is larger than 1048576 bytes)"))
+  EXPECT_TRUE(log.ContainsPrefix("Save file " + SavePath() + " cannot be loaded (it is larger than " +
+                                 std::to_string(limit) + " bytes)"))
       << testing::PrintToString(log.Texts());
   EXPECT_EQ(Files::ReadAll(SavePath() + ".damaged"), bytes);
+}
+
+// What the game writes it can read back: a profile too large for the next start is not
+// written over the last good file.
+TEST_F(ProfileTest, AProfileTooLargeToLoadIsNotSavedAndTheFileBeforeItStays) {
+  PlayerData* pd = MakeProfile();
+  for (int i = 0; i < PlayerData::LevelCount(); ++i) pd->LevelDataFor(i)->bestCoins = 7;
+  pd->SetCoins(5);
+  const auto full = Files::ReadAll(SavePath());
+  ASSERT_TRUE(full);
+  EXPECT_LE(full->size(), PlayerData::MaxSaveFileBytes()) << "every level's record fits";
+  pd->data.deviceId.assign(PlayerData::MaxSaveFileBytes(), 'x');
+  LogCapture log;
+  pd->SetCoins(6);
+  EXPECT_TRUE(log.ContainsPrefix("The profile has grown to ")) << testing::PrintToString(log.Texts());
+  EXPECT_EQ(Files::ReadAll(SavePath()), full);
 }
 
 TEST_F(ProfileTest, DecodeRejectsCountsLongerThanTheFile) {
@@ -231,6 +251,30 @@ TEST_F(ProfileTest, LevelRecordsAreCreatedUpToTheIndexOnly) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(pd->data.levels[i].index, i);
   pd->LevelDataFor(2);
   EXPECT_EQ(pd->data.levels.size(), 5u);
+}
+
+// An index read from damaged data (a hand-off, a preference, an event) never makes records
+// past the levels the chapters hold, whoever asks.
+TEST_F(ProfileTest, NoRecordIsMadeForAnIndexOutsideTheChapters) {
+  PlayerData* pd = MakeProfile();
+  const int count = PlayerData::LevelCount();
+  ASSERT_EQ(count, 84);
+  for (int index : {count, count + 1, 40000, 2000000000, INT32_MAX, -2}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(pd->LevelDataFor(index), nullptr);
+    pd->LevelStarted(index);
+    EventDispatcher::EmitLevelFinished(index, 100, 3);
+    EventDispatcher::EmitLoseLife(index);
+    pd->SeenTutorial(index);
+    pd->SeenDialog(index);
+    pd->currentLevelIndex = index;
+    pd->ReceivedDiamonds(1);
+    EXPECT_TRUE(pd->data.levels.empty());
+  }
+  ASSERT_NE(pd->LevelDataFor(count - 1), nullptr);
+  EXPECT_EQ(static_cast<int>(pd->data.levels.size()), count);
+  EXPECT_EQ(pd->LevelDataFor(count), nullptr);
+  EXPECT_EQ(static_cast<int>(pd->data.levels.size()), count);
 }
 
 TEST_F(ProfileTest, ResetLeavesAFreshProfileAndAnEmptyStore) {

@@ -163,6 +163,20 @@ TEST_F(ShopItemsTest, SkippingALevelIsOfferedOnlyBeforeItIsPassedAndMarksItPasse
   EXPECT_FALSE(skip->BuyEnabled());
 }
 
+TEST_F(ShopItemsTest, ASkipForALevelOutsideTheChaptersIsNotOfferedAndMakesNoRecord) {
+  pd->SetDiamonds(50);
+  for (int index : {-3, PlayerData::LevelCount(), 2000000000}) {
+    SCOPED_TRACE(index);
+    Prefs::SetInt("currentlevelindex", index);
+    PowerupBuyable* skip = Row("Dialogs/Powerups", "powerup_skip_level");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_FALSE(skip->BuyEnabled());
+    skip->BuyNow();
+    EXPECT_EQ(pd->diamonds(), 50) << "refused before the payment";
+    EXPECT_TRUE(pd->data.levels.empty());
+  }
+}
+
 TEST_F(ShopItemsTest, ARowWithoutAnItemWarnsAndBuysNothing) {
   PowerupBuyable* luck = Row("Dialogs/Powerups", "powerup_luck");
   luck->powerup = nullptr;
