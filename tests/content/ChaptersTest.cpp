@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -5,8 +9,11 @@
 
 #include "engine/Assets.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "game/ads/HouseAds.h"
 #include "game/play/LevelHandOff.h"
+#include "game/profile/PlayerData.h"
 #include "support/EngineFixture.h"
 
 namespace velmora::test {
@@ -139,6 +146,114 @@ TEST_F(Chapters, BehavioursComeOneAtATimeWithAStoryPageAndEachReturns) {
       {"MeteorShower", 2}, {"fairy dust", 2}, {"storm", 2}, {"MoveCount", 3},
   };
   for (const auto& [b, n] : least) EXPECT_GE(uses[b], n) << b;
+}
+
+// The shipped assets with one chapter asset more, written by the test.
+class ExtraChapter : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path real = Assets::Root();
+    root_ = fs::path(DataDir()) / "assets";
+    fs::create_directories(root_ / "Chapters");
+    for (auto& e : fs::directory_iterator(real))
+      if (e.path().filename() != "Chapters") fs::create_directory_symlink(e.path(), root_ / e.path().filename());
+    for (auto& e : fs::directory_iterator(real / "Chapters")) fs::create_symlink(e.path(), root_ / "Chapters" / e.path().filename());
+    Assets::SetRoot(root_.string());
+  }
+  void TearDown() override {
+    Assets::Reset();
+    EngineTest::TearDown();
+  }
+  void Write(const std::string& text) { std::ofstream(root_ / "Chapters" / "ChapterFour.json") << text; }
+  // A chapter of two of chapter one's levels, from the given first index.
+  static std::string At(const std::string& start) {
+    return R"({"name": "Chapter Four", "startIndex": )" + start + R"(, "levels": ["Levels/Level00", "Levels/Level01"]})";
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(ExtraChapter, AChapterThatLeavesAGapOrOverlapsIsLeftOutWithAWarning) {
+  struct Case {
+    std::string start, warned;
+    int levels;
+  } cases[] = {
+      {"84", "", 86},
+      {"40000", "Chapters/ChapterFour starts at level 40000 where 84 was expected; it is left out", 84},
+      {"2147483600", "Chapters/ChapterFour starts at level 2147483600 where 84 was expected; it is left out", 84},
+      {"85", "Chapters/ChapterFour starts at level 85 where 84 was expected; it is left out", 84},
+      {"83", "Chapters/ChapterFour starts at level 83 where 84 was expected; it is left out", 84},
+      {"20", "Chapters/ChapterFour starts at level 20 where 28 was expected; it is left out", 84},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Write(At(c.start));
+    LogCapture log;
+    const auto chapters = LevelHandOff::Chapters();
+    EXPECT_EQ(chapters.size(), c.levels == 86 ? 4u : 3u);
+    int from = 0;
+    for (const auto& ch : chapters) {
+      EXPECT_EQ(ch.startIndex, from) << ch.path;
+      from += static_cast<int>(ch.levels.size());
+    }
+    EXPECT_EQ(from, c.levels);
+    if (c.warned.empty()) {
+      EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Texts());
+    } else {
+      ASSERT_EQ(log.Lines().size(), 1u) << testing::PrintToString(log.Texts());
+      EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+      EXPECT_EQ(log.Lines()[0].text, c.warned);
+    }
+    EXPECT_EQ(LevelHandOff::LevelCount(), c.levels);
+  }
+}
+
+// The whole start over a chapter far past the others: the profile stays a few kilobytes and
+// loads again on the next start.
+TEST_F(ExtraChapter, AChapterFarPastTheOthersLeavesTheProfileLoadable) {
+  Write(At("40000"));
+  GameObject* holder = Assets::Instantiate("PlayerData");
+  ASSERT_TRUE(holder);
+  PlayerData* pd = holder->GetComponent<PlayerData>();
+  Step();
+  LevelHandOff::StartLevel(40000);
+  EXPECT_EQ(pd->LevelDataFor(40000), nullptr);
+  pd->LevelDataFor(0)->bestCoins = 9;
+  pd->SetCoins(1);
+  EXPECT_EQ(pd->data.levels.size(), 1u);
+  Destroy(holder);
+  Step();
+  LogCapture log;
+  pd = Assets::Instantiate("PlayerData")->GetComponent<PlayerData>();
+  ASSERT_EQ(pd->data.levels.size(), 1u) << testing::PrintToString(log.Texts());
+  EXPECT_EQ(pd->data.levels[0].bestCoins, 9);
+}
+
+TEST_F(ExtraChapter, AMemberOfTheWrongTypeRefusesTheChapterAndTheHouseCardsStillCome) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"name": 3, "startIndex": 84, "levels": ["Levels/Level00"]})", "Chapters/ChapterFour: name holds 3, not a text"},
+      {R"({"tab": [], "startIndex": 84, "levels": ["Levels/Level00"]})", "Chapters/ChapterFour: tab holds [], not a text"},
+      {R"({"background": {}, "startIndex": 84, "levels": ["Levels/Level00"]})",
+       "Chapters/ChapterFour: background holds {}, not a text"},
+      {R"({"name": "Four", "startIndex": "84", "levels": ["Levels/Level00"]})",
+       "Chapters/ChapterFour: startIndex holds \"84\", not a whole number from 0"},
+      {R"({"name": "Four", "startIndex": 84, "starsRequired": "many", "levels": ["Levels/Level00"]})",
+       "Chapters/ChapterFour: starsRequired holds \"many\", not a whole number from 0"},
+  };
+  GameObject* ads = GameObject::Create("Ads");
+  HouseAds* house = ads->AddComponent<HouseAds>();
+  for (const auto& [text, warned] : cases) {
+    SCOPED_TRACE(text);
+    Write(text);
+    LogCapture log;
+    std::vector<std::string> titles;
+    for (const auto& card : house->Cards()) titles.push_back(card.title);
+    EXPECT_TRUE(log.Contains(warned)) << testing::PrintToString(log.Texts());
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Chapter Two is waiting"), 1) << testing::PrintToString(titles);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Chapter Three is waiting"), 1);
+    EXPECT_EQ(std::count_if(titles.begin(), titles.end(), [](const std::string& t) { return t.ends_with(" is waiting"); }), 2);
+  }
 }
 
 }  // namespace

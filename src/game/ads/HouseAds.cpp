@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Assets.h"
 #include "engine/Prefs.h"
+#include "game/play/LevelHandOff.h"
 #include "game/profile/Achievements.h"
 #include "game/profile/PlayerData.h"
 
@@ -35,13 +35,11 @@ std::vector<ads::HouseCard> HouseAds::Cards() const {
   std::vector<ads::HouseCard> cards;
   const PlayerData* pd = PlayerData::Instance();
   const int stars = pd ? pd->TotalStars() : 0;
-  for (auto& [path, j] : Assets::LoadAllJson("Chapters")) {
-    if (!j.is_object()) continue;
-    const int start = j.value("startIndex", 0);
+  for (const LevelHandOff::Chapter& c : LevelHandOff::Chapters()) {
+    const int start = c.startIndex;
     if (start <= 0 || Prefs::GetInt("Chapter" + std::to_string(start) + "-locked", 1) == 0) continue;
-    const std::string name = j.value("name", std::string("The next chapter"));
-    const int missing = std::max(0, j.value("starsRequired", 0) - stars);
-    cards.push_back({name + " is waiting",
+    const int missing = std::max(0, c.starsRequired - stars);
+    cards.push_back({c.name + " is waiting",
                      missing > 0 ? "Collect " + std::to_string(missing) + " more stars to open it, or open it with diamonds."
                                  : "You have the stars: open it on the map.",
                      "lock"});

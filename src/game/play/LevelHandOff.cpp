@@ -20,14 +20,17 @@ bool LevelHandOff::ChapterFromJson(const std::string& path, const nlohmann::json
   if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) return refuse("No level list in " + path);
   Chapter c;
   c.path = path;
-  c.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : path;
+  c.name = path;
   if (j.contains("startIndex") && !(JsonText::ToInt(j["startIndex"], c.startIndex) && c.startIndex >= 0))
     return refuse(path + ": startIndex holds " + JsonText::Shown(j["startIndex"]) + ", not a whole number from 0");
   for (auto [key, field] : {std::pair{"starsRequired", &c.starsRequired}, std::pair{"unlockCost", &c.unlockCost}})
     if (j.contains(key) && !(JsonText::ToInt(j[key], *field) && *field >= 0))
       return refuse(path + ": " + key + " holds " + JsonText::Shown(j[key]) + ", not a whole number from 0");
-  for (auto [key, field] : {std::pair{"background", &c.background}, std::pair{"tab", &c.tab}})
-    if (j.contains(key) && j[key].is_string()) *field = j[key].get<std::string>();
+  for (auto [key, field] : {std::pair{"name", &c.name}, std::pair{"background", &c.background}, std::pair{"tab", &c.tab}}) {
+    if (!j.contains(key)) continue;
+    if (!j[key].is_string()) return refuse(path + ": " + key + " holds " + JsonText::Shown(j[key]) + ", not a text");
+    *field = j[key].get<std::string>();
+  }
   // An entry left out would move every later level to another index.
   for (auto& v : j["levels"]) {
     if (!v.is_string())
@@ -56,13 +59,19 @@ std::vector<LevelHandOff::Chapter> LevelHandOff::Chapters() {
       Log::Warning(why);
   }
   std::stable_sort(out.begin(), out.end(), [](const Chapter& a, const Chapter& b) { return a.startIndex < b.startIndex; });
+  // Each level index belongs to one chapter and none is skipped: the profile keeps a record
+  // for every index up to the last level, so a chapter far past the others would make
+  // records for the whole gap.
   int next = 0;
-  for (const Chapter& c : out) {
-    if (c.startIndex != next)
-      Log::Warning(c.path + " starts at level " + std::to_string(c.startIndex) + " where " + std::to_string(next) +
-                   " was expected");
-    next = c.startIndex + static_cast<int>(c.levels.size());
-  }
+  std::erase_if(out, [&](const Chapter& c) {
+    if (c.startIndex == next) {
+      next = c.startIndex + static_cast<int>(c.levels.size());
+      return false;
+    }
+    Log::Warning(c.path + " starts at level " + std::to_string(c.startIndex) + " where " + std::to_string(next) +
+                 " was expected; it is left out");
+    return true;
+  });
   return out;
 }
 

@@ -29,11 +29,12 @@ class LevelHandOff {
   };
 
   // A chapter asset's fields: false with the reason when it has no level list, a "startIndex"
-  // that is not a whole number from 0, an entry that is not a level path, or levels that run
-  // past the last int index.
+  // that is not a whole number from 0, a name or picture that is not a text, an entry that is
+  // not a level path, or levels that run past the last int index.
   static bool ChapterFromJson(const std::string& path, const nlohmann::json& j, Chapter& out, std::string* why);
-  // Every readable chapter asset, ordered by first global index. A chapter that overlaps the
-  // one before it or leaves a gap is logged; its levels keep the indices it names.
+  // Every readable chapter asset, ordered by first global index, each starting where the one
+  // before it ends. A chapter that overlaps the one before it or leaves a gap is left out with
+  // a warning.
   static std::vector<Chapter> Chapters();
   // How many global level indices the chapters hold: 0 to the end of the furthest chapter.
   // Read from the assets on each call.
