@@ -12,6 +12,7 @@ from .feedback import make_feedback
 from .hud import make_hud
 from .icons import make_icons
 from .map import make_map
+from .marks import make_marks
 from .music import make_music
 from .overlay import make_overlay
 from .scenery import make_scenery
@@ -29,6 +30,7 @@ FAMILIES = {
     "music": make_music,
     "behaviours": make_behaviours,
     "feedback": make_feedback,
+    "marks": make_marks,
     # Drawn from the tiles, so after them.
     "icons": make_icons,
 }

@@ -141,6 +141,7 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
   s->coinsText->shadow = true;
   s->diamondSprite = WorldSprite("Diamond", g, "diamond", {0.78f, 0.72f, -0.03f}, {0.5f, 0.5f}, 7);
   s->lockMark = WorldSprite("Lock", g, "lock", {0.62f, -0.5f, -0.03f}, {0.62f, 0.62f}, 7)->gameObject();
+  s->kindMark = WorldSprite("KindMark", g, "mark-behaviour", {-0.8f, 0.62f, -0.03f}, {0.76f, 0.76f}, 7);
 
   GameObject* fx = GameObject::Create("SelectionEffect", g);
   fx->transform().SetLocalPosition({0, 0, -0.1f});

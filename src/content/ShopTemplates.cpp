@@ -18,6 +18,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/dialogs/DialogZoom.h"
 #include "game/dialogs/NoLifeDialog.h"
+#include "game/navigation/LevelBriefPanel.h"
 #include "game/navigation/UnlockChapter.h"
 #include "game/profile/ExtraTime.h"
 #include "game/profile/LifeRecharge.h"
@@ -49,7 +50,7 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   Text* description = AddText(desc, "", 26);
   description->alignment = TextAnchor::MiddleLeft;
   // What the player holds, over the foot of the icon.
-  GameObject* counter = Element("Counter", icon->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, -h * 0.1f}, {h * 0.95f, h * 0.32f});
+  GameObject* counter = Element("Counter", icon->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, -h * 0.14f}, {h * 0.95f, h * 0.4f});
   Text* counterText = AddText(counter, "", 24, kTitle);
   counterText->wrap = false;
 
@@ -125,16 +126,54 @@ GameObject* BuildShop() {
 
 // ---- powerup dialog ----
 
+// What the level asks and what it is: goal tiles with their counts, the clock, the best result,
+// and a line for a behaviour of its own.
+void BuildBrief(GameObject* panel, LevelBriefPanel* brief) {
+  const Color caption{0.75f, 0.8f, 1, 1};
+  auto Caption = [&](const char* name, const char* text, float x) {
+    GameObject* c = Element(name, panel, {0.5f, 0.5f}, {0, 0.5f}, {x, 210}, {220, 30});
+    AddText(c, text, 24, caption)->alignment = TextAnchor::MiddleLeft;
+  };
+  auto Left = [&](const std::string& name, const std::string& text, int fontSize, Vec2 pos, Vec2 box) {
+    Text* t = AddText(Element(name, panel, {0.5f, 0.5f}, {0, 0.5f}, pos, box), text, fontSize);
+    t->alignment = TextAnchor::MiddleLeft;
+    t->wrap = false;
+    return t;
+  };
+  Caption("GoalCaption", "Collect", -530);
+  for (int i = 0; i < LevelBriefPanel::maxGoals; ++i) {
+    const float x = -498 + 165.0f * static_cast<float>(i);
+    const auto n = static_cast<size_t>(i);
+    brief->goalIcons[n] = Picture("Goal" + std::to_string(i), panel, nullptr, {0.5f, 0.5f}, {x, 152}, {64, 64});
+    brief->goalCounts[n] = Left("GoalCount" + std::to_string(i), "", 36, {x + 38, 152}, {96, 56});
+  }
+  Caption("ClockCaption", "Time", -20);
+  brief->clockIcon = Picture("ClockIcon", panel, "hourglass-0", {0.5f, 0.5f}, {6, 152}, {52, 56});
+  brief->clockText = Left("ClockText", "", 32, {40, 152}, {230, 56});
+  Caption("BestCaption", "Best", 300);
+  for (int i = 0; i < 3; ++i)
+    brief->bestStars[static_cast<size_t>(i)] =
+        Picture("BestStar" + std::to_string(i), panel, "star-empty", {0.5f, 0.5f}, {324 + 46.0f * static_cast<float>(i), 160}, {44, 44});
+  brief->bestText = Left("BestText", "", 26, {300, 120}, {240, 36});
+  brief->behaviourIcon = Picture("BehaviourIcon", panel, "mark-behaviour", {0.5f, 0.5f}, {-510, 92}, {40, 40});
+  brief->behaviourText = Left("BehaviourText", "", 28, {-480, 92}, {960, 40});
+  brief->starSprite = Assets::GetSprite("star");
+  brief->noStarSprite = Assets::GetSprite("star-empty");
+}
+
 GameObject* BuildPowerupDialog() {
   GameObject* root = DialogRoot("PowerupDialog");
-  const Vec2 size{1180, 640};
+  const Vec2 size{1180, 660};
   GameObject* panel = Panel(root, size, "Ready?");
   CloseButton(panel, root->GetComponent<UIRect>(), size);
-  GameObject* hint = Element("Hint", panel, {0.5f, 1}, {0.5f, 1}, {0, -110}, {1000, 40});
-  AddText(hint, "Each start uses one of every powerup you hold.", 26, Color{0.85f, 0.9f, 1, 1});
-  LayRows(panel, ShopLayout::PowerupItems(), {-290, 120}, 3, {560, 88}, 20);
+  LevelBriefPanel* brief = root->AddComponent<LevelBriefPanel>();
+  brief->title = panel->transform().Find("Title")->gameObject()->GetComponent<Text>();
+  BuildBrief(panel, brief);
+  LayRows(panel, ShopLayout::PowerupItems(), {-290, 30}, 3, {560, 80}, 20);
+  GameObject* hint = Element("Hint", panel, {0.5f, 0.5f}, {0, -212}, {1000, 32});
+  AddText(hint, "Each start uses one of every powerup you hold.", 24, Color{0.85f, 0.9f, 1, 1});
   // The play control is wired by the map to its StartLevel.
-  MakeButton("Play", panel, {0, -240}, {320, 96}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true);
+  MakeButton("Play", panel, {0, -272}, {320, 84}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true);
   return root;
 }
 

@@ -26,12 +26,16 @@ void MoveCount::Start() {
   } else {
     Log::Warning(std::string("MoveCount: no counter template ") + counterTemplate);
   }
-  int sum = 0;
-  if (GameManager* gm = GameManager::Instance(); gm && gm->level)
-    for (const auto& part : gm->level->requirementList) sum += part.amount;
-  stepsLeft = sum * 3 / 2;
+  GameManager* gm = GameManager::Instance();
+  stepsLeft = gm && gm->level ? BudgetFor(*gm->level) : 0;
   Log::Info("MoveCount: " + std::to_string(stepsLeft) + " moves");
   Show();
+}
+
+int MoveCount::BudgetFor(const Level& level) {
+  int sum = 0;
+  for (const auto& part : level.requirementList) sum += part.amount;
+  return sum * 3 / 2;
 }
 
 void MoveCount::OnDestroy() {

@@ -10,6 +10,7 @@
 
 namespace velmora {
 
+class Level;
 class TextLabel;
 
 class MoveCount : public Component {
@@ -17,6 +18,8 @@ class MoveCount : public Component {
   static constexpr const char* counterTemplate = "Counter";
   static constexpr int continueMoves = 10;
   int stepsLeft = 0;
+  // The moves a level gives: half as many again as the tiles it asks for.
+  static int BudgetFor(const Level& level);
   Vec3 counterPosition{6, 12, -0.5f};
   Ref<TextLabel> countText;
 

@@ -8,6 +8,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/navigation/LevelBrief.h"
 
 namespace velmora {
 
@@ -15,6 +16,11 @@ VELMORA_REGISTER_COMPONENT(LevelStone);
 
 void LevelStone::Awake() {
   if (level) SetTitle(level->levelName);
+  if (SpriteRenderer* mark = kindMark.Get()) {
+    const char* sprite = level ? LevelBrief::MarkSprite(LevelBrief::MarkOf(*level)) : "";
+    mark->sprite = *sprite ? Assets::GetSprite(sprite) : nullptr;
+    mark->SetEnabled(mark->sprite != nullptr);
+  }
   if (selectionEffect) selectionEffect->gameObject()->SetActive(false);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One level on the map: its map image (playable, locked or next to play), a row of three
-// stars, its title, its best coin result, a marker for a diamond still to be won and the
-// particle effect that marks the next level. Clicking it raises Selected with its global
+// stars, its title, its best coin result, a marker for a diamond still to be won, a mark for
+// a move budget, no clock or a behaviour of its own, and the particle effect that marks the
+// next level. Clicking it raises Selected with its global
 // level index.
 #include <array>
 #include <memory>
@@ -37,6 +38,8 @@ class LevelStone : public Component {
   Ref<SpriteRenderer> diamondSprite;
   // Shown over a stone that cannot be played yet.
   Ref<GameObject> lockMark;
+  // What kind of level it is (LevelBrief::MarkOf); hidden for a plain one.
+  Ref<SpriteRenderer> kindMark;
 
   int index() const { return _index; }
   bool available() const { return _available; }

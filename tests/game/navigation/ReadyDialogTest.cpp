@@ -8,7 +8,10 @@
 #include "game/playfield/Spawner.h"
 #include "game/profile/PowerupBuyable.h"
 #include "game/profile/PurchaseAsk.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/navigation/LevelBriefPanel.h"
 #include "game/navigation/MapFixture.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora::test {
 namespace {
@@ -160,6 +163,50 @@ TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpends) {
   EXPECT_EQ(ask->message->text, "\"" + second->powerup->description + "\" for 1 diamond.");
   Press(ask->answer);
   EXPECT_EQ(profile->diamonds(), 9);
+}
+
+// The dialog names the level chosen on the map and says what it asks, its clock and the best
+// result so far; the stone itself carries the level's mark.
+TEST_F(ReadyDialog, TheDialogNamesTheLevelItsGoalsItsClockAndTheBestResult) {
+  Boot();
+  Won(0, 120, 2);
+  Won(1, 80, 1);
+  Won(2, 95, 3);
+  GameObject* first = Open(0);
+  ASSERT_NE(first, nullptr);
+  auto* brief = first->GetComponent<LevelBriefPanel>();
+  ASSERT_NE(brief, nullptr);
+  Level l;
+  ASSERT_TRUE(LevelHandOff::LoadLevel(0, l));
+  EXPECT_EQ(brief->title->text, "Level 1: " + l.levelName);
+  for (size_t i = 0; i < LevelBriefPanel::maxGoals; ++i) {
+    SCOPED_TRACE(i);
+    const bool used = i < l.requirementList.size();
+    EXPECT_EQ(brief->goalIcons[i]->gameObject()->ActiveSelf(), used);
+    if (!used) continue;
+    EXPECT_EQ(brief->goalIcons[i]->sprite, l.requirementList[i].type);
+    EXPECT_EQ(brief->goalCounts[i]->text, "\u00d7" + std::to_string(l.requirementList[i].amount));
+  }
+  EXPECT_EQ(brief->clockText->text, std::to_string(l.timeSeconds) + " seconds");
+  EXPECT_EQ(brief->bestText->text, "120 coins");
+  int earned = 0;
+  for (auto& star : brief->bestStars) earned += star->sprite == brief->starSprite;
+  EXPECT_EQ(earned, 2);
+
+  // Closed and another stone chosen: the dialog follows it.
+  ClickControl(first->transform().Find("Panel/Close")->gameObject());
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect && !first->ActiveSelf(); }));
+  LevelStone* noHurry = set->levelStones[3].Get();
+  ClickStone(noHurry);
+  Step(30);
+  EXPECT_EQ(brief->title->text, "Level 4: No Hurry");
+  EXPECT_EQ(brief->clockText->text, "No clock");
+  EXPECT_EQ(brief->bestText->text, "Not won yet");
+  for (auto& star : brief->bestStars) EXPECT_EQ(star->sprite, brief->noStarSprite);
+  ASSERT_TRUE(noHurry->kindMark);
+  EXPECT_TRUE(noHurry->kindMark->enabled());
+  EXPECT_EQ(noHurry->kindMark->sprite, Assets::GetSprite("mark-noclock"));
+  EXPECT_FALSE(set->levelStones[1]->kindMark->enabled()) << "a plain level carries no mark";
 }
 
 }  // namespace
