@@ -37,7 +37,7 @@ Image* AddImage(GameObject* g, const char* sprite, bool sliced) {
 
 Text* AddText(GameObject* g, const std::string& s, int size, Color c) {
   Text* t = g->AddComponent<Text>();
-  t->text = s;
+  t->Localize(s);
   t->fontSize = size;
   t->color = c;
   return t;

@@ -24,6 +24,7 @@ GameObject* Element(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos,
 // The same with its own pivot.
 GameObject* Element(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size);
 Image* AddImage(GameObject* g, const char* sprite, bool sliced = false);
+// A label showing s in the player's language (mark a literal with N_ for the catalogue).
 Text* AddText(GameObject* g, const std::string& s, int size, Color c = Color::White());
 // A picture that never catches the pointer.
 Image* Picture(const std::string& name, GameObject* parent, const char* sprite, Vec2 anchor, Vec2 pos, Vec2 size);

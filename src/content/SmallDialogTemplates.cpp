@@ -6,7 +6,9 @@
 #include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -53,11 +55,12 @@ Slider* MakeSlider(const char* name, GameObject* parent, Vec2 pos, Vec2 size, fl
   return s;
 }
 
-// A labelled check box: the label on the left, the box where the sliders' tracks begin.
+// A labelled check box: the label on the left, the box where the sliders' tracks end, which
+// leaves the label room for a long name in any language.
 Toggle* MakeToggle(const char* name, const char* label, GameObject* panel, float y) {
-  GameObject* text = Element((std::string(name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-120, y}, {300, 56});
+  GameObject* text = Element((std::string(name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-35, y}, {470, 56});
   AddText(text, label, 32)->alignment = TextAnchor::MiddleLeft;
-  GameObject* box = Element(name, panel, {0.5f, 0.5f}, {110, y}, {56, 56});
+  GameObject* box = Element(name, panel, {0.5f, 0.5f}, {242, y}, {56, 56});
   AddImage(box, nullptr)->color = kTrack;
   Toggle* toggle = box->AddComponent<Toggle>();
   GameObject* mark = Element("Checkmark", box, {0.5f, 0.5f}, {0, 0}, {50, 50});
@@ -72,9 +75,24 @@ Text* Message(GameObject* panel, float y, float width) {
 
 // ---- settings ----
 
+// A list to choose from: the chosen entry on a button, the list opening below it.
+Dropdown* MakeDropdown(const char* name, GameObject* parent, Vec2 pos, Vec2 size) {
+  GameObject* g = Element(name, parent, {0.5f, 0.5f}, pos, size);
+  AddImage(g, "button", true);
+  Dropdown* d = g->AddComponent<Dropdown>();
+  d->itemHeight = 56;
+  GameObject* caption = Element("Label", g, {0.5f, 0.5f}, {-14, 0}, {size.x - 64, size.y});
+  d->captionText = AddText(caption, "", 28);
+  // One line, drawn smaller when a language's name for an entry is long.
+  d->captionText->wrap = false;
+  GameObject* arrow = Element("Arrow", g, {1, 0.5f}, {-26, 0}, {32, size.y});
+  AddText(arrow, "\u25be", 30);
+  return d;
+}
+
 GameObject* BuildSettings() {
   GameObject* root = Inactive("SettingsDialog");
-  GameObject* panel = Panel(root, {680, 690}, "Settings");
+  GameObject* panel = Panel(root, {680, 790}, N_("Settings"));
   Settings* s = root->AddComponent<Settings>();
 
   struct Row {
@@ -82,22 +100,25 @@ GameObject* BuildSettings() {
     const char* icon;
     const char* label;
     float y;
-  } rows[] = {{"Music", "icon-music", "Music", 155}, {"Sound", "icon-sound", "Sound", 65}};
+  } rows[] = {{"Music", "icon-music", N_("Music"), 220}, {"Sound", "icon-sound", N_("Sound"), 130}};
   for (const Row& r : rows) {
     GameObject* icon = Element((std::string(r.name) + "Icon").c_str(), panel, {0.5f, 0.5f}, {-270, r.y}, {56, 56});
     AddImage(icon, r.icon)->preserveAspect = true;
-    GameObject* label = Element((std::string(r.name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-170, r.y}, {140, 56});
+    GameObject* label = Element((std::string(r.name) + "Label").c_str(), panel, {0.5f, 0.5f}, {-128, r.y}, {220, 56});
     AddText(label, r.label, 32)->alignment = TextAnchor::MiddleLeft;
-    Slider* slider = MakeSlider((std::string(r.name) + "Volume").c_str(), panel, {110, r.y}, {320, 22}, 0, 1);
+    Slider* slider = MakeSlider((std::string(r.name) + "Volume").c_str(), panel, {130, r.y}, {280, 22}, 0, 1);
     (r.name[0] == 'M' ? s->musicVolumeSlider : s->soundVolumeSlider) = slider;
   }
 
-  s->fullscreen = MakeToggle("Fullscreen", "Full screen", panel, -25);
-  s->reduceMotion = MakeToggle("ReduceMotion", "Reduce motion", panel, -115);
+  s->fullscreen = MakeToggle("Fullscreen", N_("Full screen"), panel, 40);
+  s->reduceMotion = MakeToggle("ReduceMotion", N_("Reduce motion"), panel, -50);
+  GameObject* languageLabel = Element("LanguageLabel", panel, {0.5f, 0.5f}, {-180, -140}, {180, 56});
+  AddText(languageLabel, N_("Language"), 32)->alignment = TextAnchor::MiddleLeft;
+  s->language = MakeDropdown("Language", panel, {95, -140}, {350, 64});
 
-  s->message = Message(panel, 118, 620);
-  MakeButton("Privacy", panel, {-150, -245}, {260, 76}, "Privacy", Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
-  MakeButton("Done", panel, {150, -245}, {260, 76}, "Done", Look::Green, s, [s, panel] {
+  s->message = Message(panel, 185, 620);
+  MakeButton("Privacy", panel, {-150, -300}, {260, 76}, N_("Privacy"), Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
+  MakeButton("Done", panel, {150, -300}, {260, 76}, N_("Done"), Look::Green, s, [s, panel] {
     s->SettingsChanged();
     Close(panel);
   });
@@ -108,10 +129,10 @@ GameObject* BuildSettings() {
 
 GameObject* BuildAge() {
   GameObject* root = Inactive("AgeDialog");
-  GameObject* panel = Panel(root, {700, 560}, "How old are you?");
+  GameObject* panel = Panel(root, {700, 560}, N_("How old are you?"));
   AgeDialog* d = root->AddComponent<AgeDialog>();
   GameObject* info = Element("Info", panel, {0.5f, 1}, {0, -120}, {620, 60});
-  AddText(info, "We show only what suits your age.", 26);
+  AddText(info, N_("We show only what suits your age."), 26);
   GameObject* value = Element("Age", panel, {0.5f, 0.5f}, {0, 80}, {200, 80});
   d->text = AddText(value, "?", 64, kTitle);
 
@@ -129,11 +150,11 @@ GameObject* BuildAge() {
   input->textComponent = AddText(typed, "", 32);
   GameObject* hint = UI::CreateElement("Placeholder", field);
   hint->GetComponent<UIRect>()->Stretch();
-  input->placeholder = AddText(hint, "or type it", 26, Color{1, 1, 1, 0.45f});
+  input->placeholder = AddText(hint, N_("or type it"), 26, Color{1, 1, 1, 0.45f});
   input->onValueChanged.Subscribe(d, [d](const std::string& s) { d->ageInputModified(s); });
 
   d->hint = Message(panel, 120, 600);
-  MakeButton("Confirm", panel, {0, -200}, {300, 84}, "Confirm", Look::Green, d, [d] { d->confirm(); });
+  MakeButton("Confirm", panel, {0, -200}, {300, 84}, N_("Confirm"), Look::Green, d, [d] { d->confirm(); });
   return root;
 }
 
@@ -141,24 +162,24 @@ GameObject* BuildAge() {
 
 GameObject* BuildRate() {
   GameObject* root = Inactive("RateDialog");
-  GameObject* panel = Panel(root, {700, 520}, "Enjoying Velmora?");
+  GameObject* panel = Panel(root, {700, 520}, N_("Enjoying Velmora?"));
   RateFeedback* r = root->AddComponent<RateFeedback>();
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 110});
-  AddText(info, "A rating helps other players find Velmora. Something wrong? Tell us.", 26);
+  AddText(info, N_("A rating helps other players find Velmora. Something wrong? Tell us."), 26);
   r->message = Message(panel, 150, 620);
-  MakeButton("Rate", panel, {-150, -60}, {270, 84}, "Rate it", Look::Green, r, [r] { r->OpenStore(); }, "star");
-  MakeButton("Feedback", panel, {150, -60}, {270, 84}, "Feedback", Look::Normal, r, [r] { r->OpenFeedback(); });
-  MakeButton("NotNow", panel, {0, -170}, {270, 76}, "Not now", Look::Normal, r, [panel] { Close(panel); });
+  MakeButton("Rate", panel, {-150, -60}, {270, 84}, N_("Rate it"), Look::Green, r, [r] { r->OpenStore(); }, "star");
+  MakeButton("Feedback", panel, {150, -60}, {270, 84}, N_("Feedback"), Look::Normal, r, [r] { r->OpenFeedback(); });
+  MakeButton("NotNow", panel, {0, -170}, {270, 76}, N_("Not now"), Look::Normal, r, [panel] { Close(panel); });
   return root;
 }
 
 GameObject* BuildFeedback() {
   GameObject* root = Inactive("FeedbackDialog");
-  GameObject* panel = Panel(root, {640, 420}, "Tell us what you think");
+  GameObject* panel = Panel(root, {640, 420}, N_("Tell us what you think"));
   Feedback* f = root->AddComponent<Feedback>();
   f->message = Message(panel, 120, 580);
-  MakeButton("Open", panel, {0, 10}, {320, 84}, "Feedback form", Look::Green, f, [f] { f->OpenFeedbackPage(); });
-  MakeButton("Close", panel, {0, -110}, {270, 76}, "Close", Look::Normal, f, [panel] { Close(panel); });
+  MakeButton("Open", panel, {0, 10}, {320, 84}, N_("Feedback form"), Look::Green, f, [f] { f->OpenFeedbackPage(); });
+  MakeButton("Close", panel, {0, -110}, {270, 76}, N_("Close"), Look::Normal, f, [panel] { Close(panel); });
   return root;
 }
 

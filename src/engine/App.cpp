@@ -12,6 +12,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Files.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -310,6 +311,9 @@ static std::optional<int> Configure() {
   Random::Seed(o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
   Files::RemoveStaleTemporaries(Files::DataDir());
   Prefs::Load();
+  // Before any thread starts: the language is set in the process's environment.
+  Language::Init(Language::FindLocaleDir());
+  Language::Choose(Prefs::GetString(Language::prefsKey));
   return std::nullopt;
 }
 
@@ -333,6 +337,9 @@ void App::InitForTests(const std::string& dataDir) {
   Files::SetDataDir(dataDir);
   Files::MakeDirs(dataDir);
   Prefs::Unload();
+  // Tests read English whatever the machine's language.
+  Language::Init(Language::FindLocaleDir());
+  Language::Choose("en");
   BuildSettings::Reset();
   Random::Seed(1);
   Screen::width = 1280;
@@ -372,6 +379,8 @@ int App::Run(int argc, char** argv) {
   auto& o = S().options;
   Log::Info(std::string("Velmora ") + VELMORA_VERSION + (o.headless ? " (headless)" : ""));
   Log::Info("Assets from " + Assets::Root());
+  Log::Info("Language: texts in " + Language::Current() +
+            (Language::Chosen().empty() ? " (from the environment)" : " (chosen in the settings)"));
 
   std::string start = S().firstScene;
   if (!o.scene.empty() && (!S().route || start.empty())) start = o.scene;

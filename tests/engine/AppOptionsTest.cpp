@@ -140,6 +140,34 @@ TEST_F(AppProcess, RelativeXdgFoldersAreIgnored) {
   std::filesystem::remove_all(relative);
 }
 
+// The language at start: the environment's as gettext reads it, unless one is stored from the
+// settings.
+TEST_F(AppProcess, TheLanguageComesFromTheEnvironmentOrTheStoredChoice) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* stored;  // the preferences' "language", or null for none
+    const char* logged;
+  } cases[] = {
+      {{"LANGUAGE=fr", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}, nullptr, "texts in fr (from the environment)"},
+      {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=es_ES.UTF-8", "LANG=de_DE.UTF-8"}, nullptr, "texts in es (from the environment)"},
+      {{"LANGUAGE=de", "LC_ALL=", "LC_MESSAGES=", "LANG=C"}, nullptr, "texts in en (from the environment)"},
+      {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, "fr", "texts in fr (chosen in the settings)"},
+      {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, "", "texts in de (from the environment)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = DataDir() + "/lang" + std::to_string(++n);
+    std::filesystem::create_directories(dir);
+    if (c.stored) std::ofstream(dir + "/prefs.json") << R"({"language": {"t": "s", "v": ")" << c.stored << R"("}})";
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    ChildProcess p({"--headless", "--frames", "1", "--data-dir", dir}, DataDir(), env);
+    auto r = p.Wait(120);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find(std::string("Language: ") + c.logged), std::string::npos) << c.logged << "\n" << r.err;
+  }
+}
+
 TEST_F(AppProcess, HeadlessRunWithFrameLimitExitsZeroAndLeavesPreferences) {
   const std::string dir = DataDir() + "/data";
   const std::string log = DataDir() + "/run.log";

@@ -226,6 +226,23 @@ TTF_Font* RenderSystem::Font(int pixelSize, bool bold) {
   return f;
 }
 
+int RenderSystem::WidestWord(const std::string& text, int pixelSize, bool bold) {
+  TTF_Font* f = Font(pixelSize, bold);
+  if (!f) return 0;
+  int widest = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(" \n\t", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      int w = 0, h = 0;
+      if (TTF_SizeUTF8(f, text.substr(start, end - start).c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    }
+    start = end + 1;
+  }
+  return widest;
+}
+
 void RenderSystem::BeforeSceneUnload() {
   ReleaseTexturesAndFonts();
   trimPending_ = true;

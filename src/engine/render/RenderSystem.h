@@ -69,6 +69,8 @@ class RenderSystem : public EngineSystem {
   bool TextureSize(const Sprite* sprite, int& w, int& h);
   // The font at a pixel size (cached); null when no font file could be opened.
   _TTF_Font* Font(int pixelSize, bool bold = true);
+  // The width in pixels of text's widest word at a pixel size (0 without a font).
+  int WidestWord(const std::string& text, int pixelSize, bool bold);
   // Changes whenever the SDL renderer is recreated; text caches compare it.
   unsigned generation() const { return generation_; }
   bool software() const { return software_; }

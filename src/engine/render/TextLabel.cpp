@@ -17,7 +17,14 @@ int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
 int Row(TextAnchor a) { return static_cast<int>(a) / 3; }
 }  // namespace
 
+void TextLabel::Localize(const std::string& msgid) {
+  local_.Set([msgid] { return _(msgid); }, text);
+}
+
+void TextLabel::Localize(std::function<std::string()> make) { local_.Set(std::move(make), text); }
+
 void TextLabel::Draw(RenderSystem& rs, const Camera& cam) {
+  local_.Refresh(text);
   if (!cache_.Update(rs, text, fontSize, bold, 0, Column(anchor))) return;
   if (cache_.lineHeight() <= 0 || cache_.height() <= 0) return;
   float h = characterSize * static_cast<float>(cache_.height()) / static_cast<float>(cache_.lineHeight());

@@ -2,8 +2,10 @@
 // Text in the world: a flat label under the object's placement, like a sprite.
 // The rendered text is cached and made again only when the text or font size changes;
 // colour changes are applied as a tint and never re-render.
+#include <functional>
 #include <string>
 
+#include "engine/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextAnchor.h"
 #include "engine/render/TextCache.h"
@@ -23,6 +25,12 @@ class TextLabel : public Renderer {
   // Dark outline behind the glyphs, for legibility over pictures.
   bool shadow = false;
 
+  // Shows msgid in the player's language, and again after each change of language, until text
+  // is set to something else.
+  void Localize(const std::string& msgid);
+  // The same for a text that code makes: make runs again on each change.
+  void Localize(std::function<std::string()> make);
+
   // From the last drawing: the pixel size the glyphs stood on screen (as an on-screen Text's
   // drawnPixelSize), where they went in screen pixels, and the frame it was (Time::frameCount);
   // -1 before the first drawing.
@@ -34,6 +42,7 @@ class TextLabel : public Renderer {
   void Draw(RenderSystem& rs, const Camera& cam) override;
 
  private:
+  LocalText local_;
   TextCache cache_;
   TextCache shadowCache_;
   float drawnPx_ = 0;

@@ -12,7 +12,14 @@ namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(Text);
 
+void Text::Localize(const std::string& msgid) {
+  local_.Set([msgid] { return _(msgid); }, text);
+}
+
+void Text::Localize(std::function<std::string()> make) { local_.Set(std::move(make), text); }
+
 void Text::Draw(RenderSystem& rs) {
+  local_.Refresh(text);
   UIRect* ui = rectTransform();
   if (!ui || text.empty()) return;
   Color c = DrawColor();
@@ -64,18 +71,25 @@ void Text::Draw(RenderSystem& rs) {
 bool Text::Fit(RenderSystem& rs, int basePx, int wrapPx, int boxW, int boxH, int col) {
   FitKey key{text, basePx, wrapPx, boxW, boxH, col, bold, wrap, shrinkToFit};
   if (key == fitKey_ && fitPx_ > 0) return cache_.Update(rs, text, fitPx_, bold, wrapPx, col);
-  // A pixel of slack: sizes are rounded to whole pixels on the way.
-  auto fits = [&] { return cache_.width() <= boxW + 1 && cache_.height() <= boxH + 1; };
+  // A pixel of slack: sizes are rounded to whole pixels on the way. Wrapped text also needs its
+  // widest word within the line, or the word would be broken (long German compounds).
+  int widestWord = 0;
+  auto fits = [&] {
+    return cache_.width() <= boxW + 1 && cache_.height() <= boxH + 1 && (wrapPx <= 0 || widestWord <= wrapPx);
+  };
   const int minPx = std::min(basePx, std::max(4, minPixelSize));
   int px = basePx;
   bool drawn = false;
   for (int attempt = 0; attempt < 12; ++attempt) {
     drawn = cache_.Update(rs, text, px, bold, wrapPx, col);
+    if (wrapPx > 0) widestWord = rs.WidestWord(text, px, bold);
     if (!drawn || fits() || !shrinkToFit || px <= minPx) break;
     float ratio = std::min(static_cast<float>(boxW) / static_cast<float>(std::max(1, cache_.width())),
                            static_cast<float>(boxH) / static_cast<float>(std::max(1, cache_.height())));
     // Wrapped text takes area: halving the size roughly quarters it.
     if (wrapPx > 0 && cache_.height() > cache_.lineHeight() + 1) ratio = std::sqrt(ratio);
+    if (wrapPx > 0 && widestWord > wrapPx)
+      ratio = std::min(ratio, static_cast<float>(wrapPx) / static_cast<float>(widestWord));
     int next = std::min(px - 1, static_cast<int>(std::floor(static_cast<float>(px) * ratio)));
     px = std::max(minPx, next);
   }

@@ -1,11 +1,13 @@
 #pragma once
 // On-screen text in its UIRect, wrapped to the rectangle's width. Text that would not fit its
-// rectangle at fontSize is drawn smaller until it does (down to minPixelSize on screen); what
-// still does not fit is reported by overflowing(). The rendered text is cached and made again
+// rectangle at fontSize, or whose widest word would not fit a line, is drawn smaller until it
+// does (down to minPixelSize on screen); what still does not fit is reported by overflowing(). The rendered text is cached and made again
 // only when the text, the size, the rectangle or the screen scale changes; colour, alpha and
 // glow are applied at draw time.
+#include <functional>
 #include <string>
 
+#include "engine/Language.h"
 #include "engine/Math.h"
 #include "engine/render/TextAnchor.h"
 #include "engine/render/TextCache.h"
@@ -35,6 +37,12 @@ class Text : public Graphic {
   Text() { raycastTarget = false; }
   void Draw(RenderSystem& rs) override;
 
+  // Shows msgid in the player's language, and again after each change of language, until text
+  // is set to something else.
+  void Localize(const std::string& msgid);
+  // The same for a text that code makes (numbers, plurals): make runs again on each change.
+  void Localize(std::function<std::string()> make);
+
   // From the last drawing: whether the text still did not fit its rectangle, the pixel size
   // it was drawn at, and where its glyphs went (local units, like UIRect::rect()).
   bool overflowing() const { return overflowing_; }
@@ -44,6 +52,7 @@ class Text : public Graphic {
  private:
   // Brings cache_ to the largest size that fits; answers false when there is nothing to draw.
   bool Fit(RenderSystem& rs, int basePx, int wrapPx, int boxW, int boxH, int col);
+  LocalText local_;
   TextCache cache_;
   TextCache glowCache_;
   struct FitKey {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "game/dialogs/DialogZoom.h"
@@ -50,7 +51,7 @@ void AgeDialog::ageInputModified(const std::string& value) {
 
 void AgeDialog::confirm() {
   if (age <= 0) {
-    if (hint) hint->text = "Choose your age first";
+    if (hint) hint->Localize(N_("Choose your age first"));
     return;
   }
   if (PlayerData* pd = PlayerData::Instance())

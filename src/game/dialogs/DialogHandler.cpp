@@ -120,7 +120,7 @@ void DialogHandler::ShowNextPage() {
   if (dialogArray && index < static_cast<int>(dialogArray->size())) {
     Log::Info("Show next page");
     const Level::Dialog& page = (*dialogArray)[static_cast<size_t>(index)];
-    if (text) text->text = page.text;
+    if (text) text->Localize(page.text);
     Log::Info("index: " + std::to_string(index));
     Log::Info("text: " + page.text);
     if (page.character && character) character->sprite = page.character;

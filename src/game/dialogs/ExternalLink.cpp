@@ -5,17 +5,13 @@
 
 namespace velmora {
 
-std::string ExternalLink::CannotOpen(const std::string& what) {
-  return "Could not open " + what + ": nothing on this computer opens it.";
-}
-
-bool ExternalLink::Open(const std::string& address, const std::string& what, Ref<Text> message) {
+bool ExternalLink::Open(const std::string& address, const char* cannotOpen, Ref<Text> message) {
   if (message) message->text = "";
-  const std::string text = CannotOpen(what);
+  const std::string text = cannotOpen;
   const bool started = OS::OpenURL(address, [message, text](bool opened) {
-    if (!opened && message) message->text = text;
+    if (!opened && message) message->Localize(text);
   });
-  if (!started && message) message->text = text;
+  if (!started && message) message->Localize(text);
   return started;
 }
 

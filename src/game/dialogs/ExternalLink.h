@@ -10,9 +10,9 @@ namespace velmora {
 class Text;
 
 struct ExternalLink {
-  // `what` names the page in the message ("the privacy page").
-  static bool Open(const std::string& address, const std::string& what, Ref<Text> message);
-  static std::string CannotOpen(const std::string& what);
+  // `cannotOpen` is the message, shown in the player's language ("Could not open the privacy
+  // page: ...").
+  static bool Open(const std::string& address, const char* cannotOpen, Ref<Text> message);
 };
 
 }  // namespace velmora

@@ -1,6 +1,9 @@
 #include "game/dialogs/Settings.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/BuildSettings.h"
@@ -44,10 +47,39 @@ void Settings::Start() {
       Motion::SetReduced(on);
       SettingsChanged();
     });
+  if (Dropdown* d = language.Get()) {
+    languageCodes_ = {""};
+    for (const auto& code : Language::Available()) languageCodes_.push_back(code);
+    ShowLanguages();
+    d->onValueChanged.Subscribe(this, [this](int index) { ChooseLanguage(index); });
+  }
+}
+
+// Each language by its own name; the system's entry in the language it is shown in.
+void Settings::ShowLanguages() {
+  Dropdown* d = language.Get();
+  if (!d) return;
+  std::vector<std::string> names;
+  for (const auto& code : languageCodes_) names.push_back(code.empty() ? _("System language") : Language::NativeName(code));
+  d->options = names;
+  auto chosen = std::find(languageCodes_.begin(), languageCodes_.end(), Language::Chosen());
+  d->SetValueWithoutNotify(chosen == languageCodes_.end() ? 0 : static_cast<int>(chosen - languageCodes_.begin()));
+  d->RefreshShownValue();
+}
+
+void Settings::ChooseLanguage(int index) {
+  if (index < 0 || index >= static_cast<int>(languageCodes_.size())) return;
+  const std::string& code = languageCodes_[static_cast<size_t>(index)];
+  Language::Choose(code);
+  Prefs::SetString(Language::prefsKey, code);
+  Log::Info("Language: " + (code.empty() ? "the system's" : code) + ", texts in " + Language::Current());
+  ShowLanguages();
+  SettingsChanged();
 }
 
 void Settings::OnEnable() {
   if (message) message->text = "";
+  ShowLanguages();
   if (Toggle* f = fullscreen.Get()) f->SetIsOnWithoutNotify(Window::Current() && Window::Current()->FullScreen());
   if (Toggle* r = reduceMotion.Get()) r->SetIsOnWithoutNotify(Motion::Reduced());
   if (AudioManager* a = AudioManager::Instance()) {
@@ -78,6 +110,8 @@ void Settings::SettingsChanged() {
 
 std::string Settings::PrivacyAddress() { return "https://" + BuildSettings::Get("privacy_host") + privacyPath; }
 
-void Settings::OpenPrivacyPolicy() { ExternalLink::Open(PrivacyAddress(), "the privacy page", message); }
+void Settings::OpenPrivacyPolicy() {
+  ExternalLink::Open(PrivacyAddress(), N_("Could not open the privacy page: nothing on this computer opens it."), message);
+}
 
 }  // namespace velmora

@@ -1,6 +1,10 @@
 #pragma once
 // The settings panel: music and sound volume sliders that show and store the stored volumes,
-// the full-screen switch (this is the desktop), the reduce-motion switch and the privacy page.
+// the full-screen switch (this is the desktop), the reduce-motion switch, the language and the
+// privacy page.
+#include <string>
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -25,6 +29,9 @@ class Settings : public Component {
   Ref<Dropdown> resolutionDropdown;
   Ref<Toggle> fullscreen;
   Ref<Toggle> reduceMotion;  // stored and announced as soon as it is flipped
+  // The system's language, then every language there is a catalogue for; a choice is stored
+  // and shown at once.
+  Ref<Dropdown> language;
   Ref<Text> message;  // why a link did not open
 
   void OpenPrivacyPolicy();
@@ -39,6 +46,9 @@ class Settings : public Component {
  private:
   void MusicVolume(float v);
   void SoundVolume(float v);
+  void ChooseLanguage(int index);
+  void ShowLanguages();
+  std::vector<std::string> languageCodes_;  // "" (the system's) first, as the list shows them
   bool subscribed_ = false;
 };
 

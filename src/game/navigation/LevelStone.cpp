@@ -72,7 +72,7 @@ void LevelStone::SetCoins(int value) {
 }
 
 void LevelStone::SetTitle(const std::string& value) {
-  if (indexText) indexText->text = value;
+  if (indexText) indexText->Localize(value);
 }
 
 void LevelStone::PlaySelectionEffect() {

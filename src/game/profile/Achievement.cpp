@@ -9,8 +9,9 @@ namespace velmora {
 VELMORA_REGISTER_COMPONENT(Achievement);
 
 void Achievement::SetFrom(const Achievements::Achievement& a) {
-  if (title) title->text = a.title;
-  if (description) description->text = a.description;
+  // The English title is the achievement's name in the store; players read it translated.
+  if (title) title->Localize(a.title);
+  if (description) description->Localize(a.description);
   if (achieved) achieved->SetActive(a.achieved);
   if (Image* own = GetComponent<Image>()) own->color = a.achieved ? Color(1, 1, 1, 1) : Color(0.5f, 0.5f, 0.5f, 1);
 }

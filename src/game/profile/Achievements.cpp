@@ -7,6 +7,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/JsonText.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Prefs.h"
@@ -35,34 +36,35 @@ struct Entry {
   const char* description;
 };
 constexpr Entry kList[] = {
-    {"First star", "Finished first level"},
-    {"Pocket money", "Has at least 1000 coins"},
-    {"Being rich", "Has at least 10000 coins"},
-    {"A real fortune", "Has at least 50000 coins"},
-    {"Never give up", "Continue a level after timeout"},
-    {"Who wants to live forever", "Don't continue on timeout"},
-    {"Blow it up", "Detonated a bomb"},
-    {"Blow up all of them", "Initiated a bomb chain reaction"},
-    {"Fireworks", "Launch a fireworks rocket"},
-    {"Unchain my heart", "Destroy chains with bomb"},
-    {"Ice breaker", "Unfreeze a frozen tile"},
-    {"Hidden treasure", "Collect enough tiles to get a bomb reward"},
-    {"What a catch", "Catch a falling diamond"},
-    {"Not dwarves", "Collect at least 7 tiles in a move"},
-    {"Big step", "Finish all levels in chapter one"},
-    {"Discoveries", "Unlock a chapter"},
-    {"Nailed it", "Finish a level with three 3 stars"},
-    {"Almost missed", "Finish a level with less than 3 seconds left"},
-    {"Stuffz", "Buy a powerup"},
-    {"Glory", "Beat the orc boss"},
-    {"Hundred stacked", "Collected 100 tiles"},
-    {"Millenial", "Collected 1000 tiles"},
-    {"10K", "Collected 10000 tiles"},
-    {"Dedication", "Played 100 times"},
-    {"Real dedication", "Played 250 times"},
-    {"Fanatical", "Played 1000 times"},
-    {"Full of stars", "Got 100 stars total"},
-    {"Bright skies", "Got 250 stars total"},
+    // TRANSLATORS: an achievement's name, then what earns it.
+    {N_("First star"), N_("Finished first level")},
+    {N_("Pocket money"), N_("Has at least 1000 coins")},
+    {N_("Being rich"), N_("Has at least 10000 coins")},
+    {N_("A real fortune"), N_("Has at least 50000 coins")},
+    {N_("Never give up"), N_("Continue a level after timeout")},
+    {N_("Who wants to live forever"), N_("Don't continue on timeout")},
+    {N_("Blow it up"), N_("Detonated a bomb")},
+    {N_("Blow up all of them"), N_("Initiated a bomb chain reaction")},
+    {N_("Fireworks"), N_("Launch a fireworks rocket")},
+    {N_("Unchain my heart"), N_("Destroy chains with bomb")},
+    {N_("Ice breaker"), N_("Unfreeze a frozen tile")},
+    {N_("Hidden treasure"), N_("Collect enough tiles to get a bomb reward")},
+    {N_("What a catch"), N_("Catch a falling diamond")},
+    {N_("Not dwarves"), N_("Collect at least 7 tiles in a move")},
+    {N_("Big step"), N_("Finish all levels in chapter one")},
+    {N_("Discoveries"), N_("Unlock a chapter")},
+    {N_("Nailed it"), N_("Finish a level with three 3 stars")},
+    {N_("Almost missed"), N_("Finish a level with less than 3 seconds left")},
+    {N_("Stuffz"), N_("Buy a powerup")},
+    {N_("Glory"), N_("Beat the orc boss")},
+    {N_("Hundred stacked"), N_("Collected 100 tiles")},
+    {N_("Millenial"), N_("Collected 1000 tiles")},
+    {N_("10K"), N_("Collected 10000 tiles")},
+    {N_("Dedication"), N_("Played 100 times")},
+    {N_("Real dedication"), N_("Played 250 times")},
+    {N_("Fanatical"), N_("Played 1000 times")},
+    {N_("Full of stars"), N_("Got 100 stars total")},
+    {N_("Bright skies"), N_("Got 250 stars total")},
 };
 constexpr int kChapterOneLast = 27;
 

@@ -54,7 +54,7 @@ void PowerupBuyable::UpdateUI() {
       if (costText) costText->text = "Watch ad";
       break;
   }
-  if (descriptionText) descriptionText->text = powerup->description;
+  if (descriptionText) descriptionText->Localize(powerup->description);
   if (iconImage) iconImage->sprite = powerup->icon;
   if (counterText) counterText->text = OwnedText();
 }

@@ -217,6 +217,8 @@ TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
   label->text = "42";
   auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
   GameObject* te = UI::CreateElement("Text", canvas->gameObject());
+  // Room for the word at either size: a fit would render it again, and that is not the point here.
+  te->GetComponent<UIRect>()->sizeDelta = {300, 100};
   auto* text = te->AddComponent<Text>();
   text->text = "Hello";
   text->shadow = false;

@@ -68,8 +68,11 @@ TEST_F(Drawn, TextShrinksToFitItsControlOrWrapsWithinIt) {
   line->wrap = false;
   Text* wrapped = Labelled("Wrapped", {200, 10, 150, 90}, "Keep playing for thirty more seconds?");
   Text* fits = Labelled("Fits", {400, 10, 200, 60}, "Play");
+  // Room for its lines, but its first word alone is wider than the box: broken, it would read
+  // "Rückmeldeformu / lar".
+  Text* compound = Labelled("Compound", {10, 100, 150, 120}, "Rückmeldeformular öffnen");
   Step();
-  for (Text* t : {line, wrapped}) {
+  for (Text* t : {line, wrapped, compound}) {
     SCOPED_TRACE(t->gameObject()->transform().Parent()->gameObject()->name);
     EXPECT_LT(t->drawnPixelSize(), 32);
     EXPECT_FALSE(t->overflowing());
@@ -78,6 +81,9 @@ TEST_F(Drawn, TextShrinksToFitItsControlOrWrapsWithinIt) {
     EXPECT_LE(glyphs.height, box.height + 1);
   }
   EXPECT_GT(wrapped->glyphRect().height, 40) << "more than one line";
+  RenderSystem* rs = RenderSystem::Current();
+  ASSERT_TRUE(rs);
+  EXPECT_LE(rs->WidestWord(compound->text, compound->drawnPixelSize(), compound->bold), 150) << "a word broken in two";
   EXPECT_EQ(fits->drawnPixelSize(), 32) << "text that fits keeps its size";
 
   EXPECT_TRUE(LayoutCheck::Problems().empty()) << Joined(LayoutCheck::Problems());

@@ -7,12 +7,15 @@
 #include "engine/BuildSettings.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/os/OS.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -184,6 +187,43 @@ TEST_F(SmallDialogsTest, ReduceMotionIsReachedByKeysAndPadAndIsStoredTheMomentIt
   EXPECT_EQ(changed, 2);
   Prefs::Unload();
   EXPECT_EQ(Prefs::GetInt("reduce_motion", 1), 0);
+}
+
+// The shipped catalogues: the list offers each by its own name, and a choice shows at once,
+// dialog and list alike, and is kept for the next start.
+TEST_F(SmallDialogsTest, ALanguageChosenInTheSettingsShowsAtOnceAndIsKept) {
+  Instances();
+  World::Get().AddSystem(std::make_unique<RenderSystem>(1280, 720));
+  int changed = 0;
+  EventDispatcher::SettingsChanged.Subscribe(this, [&] { ++changed; });
+  Settings* s = Open<Settings>("Dialogs/Settings");
+  Dropdown* list = s->language.Get();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->options, (std::vector<std::string>{"System language", "English", "Deutsch", "Español", "Français"}));
+  EXPECT_EQ(list->value(), 1) << "the tests choose English";
+  Text* title = s->transform().Find("Panel/Title")->gameObject()->GetComponent<Text>();
+  EXPECT_EQ(title->text, "Settings");
+
+  list->SetValue(2);
+  Step();
+  EXPECT_EQ(Language::Current(), "de");
+  EXPECT_EQ(Prefs::GetString(Language::prefsKey), "de");
+  EXPECT_EQ(changed, 1) << "stored at once, as every setting";
+  EXPECT_EQ(title->text, "Einstellungen");
+  EXPECT_EQ(list->options[0], "Systemsprache");
+  EXPECT_EQ(list->captionText->text, "Deutsch");
+
+  list->SetValue(4);
+  Step();
+  EXPECT_EQ(title->text, "Paramètres");
+  EXPECT_EQ(list->options[0], "Langue du système");
+
+  // Back to the environment's language: the choice is forgotten, not kept as "en".
+  list->SetValue(0);
+  Step();
+  EXPECT_EQ(Language::Chosen(), "");
+  EXPECT_EQ(Prefs::GetString(Language::prefsKey, "unset"), "");
+  Language::Choose("en");
 }
 
 TEST_F(SmallDialogsTest, ThePauseMenuOpensTheSettings) {
