@@ -21,7 +21,8 @@ struct Sprite {
   std::string name;
   std::string path;
   void* texture = nullptr;  // renderer-owned
-  int width = 0, height = 0;
+  // Pixels, once the renderer has loaded them (0 before).
+  mutable int width = 0, height = 0;
 };
 
 struct AudioClip {

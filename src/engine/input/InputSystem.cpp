@@ -334,7 +334,7 @@ void InputSystem::HandlePointer(const Pending& p) {
 GameObject* InputSystem::WorldTargetAt(Vec2 screen) {
   if (UI::ControlAt(screen)) return nullptr;
   Camera* cam = Camera::Main();
-  if (!cam) return nullptr;
+  if (!cam || (cam->Clips() && !cam->clipRect.Contains(screen))) return nullptr;
   Ray ray = cam->ScreenPointToRay(screen);
   RaycastHit hit;
   if (!Physics::Raycast(ray.origin, ray.direction, cam->farClipPlane, hit)) return nullptr;

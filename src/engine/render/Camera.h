@@ -28,6 +28,11 @@ class Camera : public Component {
   Color backgroundColor{0.10f, 0.12f, 0.20f, 1};
   // Lower depth draws first when several cameras are enabled.
   float depth = 0;
+  // The part of the screen (pixels, y up) the world is drawn into and can be pointed at, for a
+  // view between bars; renderers marked unclipped (a backdrop) still cover the whole screen.
+  // No width or height: the whole screen.
+  Rect clipRect{};
+  bool Clips() const { return clipRect.width > 0 && clipRect.height > 0; }
 
   Camera();
   ~Camera() override;

@@ -201,6 +201,8 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
     if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       if (opaque) opaque_.insert(tex);
+      sprite->width = w;
+      sprite->height = h;
       imageBytes_ += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     } else {
       Log::Warning("Image " + sprite->path + " could not be loaded: " + error);
@@ -378,7 +380,16 @@ void RenderSystem::DrawWorld(Camera& cam) {
     if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
     return a.first > b.first;
   });
-  for (auto& [d, r] : drawList_) r->Draw(*this, cam);
+  bool clipped = false;
+  for (auto& [d, r] : drawList_) {
+    if (const bool want = cam.Clips() && !r->unclipped; want != clipped) {
+      if (want) PushClip(cam.clipRect);
+      else PopClip();
+      clipped = want;
+    }
+    r->Draw(*this, cam);
+  }
+  if (clipped) PopClip();
 }
 
 void RenderSystem::DrawFlashes() {

@@ -19,6 +19,8 @@ class Renderer : public Component {
   const Material* material = nullptr;  // shared; its colour multiplies `color`
   Color color = Color::White();
   int sortingOrder = 0;
+  // Drawn past the camera's clipRect: a backdrop that fills the screen behind a clipped view.
+  bool unclipped = false;
 
   Renderer();
   ~Renderer() override;

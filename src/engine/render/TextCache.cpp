@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
 
@@ -13,6 +16,29 @@ long gRasterCount = 0;
 int gLiveTextures = 0;
 size_t gLiveBytes = 0;
 size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+
+// The first and one past the last column with any coverage (the whole width when unreadable).
+void InkColumns(SDL_Surface* s, int& left, int& right) {
+  left = 0;
+  right = s->w;
+  if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return;
+  int lo = s->w, hi = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < lo; ++x)
+      if (row[x] & s->format->Amask) {
+        lo = x;
+        break;
+      }
+    for (int x = s->w - 1; x >= std::max(hi, lo); --x)
+      if (row[x] & s->format->Amask) {
+        hi = x + 1;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  if (hi > lo) left = lo, right = hi;
+}
 }  // namespace
 
 long TextCache::RasterCount() { return gRasterCount; }
@@ -30,7 +56,7 @@ void TextCache::Release() {
     gLiveBytes -= Bytes(width_, height_);
   }
   texture_ = nullptr;
-  width_ = height_ = 0;
+  width_ = height_ = inkLeft_ = inkWidth_ = 0;
 }
 
 bool TextCache::Update(RenderSystem& rs, const std::string& text, int pixelSize, bool bold, int wrapWidth, int align,
@@ -68,6 +94,9 @@ bool TextCache::Update(RenderSystem& rs, const std::string& text, int pixelSize,
   SDL_Texture* tex = SDL_CreateTextureFromSurface(rs.sdl(), surf);
   width_ = surf->w;
   height_ = surf->h;
+  int inkRight = 0;
+  InkColumns(surf, inkLeft_, inkRight);
+  inkWidth_ = inkRight - inkLeft_;
   SDL_FreeSurface(surf);
   if (!tex) {
     width_ = height_ = 0;

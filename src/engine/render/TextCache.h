@@ -26,6 +26,10 @@ class TextCache {
   int height() const { return height_; }
   // Height of one line at the current pixel size.
   int lineHeight() const { return lineHeight_; }
+  // The columns the glyphs take: wrapped text is rendered as wide as its wrap width, whatever
+  // its lines need.
+  int inkLeft() const { return inkLeft_; }
+  int inkWidth() const { return inkWidth_; }
 
   static long RasterCount();
   // Text textures alive now, and their pixels' bytes (4 a pixel).
@@ -43,6 +47,7 @@ class TextCache {
   void* texture_ = nullptr;
   unsigned generation_ = 0;  // renderer the texture belongs to
   int width_ = 0, height_ = 0, lineHeight_ = 0;
+  int inkLeft_ = 0, inkWidth_ = 0;
 };
 
 }  // namespace velmora

@@ -61,6 +61,7 @@ void TextLabel::Draw(RenderSystem& rs, const Camera& cam) {
   }
   drawnRect_ = {minX, minY, maxX - minX, maxY - minY};
   drawnPx_ = drawnRect_.height * static_cast<float>(fontSize) / static_cast<float>(cache_.height());
+  drawnClip_ = cam.Clips() && !unclipped ? cam.clipRect : Rect{};
   drawnFrame_ = Time::frameCount;
 }
 

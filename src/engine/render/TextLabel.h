@@ -37,6 +37,8 @@ class TextLabel : public Renderer {
   float drawnPixelSize() const { return drawnPx_; }
   const Rect& drawnRect() const { return drawnRect_; }
   long drawnFrame() const { return drawnFrame_; }
+  // The camera's clip it was drawn inside (no width: none).
+  const Rect& drawnClip() const { return drawnClip_; }
 
  protected:
   void Draw(RenderSystem& rs, const Camera& cam) override;
@@ -47,6 +49,7 @@ class TextLabel : public Renderer {
   TextCache shadowCache_;
   float drawnPx_ = 0;
   Rect drawnRect_{};
+  Rect drawnClip_{};
   long drawnFrame_ = -1;
 };
 

@@ -25,6 +25,17 @@ void Piece(RenderSystem& rs, const Transform& t, SDL_Texture* tex, float x0, flo
 }
 }  // namespace
 
+Vec2 Image::Rim(int pw, int ph, const Rect& r) const {
+  const float b = sliceBorder > 0 ? sliceBorder : static_cast<float>(std::min(pw, ph)) * 0.25f;
+  return {std::min(b * sliceScale, r.width * 0.5f), std::min(b * sliceScale, r.height * 0.5f)};
+}
+
+Rect Image::Face(const Rect& r) const {
+  if (type != Type::Sliced || !sprite || sprite->width <= 0 || sprite->height <= 0) return r;
+  const Vec2 rim = Rim(sprite->width, sprite->height, r);
+  return {r.x + rim.x, r.y + rim.y, r.width - 2 * rim.x, r.height - 2 * rim.y};
+}
+
 void Image::Draw(RenderSystem& rs) {
   UIRect* ui = rectTransform();
   if (!ui) return;
@@ -39,7 +50,8 @@ void Image::Draw(RenderSystem& rs) {
 
   if (type == Type::Sliced && tex && pw > 0 && ph > 0) {
     float b = sliceBorder > 0 ? sliceBorder : static_cast<float>(std::min(pw, ph)) * 0.25f;
-    float bx = std::min(b * sliceScale, r.width * 0.5f), by = std::min(b * sliceScale, r.height * 0.5f);
+    const Vec2 rim = Rim(pw, ph, r);
+    const float bx = rim.x, by = rim.y;
     float ub = b / static_cast<float>(pw), vb = b / static_cast<float>(ph);
     float xs[4] = {r.x, r.x + bx, r.x + r.width - bx, r.x + r.width};
     float ys[4] = {r.y, r.y + by, r.y + r.height - by, r.y + r.height};

@@ -22,6 +22,13 @@ class Image : public Graphic {
   float sliceScale = 0.5f;
 
   void Draw(RenderSystem& rs) override;
+  // The part of the rectangle r (local units) inside a sliced picture's rim, where a label
+  // belongs; the whole of r for the other types.
+  Rect Face(const Rect& r) const;
+
+ private:
+  // The rim's width and height on a rectangle r of a sliced picture pw x ph pixels large.
+  Vec2 Rim(int pw, int ph, const Rect& r) const;
 };
 
 }  // namespace velmora

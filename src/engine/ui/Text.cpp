@@ -38,7 +38,7 @@ void Text::Draw(RenderSystem& rs) {
   float tw = static_cast<float>(cache_.width()) / s, th = static_cast<float>(cache_.height()) / s;
   float x0 = col == 0 ? r.x : col == 1 ? r.x + (r.width - tw) * 0.5f : r.x + r.width - tw;
   float y0 = row == 0 ? r.y + r.height - th : row == 1 ? r.y + (r.height - th) * 0.5f : r.y;
-  glyphs_ = {x0, y0, tw, th};
+  glyphs_ = {x0 + static_cast<float>(cache_.inkLeft()) / s, y0, static_cast<float>(cache_.inkWidth()) / s, th};
   // Whole screen pixels keep glyphs crisp when the element is not turned or zoomed.
   const Transform& t = transform();
   auto quad = [&](TextCache& cache, float ox, float oy, Color color) {

@@ -44,7 +44,8 @@ class Text : public Graphic {
   void Localize(std::function<std::string()> make);
 
   // From the last drawing: whether the text still did not fit its rectangle, the pixel size
-  // it was drawn at, and where its glyphs went (local units, like UIRect::rect()).
+  // it was drawn at, and where its glyphs went (local units, like UIRect::rect(): the lines'
+  // height, the columns their ink takes).
   bool overflowing() const { return overflowing_; }
   int drawnPixelSize() const { return fitPx_; }
   const Rect& glyphRect() const { return glyphs_; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Assets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextLabel.h"
@@ -37,6 +38,14 @@ class Drawn : public OverlayTest {
     Text* t = l->AddComponent<Text>();
     t->text = label;
     t->fontSize = 32;
+    return t;
+  }
+  // A text alone at a screen rectangle, with nothing behind it.
+  Text* Words(const std::string& name, Rect r, const std::string& words, GameObject* parent = nullptr) {
+    GameObject* g = Element(name, r, parent);
+    g->GetComponent<Image>()->SetEnabled(false);
+    Text* t = g->AddComponent<Text>();
+    t->text = words;
     return t;
   }
   // World text seen by an orthographic camera 20 units high.
@@ -95,7 +104,7 @@ TEST_F(Drawn, TextShrinksToFitItsControlOrWrapsWithinIt) {
   EXPECT_FALSE(line->overflowing());
 }
 
-TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
+TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsIsCoveredCutOrOverflows) {
   struct Case {
     const char* name;
     std::function<void(Drawn&)> build;
@@ -125,7 +134,7 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
          d.Labelled("Title", {100, 200, 400, 80}, "Double your coins?");
          d.Element("Chest", {250, 170, 140, 140});
        },
-       "overlap: Canvas/Title/Label"},
+       "text covered: Canvas/Title/Label"},
       {"a picture behind its label, a plate behind a control, an icon in its button",
        [](Drawn& d) {
          GameObject* badge = d.Element("Badge", {20, 20, 200, 100});
@@ -137,7 +146,7 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
          d.Element("Icon", {265, 35, 70, 70}, GameObject::Find("Play"));
        },
        ""},
-      {"rows scrolled out of their list",
+      {"rows scrolled out of their list, and one half out",
        [](Drawn& d) {
          GameObject* v = d.Element("List", {100, 100, 300, 150});
          auto* view = v->AddComponent<ScrollView>();
@@ -147,12 +156,78 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
          for (int i = 0; i < 8; ++i)
            d.Labelled("Row" + std::to_string(i), {100, 190 - 60.0f * static_cast<float>(i), 300, 50}, "Row", content);
        },
-       ""},
+       "text cut by a clip: Canvas/List/Content/Row2/Label \"Row\""},
+      {"a hint laid out under the button after it",
+       [](Drawn& d) {
+         d.Words("Hint", {100, 100, 400, 40}, "Choose your age first");
+         d.Labelled("Confirm", {200, 60, 200, 60}, "Confirm");
+       },
+       "text covered: Canvas/Hint \"Choose your age first\""},
+      {"a card laid over a caption whole",
+       [](Drawn& d) {
+         d.Words("Caption", {100, 100, 200, 40}, "Tap to go on");
+         d.Element("Card", {80, 60, 260, 140});
+       },
+       "text covered: Canvas/Caption \"Tap to go on\""},
+      {"a label laid out past its button, beside one that fits",
+       [](Drawn& d) {
+         d.Labelled("OK", {400, 100, 80, 60}, "OK");
+         GameObject* b = d.Element("WatchAd", {100, 100, 160, 50});
+         b->AddComponent<Button>();
+         d.Words("Label", {110, 80, 140, 90}, "Watch ad", b)->fontSize = 30;
+       },
+       "label spills out of its control: Canvas/WatchAd/Label \"Watch ad\""},
+      {"two lines of a label on a framed button reaching into the frame",
+       [](Drawn& d) {
+         GameObject* b = d.Element("Buy", {100, 100, 176, 66});
+         Image* face = b->GetComponent<Image>();
+         face->sprite = Assets::GetSprite("button-green");
+         face->type = Image::Type::Sliced;
+         b->AddComponent<Button>();
+         d.Words("Price", {148, 100, 120, 66}, "Watch ad", b)->fontSize = 28;
+       },
+       "label spills out of its control: Canvas/Buy/Price \"Watch ad\""},
+      {"a text half past the window's edge",
+       [](Drawn& d) { d.Words("Words", {-100, 20, 840, 60}, "Far beyond the hills lies Velmora, a land of shining stones."); },
+       "text cut by the window edge: Canvas/Words"},
       {"an on-screen text authored too small", [](Drawn& d) { d.Labelled("Note", {10, 10, 300, 60}, "Small print")->fontSize = 8; },
        "text too small: Canvas/Note/Label"},
       // 360 pixels for 20 world units: a line of 0.4 is 7 pixels.
       {"a world label the camera draws too small", [](Drawn&) { WorldLabel("Sign", {0, 0, 0}, 0.4f); },
        "text too small: Sign"},
+      {"a world label under a bar of the overlay",
+       [](Drawn& d) {
+         WorldLabel("Sign", {0, 0, 0}, 1.2f);
+         d.Labelled("Chapter", {200, 150, 240, 60}, "Chapter One");
+       },
+       "text covered: Sign \"Level name\" in the world"},
+      {"a world label under a dialog's backdrop", [](Drawn& d) {
+         WorldLabel("Sign", {0, 0, 0}, 1.2f);
+         GameObject* dim = d.Element("Dialog", {0, 0, 640, 360});
+         dim->GetComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+         d.Labelled("Close", {200, 150, 240, 60}, "Close", dim);
+       },
+       ""},
+      {"a world label under a bar, all under a solid title layer",
+       [](Drawn& d) {
+         WorldLabel("Sign", {0, 0, 0}, 1.2f);
+         d.Labelled("Chapter", {200, 150, 240, 60}, "Chapter One");
+         GameObject* title = d.Element("Title", {0, 0, 640, 360});
+         title->GetComponent<Image>()->color = Color::Black();
+         d.Labelled("Play", {220, 100, 200, 60}, "Play", title);
+       },
+       ""},
+      // 18 pixels a world unit: the label's middle at x 320, 360 / 2 units left of the edge.
+      {"a world label cut by the window's edge", [](Drawn&) { WorldLabel("Edge", {17.5f, 0, 0}, 1.2f); },
+       "text cut by the window edge: Edge \"Level name\""},
+      {"a world label cut by its camera's clip, another clipped away whole",
+       [](Drawn&) {
+         WorldLabel("Inside", {0, 0, 0}, 1.2f);
+         WorldLabel("Away", {0, 8, 0}, 1.2f);
+         WorldLabel("Half", {0, -4, 0}, 1.2f);
+         Camera::Main()->clipRect = {0, 110, 640, 140};
+       },
+       "text cut by a clip: Half \"Level name\""},
       {"world labels large enough, or off screen",
        [](Drawn&) {
          WorldLabel("Sign", {0, 0, 0}, 1.2f);
@@ -171,8 +246,10 @@ TEST_F(Drawn, TheCheckNamesWhatLiesOutsideOverlapsOrOverflows) {
     if (std::string(c.expect).empty()) {
       EXPECT_TRUE(problems.empty()) << Joined(problems);
     } else {
-      ASSERT_FALSE(problems.empty());
-      EXPECT_EQ(problems[0].rfind(c.expect, 0), 0u) << problems[0];
+      EXPECT_FALSE(problems.empty()) << "nothing found";
+      if (!problems.empty()) {
+        EXPECT_EQ(problems[0].rfind(c.expect, 0), 0u) << problems[0];
+      }
     }
   }
 }
