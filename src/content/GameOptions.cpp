@@ -67,7 +67,9 @@ const bool registered = [] {
   App::AddOption({"--pose", "NAME",
                   "set each level up for a screenshot once its field rests: selection (a slide\n"
                   "                      held), pause (the pause menu) or won (the win dialog);\n"
-                  "                      map: the map past its title layer, age and reward dialogs",
+                  "                      map: the map past its title layer, age and reward dialogs;\n"
+                  "                      shop, settings: that dialog opened over it; age: a first\n"
+                  "                      start's age question answered too soon",
                   [](const std::string& v) { return ScreenPose::Parse(v, ScreenPose::pose); }});
   return true;
 }();

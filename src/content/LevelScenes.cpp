@@ -199,7 +199,7 @@ void BuildLevelScene(bool chained) {
   GameObject::Create("SelectionView")->AddComponent<SelectionView>();
   GameObject::Create("HintPulse")->AddComponent<HintPulse>();
 
-  if (ScreenPose::pose != ScreenPose::Pose::None && ScreenPose::pose != ScreenPose::Pose::Map)
+  if (ScreenPose::pose != ScreenPose::Pose::None && !ScreenPose::OnTheMap())
     root->AddComponent<ScreenPose>();
   if (GameOptions::autoplay) {
     root->AddComponent<AutoPlayer>();

@@ -415,7 +415,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   frame->SetEnabled(false);
   sc->frame = frame;
   holder->SetActive(true);
-  if (ScreenPose::pose == ScreenPose::Pose::Map) GameObject::Create("ScreenPose")->AddComponent<ScreenPose>();
+  if (ScreenPose::OnTheMap()) GameObject::Create("ScreenPose")->AddComponent<ScreenPose>();
 }
 
 namespace {

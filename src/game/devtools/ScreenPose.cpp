@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/os/OS.h"
 #include "engine/ui/Button.h"
 #include "game/dialogs/AgeDialog.h"
 #include "game/dialogs/DialogHandler.h"
@@ -24,11 +25,22 @@ bool ScreenPose::Parse(const std::string& name, Pose& out) {
   else if (name == "pause") out = Pose::Pause;
   else if (name == "won") out = Pose::Won;
   else if (name == "map") out = Pose::Map;
+  else if (name == "age") out = Pose::Age;
+  else if (name == "shop") out = Pose::Shop;
+  else if (name == "settings") out = Pose::Settings;
   else return false;
   return true;
 }
 
 namespace {
+
+// Presses the control at path under the map's overlay, as a click would.
+bool Press(const char* path) {
+  GameObject* overlay = GameObject::Find("CanvasOverlay");
+  Transform* t = overlay ? overlay->transform().Find(path) : nullptr;
+  auto* b = t && t->gameObject()->ActiveInHierarchy() ? t->gameObject()->GetComponent<Button>() : nullptr;
+  return b && b->Press();
+}
 
 bool Neighbours(GameObject* a, GameObject* b) {
   const Vec3 d = b->transform().Position() - a->transform().Position();
@@ -80,18 +92,21 @@ void ScreenPose::HoldSelection() {
 void ScreenPose::PastTheMapsGreetings() {
   if (auto* title = GameObject::FindObjectOfType<MainMenuLayer>(); title && title->gameObject()->ActiveInHierarchy()) {
     title->gameObject()->SetActive(false);  // what its Play button does
+    greetedAt_ = Time::unscaledTime;
     Log::Info("Pose: past the title layer");
   }
   if (auto* age = GameObject::FindObjectOfType<AgeDialog>(); !ageGiven_ && age && age->gameObject()->ActiveInHierarchy()) {
     ageGiven_ = true;
     age->setAgeText(30);
     age->confirm();
+    greetedAt_ = Time::unscaledTime;
     Log::Info("Pose: an age given");
   }
   if (auto* reward = GameObject::FindObjectOfType<DailyReward>();
       !rewardClosed_ && reward && reward->gameObject()->ActiveInHierarchy()) {
     rewardClosed_ = true;
     reward->Close();
+    greetedAt_ = Time::unscaledTime;
     Log::Info("Pose: the daily reward closed");
   }
   // The advertising consent question, which follows the age: answered with the smaller choice.
@@ -99,13 +114,45 @@ void ScreenPose::PastTheMapsGreetings() {
     if (Transform* no = form->transform().Find("Panel/OnlyNecessary"))
       if (auto* b = no->gameObject()->GetComponent<Button>(); b && b->Press()) {
         consentAnswered_ = true;
+        greetedAt_ = Time::unscaledTime;
         Log::Info("Pose: the consent question answered");
       }
 }
 
+void ScreenPose::AgeAskedTooSoon() {
+  if (auto* title = GameObject::FindObjectOfType<MainMenuLayer>(); title && title->gameObject()->ActiveInHierarchy()) {
+    title->gameObject()->SetActive(false);
+    Log::Info("Pose: past the title layer");
+  }
+  auto* age = GameObject::FindObjectOfType<AgeDialog>();
+  if (done_ || !age || !Press("Popups/AgeDialog/Panel/Confirm")) return;
+  done_ = true;
+  Log::Info("Pose: Confirm pressed before an age was given");
+}
+
+void ScreenPose::OverTheMap() {
+  // The greetings close with an animation and the consent form may still follow.
+  if (done_ || Time::unscaledTime - greetedAt_ < 1.5 || GameObject::Find("ConsentForm")) return;
+  if (pose == Pose::Shop) {
+    done_ = Press("TopBarGroup/ShopButton");
+    if (done_) Log::Info("Pose: the shop opened");
+    return;
+  }
+  if (!Press("TopBarGroup/SettingsButton")) return;
+  done_ = true;
+  // A computer with nothing to open a page with: the link has to say so.
+  OS::SetUrlOpener("false");
+  if (Press("Popups/SettingsDialog/Panel/Privacy")) Log::Info("Pose: the settings opened, their privacy link followed");
+}
+
 void ScreenPose::Update() {
-  if (pose == Pose::Map) {
+  if (pose == Pose::Age) {
+    AgeAskedTooSoon();
+    return;
+  }
+  if (OnTheMap()) {
     PastTheMapsGreetings();
+    if (pose != Pose::Map) OverTheMap();
     return;
   }
   GameManager* gm = GameManager::Instance();
@@ -128,8 +175,7 @@ void ScreenPose::Update() {
     case Pose::Won:
       while (gm->GameState() == GameManager::State::Playing && gm->requirementCount > 0) gm->RequirementFulfilled(nullptr);
       break;
-    case Pose::None:
-    case Pose::Map:
+    default:
       break;
   }
 }

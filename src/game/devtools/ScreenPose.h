@@ -3,7 +3,10 @@
 // left to come to rest, then a slide held over a run of stones of a kind ("selection"), the
 // pause menu opened ("pause") or the level won through its last requirement ("won"). On the
 // map ("map") it does what a returning player has done by then: past the title layer, an age
-// given, the advertising consent answered, today's reward dialog closed.
+// given, the advertising consent answered, today's reward dialog closed; from there it opens
+// the shop ("shop") or the settings with their privacy link followed on a computer that cannot
+// open it ("settings"). A first start's age question asked for its answer too soon ("age")
+// shows what Confirm says then.
 #include <string>
 
 #include "engine/Component.h"
@@ -12,10 +15,12 @@ namespace velmora {
 
 class ScreenPose : public Component {
  public:
-  enum class Pose { None, Selection, Pause, Won, Map };
+  enum class Pose { None, Selection, Pause, Won, Map, Age, Shop, Settings };
   static inline Pose pose = Pose::None;
-  // "selection", "pause", "won" or "map"; false for anything else.
+  // "selection", "pause", "won", "map", "age", "shop" or "settings"; false for anything else.
   static bool Parse(const std::string& name, Pose& out);
+  // Whether the pose is set up on the map rather than in a level.
+  static bool OnTheMap() { return pose == Pose::Map || pose == Pose::Age || pose == Pose::Shop || pose == Pose::Settings; }
 
   float settleSeconds = 3;  // of play before the pose, for the field to fill and rest
 
@@ -24,7 +29,11 @@ class ScreenPose : public Component {
  private:
   void HoldSelection();
   void PastTheMapsGreetings();
+  void AgeAskedTooSoon();
+  // The shop or the settings, once the greetings are past and the map is free.
+  void OverTheMap();
   bool ageGiven_ = false, rewardClosed_ = false, consentAnswered_ = false;
+  double greetedAt_ = 0;
   double playingSince_ = -1;
   bool done_ = false;
 };
