@@ -39,10 +39,18 @@ void BuildIntro() {
   const int edge = static_cast<int>((pictureWidth - 1280) / 2);
   picture->GetComponent<UIRect>()->anchoredPosition = {static_cast<float>(edge), 0};
 
-  GameObject* band = Element("Words", overlay, {0.5f, 0}, {0.5f, 0}, {0, 20}, {1160, 120});
+  // As wide as the window less a margin: a narrow window wraps the words into more lines
+  // instead of cutting them at both sides.
+  GameObject* band = Element("Words", overlay, {0.5f, 0}, {0.5f, 0}, {0, 20}, {0, 130});
+  UIRect* bandRect = band->GetComponent<UIRect>();
+  bandRect->anchorMin = {0, 0};
+  bandRect->anchorMax = {1, 0};
+  bandRect->sizeDelta = {-120, 130};
   AddImage(band, nullptr)->color = Color{0, 0, 0, 0.45f};
   band->GetComponent<Image>()->raycastTarget = false;
-  GameObject* words = Element("Text", band, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1120, 110});
+  GameObject* words = UI::CreateElement("Text", band);
+  words->GetComponent<UIRect>()->Stretch();
+  words->GetComponent<UIRect>()->sizeDelta = {-40, -16};
   AddText(words, kWords, 28);
 
   GameObject* voice = GameObject::Create("Voice");

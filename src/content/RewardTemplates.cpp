@@ -42,17 +42,18 @@ void BuildItem(GameObject* row, int i, float x) {
   GameObject* amount = Element("Amount", g, {0.5f, 0.5f}, {0, -18}, {size.x, 40});
   item->amountText = AddText(amount, "0", 30);
 
-  Button* take = MakeButton("Take", g, {0, -size.y * 0.5f + 34}, {size.x - 16, 52}, "Take", Look::Green, item,
+  // Tall enough that the label stays inside the button's rim.
+  Button* take = MakeButton("Take", g, {0, -size.y * 0.5f + 36}, {size.x - 16, 58}, "Take", Look::Green, item,
                             [item] { item->TakeReward(); }, nullptr, true);
   item->takeButton = take->gameObject();
   if (Transform* label = take->transform().Find("Label")) label->gameObject()->GetComponent<Text>()->fontSize = 26;
   // The later days show what they will pay, but cannot be pressed.
-  GameObject* passive = Element("Passive", g, {0.5f, 0}, {0, 34}, {size.x - 16, 52});
+  GameObject* passive = Element("Passive", g, {0.5f, 0}, {0, 36}, {size.x - 16, 58});
   AddImage(passive, "button", true)->color = Color{1, 1, 1, 0.5f};
-  AddText(Element("Label", passive, {0.5f, 0.5f}, {0, 0}, {size.x - 24, 52}), "Soon", 24,
+  AddText(Element("Label", passive, {0.5f, 0.5f}, {0, 0}, {size.x - 24, 58}), "Soon", 24,
           Color{1, 1, 1, 0.7f});
   item->passiveButton = passive;
-  GameObject* check = Element("CheckMark", g, {0.5f, 0}, {0, 34}, {size.x - 16, 52});
+  GameObject* check = Element("CheckMark", g, {0.5f, 0}, {0, 36}, {size.x - 16, 58});
   AddText(check, "\u2713", 44, Color{0.45f, 0.95f, 0.45f, 1});
   item->checkMark = check;
 }

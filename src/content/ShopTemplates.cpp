@@ -46,7 +46,9 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   g->GetComponent<Image>()->raycastTarget = false;
   const float h = size.y;
   Image* icon = Picture("Icon", g, nullptr, {0, 0.5f}, {h * 0.55f, 0}, {h * 0.72f, h * 0.72f});
-  GameObject* desc = Element("Description", g, {0, 0.5f}, {0, 0.5f}, {h * 1.05f, 0}, {size.x - h * 1.05f - 200, h - 16});
+  // The buy button is wide enough for "Watch ad" at the smallest text size.
+  const float buyWidth = 212;
+  GameObject* desc = Element("Description", g, {0, 0.5f}, {0, 0.5f}, {h * 1.05f, 0}, {size.x - h * 1.05f - buyWidth - 24, h - 16});
   Text* description = AddText(desc, "", 26);
   description->alignment = TextAnchor::MiddleLeft;
   // What the player holds, over the foot of the icon.
@@ -54,12 +56,14 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   Text* counterText = AddText(counter, "", 24, kTitle);
   counterText->wrap = false;
 
-  GameObject* buy = Element("BuyButton", g, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {176, h - 22});
+  GameObject* buy = Element("BuyButton", g, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {buyWidth, h - 22});
   AddImage(buy, "button-green", true);
   Button* button = buy->AddComponent<Button>();
   Picture("CostIcon", buy, "coin", {0, 0.5f}, {30, 0}, {40, 40});
-  GameObject* price = Element("PriceText", buy, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 0}, {120, h - 22});
-  AddText(price, "", 28);
+  // Between the icon and the button's rim, on one line: "Watch ad" shrinks rather than wraps
+  // out over the rim.
+  GameObject* price = Element("PriceText", buy, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 0}, {buyWidth - 68, h - 46});
+  AddText(price, "", 28)->wrap = false;
   GameObject* check = Element("CheckMark", g, {1, 0.5f}, {1, 0.5f}, {-60, 0}, {64, 64});
   AddImage(check, "icon-check")->preserveAspect = true;
   check->GetComponent<Image>()->raycastTarget = false;

@@ -68,8 +68,9 @@ Toggle* MakeToggle(const char* name, const char* label, GameObject* panel, float
   return toggle;
 }
 
-Text* Message(GameObject* panel, float y, float width) {
-  GameObject* m = Element("Message", panel, {0.5f, 0}, {0, y}, {width, 60});
+// A line for what went wrong, in a gap of its own: a message under a button is never read.
+Text* Message(GameObject* panel, float y, float width, float height = 56) {
+  GameObject* m = Element("Message", panel, {0.5f, 0}, {0, y}, {width, height});
   return AddText(m, "", 24, Color{1, 0.6f, 0.5f, 1});
 }
 
@@ -153,7 +154,7 @@ GameObject* BuildAge() {
   input->placeholder = AddText(hint, N_("or type it"), 26, Color{1, 1, 1, 0.45f});
   input->onValueChanged.Subscribe(d, [d](const std::string& s) { d->ageInputModified(s); });
 
-  d->hint = Message(panel, 120, 600);
+  d->hint = Message(panel, 145, 600, 42);
   MakeButton("Confirm", panel, {0, -200}, {300, 84}, N_("Confirm"), Look::Green, d, [d] { d->confirm(); });
   return root;
 }
@@ -162,24 +163,24 @@ GameObject* BuildAge() {
 
 GameObject* BuildRate() {
   GameObject* root = Inactive("RateDialog");
-  GameObject* panel = Panel(root, {700, 520}, N_("Enjoying Velmora?"));
+  GameObject* panel = Panel(root, {700, 580}, N_("Enjoying Velmora?"));
   RateFeedback* r = root->AddComponent<RateFeedback>();
-  GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 110});
+  GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 95}, {620, 110});
   AddText(info, N_("A rating helps other players find Velmora. Something wrong? Tell us."), 26);
-  r->message = Message(panel, 150, 620);
-  MakeButton("Rate", panel, {-150, -60}, {270, 84}, N_("Rate it"), Look::Green, r, [r] { r->OpenStore(); }, "star");
-  MakeButton("Feedback", panel, {150, -60}, {270, 84}, N_("Feedback"), Look::Normal, r, [r] { r->OpenFeedback(); });
-  MakeButton("NotNow", panel, {0, -170}, {270, 76}, N_("Not now"), Look::Normal, r, [panel] { Close(panel); });
+  r->message = Message(panel, 300, 620, 50);
+  MakeButton("Rate", panel, {-150, -65}, {270, 84}, N_("Rate it"), Look::Green, r, [r] { r->OpenStore(); }, "star");
+  MakeButton("Feedback", panel, {150, -65}, {270, 84}, N_("Feedback"), Look::Normal, r, [r] { r->OpenFeedback(); });
+  MakeButton("NotNow", panel, {0, -180}, {270, 76}, N_("Not now"), Look::Normal, r, [panel] { Close(panel); });
   return root;
 }
 
 GameObject* BuildFeedback() {
   GameObject* root = Inactive("FeedbackDialog");
-  GameObject* panel = Panel(root, {640, 420}, N_("Tell us what you think"));
+  GameObject* panel = Panel(root, {640, 460}, N_("Tell us what you think"));
   Feedback* f = root->AddComponent<Feedback>();
-  f->message = Message(panel, 120, 580);
-  MakeButton("Open", panel, {0, 10}, {320, 84}, N_("Feedback form"), Look::Green, f, [f] { f->OpenFeedbackPage(); });
-  MakeButton("Close", panel, {0, -110}, {270, 76}, N_("Close"), Look::Normal, f, [panel] { Close(panel); });
+  f->message = Message(panel, 190, 580, 40);
+  MakeButton("Open", panel, {0, 40}, {320, 84}, N_("Feedback form"), Look::Green, f, [f] { f->OpenFeedbackPage(); });
+  MakeButton("Close", panel, {0, -120}, {270, 76}, N_("Close"), Look::Normal, f, [panel] { Close(panel); });
   return root;
 }
 
