@@ -54,8 +54,8 @@ using namespace dialogkit;
 namespace {
 
 // ---- stone layout ----
-// Seven stones a row, rows alternating direction, each row bowed a little, so the path winds
-// down the map like a road.
+// Seven stones a row, rows alternating direction, so the path winds down the map like a road.
+// The rows are straight: a small window then shows whole rows of stones.
 
 constexpr int kPerRow = 7;
 constexpr float kRowGap = 3.9f;
@@ -66,8 +66,7 @@ Vec3 StonePosition(int i) {
   const int row = i / kPerRow, col = i % kPerRow;
   const int c = row % 2 == 0 ? col : kPerRow - 1 - col;
   const float x = (static_cast<float>(c) - (kPerRow - 1) * 0.5f) * kColGap;
-  const float bow = 0.3f * std::sin(static_cast<float>(c) * 0.9f + static_cast<float>(row) * 1.7f);
-  return {x, kTopRowY - static_cast<float>(row) * kRowGap + bow, 0};
+  return {x, kTopRowY - static_cast<float>(row) * kRowGap, 0};
 }
 
 // A point on the road between stones a and b (t 0..1): straight within a row, a half loop
@@ -174,6 +173,7 @@ GameObject* BuildLevelList(GameObject* map, const LevelHandOff::Chapter& c, int 
   const std::string bg = c.background.empty() ? "map-chapter-" + std::to_string(position + 1) : c.background;
   SpriteRenderer* back = WorldSprite("Background", list, bg.c_str(), {0, 0.4f, 6}, {40, 22.5f}, -50);
   back->preserveAspect = false;
+  back->unclipped = true;  // under the bars too, where a scrolling map's stones are not drawn
   backgrounds.push_back(back);
   const int n = static_cast<int>(c.levels.size());
   // Road dots between neighbouring stones, leaving the stones themselves clear.
@@ -288,17 +288,18 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* topBar = TopBar(overlay);
 
   // Chapter tabs along the bottom, each with its lock, between the two arrows; the row shrinks
-  // in narrow windows.
-  GameObject* bottomBar = Element("ChapterBar", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 140});
+  // in narrow windows. No taller than the shown tab standing up: at 480 x 320 the map keeps
+  // room for two whole rows of stones.
+  GameObject* bottomBar = Element("ChapterBar", overlay, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 116});
   bottomBar->GetComponent<UIRect>()->fitInParent = true;
-  GameObject* tabs = Element("Chapters", bottomBar, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 140});
+  GameObject* tabs = Element("Chapters", bottomBar, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1040, 116});
   const float tabW = 250;
   const float first = -(static_cast<float>(chapters.size()) - 1) * 0.5f * (tabW + 20);
   std::vector<Chapter*> chapterTabs;
   for (size_t i = 0; i < chapters.size(); ++i) {
     const LevelHandOff::Chapter& c = chapters[i];
     GameObject* tab = Element("Tab" + std::to_string(i), tabs, {0.5f, 0.5f}, {0.5f, 0.5f},
-                              {first + static_cast<float>(i) * (tabW + 20), -20}, {tabW, 96});
+                              {first + static_cast<float>(i) * (tabW + 20), -10}, {tabW, 96});
     const std::string art = c.tab.empty() ? "tab-chapter-" + std::to_string(i + 1) : c.tab;
     AddImage(tab, art.c_str(), true);
     GameObject* label = Element("Label", tab, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {tabW - 30, 80});
@@ -328,9 +329,9 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   for (SpriteRenderer* b : backgrounds) set->backgrounds.emplace_back(b);
 
   const float tabsHalf = (static_cast<float>(chapters.size()) * (tabW + 20) - 20) * 0.5f;
-  Button* prev = MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
+  Button* prev = MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -10}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
              "icon-arrow-left");
-  Button* next = MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -20}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },
+  Button* next = MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -10}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },
              "icon-arrow-right");
   // The bar's right end: shop and "minimise" (the map's main menu control on the desktop).
   Button* shopButton = MakeButton("ShopButton", topBar, {0, 0}, {84, 84}, "", Look::Green, set, [] {}, "icon-shop");
@@ -406,6 +407,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   set->nextChapterControl = next->gameObject();
   set->enableOnStart.emplace_back(popups);
   set->fitClear = {topBar->GetComponent<UIRect>(), bottomBar->GetComponent<UIRect>()};
+  set->stonePitch = {kColGap, kRowGap};
 
   // The keyboard's and gamepad's way to the stones.
   GameObject* cursor = GameObject::Create("StoneCursor", map);

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
@@ -19,6 +20,7 @@
 #include "game/ads/AdManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/dialogs/DialogZoom.h"
+#include "game/dialogs/Motion.h"
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
@@ -255,6 +257,8 @@ void LevelSet::ChapterSelected(Chapter* chapter) {
     if (match) selectedChapterIndex = static_cast<int>(i);
   }
   UpdateLevelStones();
+  // Another chapter may hold another number of stones to scroll through.
+  FitCamera();
   if (LevelStone* marked = MarkedStone()) ScrollTo(marked->transform().Position());
 }
 
@@ -377,6 +381,7 @@ void LevelSet::FitCamera() {
     return true;
   };
   const bool refit = Scrolls();
+  const bool markedShown = refit && MarkedInView();
   const Vec3 before = pos;
   place();
   // Bounded, so a fit point no camera size can show cannot hang the map.
@@ -392,32 +397,127 @@ void LevelSet::FitCamera() {
       place();
     }
   }
-  // The camera's centre may go where the view stays within the fit points' box and the band.
-  float left = 1e9f, right = -1e9f;
-  for (auto& p : fitPoints)
-    if (p) {
-      left = std::min(left, p->transform().Position().x);
-      right = std::max(right, p->transform().Position().x);
-    }
-  const float wpp = WorldPerPixel(*cam);
-  const float halfW = w * 0.5f * wpp;
-  scrollMin_ = {left + halfW, bottom - (clearLow_ - h * 0.5f) * wpp};
-  scrollMax_ = {right - halfW, top - (clearHigh_ - h * 0.5f) * wpp};
-  // Wider than the map: the authored x stays; taller than the map: the band's middle.
-  if (scrollMin_.x > scrollMax_.x) scrollMin_.x = scrollMax_.x = pos.x;
-  if (scrollMin_.y > scrollMax_.y) scrollMin_.y = scrollMax_.y = pos.y;
-  if (scrollMin_.x == scrollMax_.x && scrollMin_.y == scrollMax_.y) {
+  FitView(*cam, pos);
+  gliding_ = false;
+  if (!Scrolls()) {
     // Nothing to scroll: the next fit is a first one again.
-    scrollMin_ = {1, 1};
-    scrollMax_ = {0, 0};
   } else if (refit) {
-    ScrollTo(before);  // a new window size keeps what the player was looking at
+    // A new window size keeps what the player was looking at, and the stone to play next
+    // when it was in view.
+    ScrollTo(before);
+    if (LevelStone* marked = MarkedStone(); marked && markedShown) Reveal(marked);
   } else if (LevelStone* marked = MarkedStone()) {
     ScrollTo(marked->transform().Position());
   } else {
     ClampView();
   }
   CoverBackgrounds(cam);
+}
+
+void LevelSet::FitView(Camera& cam, Vec3 fitted) {
+  scrollMin_ = {1, 1};
+  scrollMax_ = {0, 0};
+  cam.clipRect = {};
+  float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+  for (auto& st : levelStones) {
+    if (!st) continue;
+    const Vec3 p = st->transform().Position();
+    left = std::min(left, p.x + stoneBox.x);
+    right = std::max(right, p.x + stoneBox.x + stoneBox.width);
+    bottom = std::min(bottom, p.y + stoneBox.y);
+    top = std::max(top, p.y + stoneBox.y + stoneBox.height);
+  }
+  if (left > right) return;
+  const float wpp = WorldPerPixel(cam);
+  const float w = static_cast<float>(fittedWidth_), h = static_cast<float>(fittedHeight_);
+  struct Axis {
+    float roomLow, roomHigh;  // screen pixels
+    float low, high;          // the stones' boxes, world
+    float box, pitch, screenMiddle, fitted;
+    float viewLow = 0, viewHigh = 0, min = 1, max = 0;
+    bool scrolls = false;
+  } axes[2] = {{0, w, left, right, stoneBox.width, stonePitch.x, w * 0.5f, fitted.x},
+               {clearLow_, clearHigh_, bottom, top, stoneBox.height, stonePitch.y, h * 0.5f, fitted.y}};
+  for (Axis& a : axes) {
+    a.viewLow = a.roomLow;
+    a.viewHigh = a.roomHigh;
+    a.scrolls = (a.high - a.low) / wpp > a.roomHigh - a.roomLow + 1;
+    if (!a.scrolls || a.pitch <= 0) {
+      // Stones that fit stay where the fit put them, or in the room's middle if they would
+      // reach past it there (a short chapter in a map fitted for a long one).
+      const float lowAt = (a.low - a.fitted) / wpp + a.screenMiddle, highAt = (a.high - a.fitted) / wpp + a.screenMiddle;
+      const bool inside = lowAt >= a.roomLow - 1 && highAt <= a.roomHigh + 1;
+      a.min = a.max = inside ? a.fitted : (a.low + a.high) * 0.5f - ((a.roomLow + a.roomHigh) * 0.5f - a.screenMiddle) * wpp;
+      a.scrolls = false;
+      continue;
+    }
+    // As many whole stones as the room holds, in its middle.
+    const float room = (a.roomHigh - a.roomLow) * wpp;
+    const int whole = std::max(1, static_cast<int>(std::floor((room - a.box) / a.pitch + 1e-3f)) + 1);
+    const float span = (static_cast<float>(whole - 1) * a.pitch + a.box) / wpp;
+    a.viewLow = (a.roomLow + a.roomHigh - span) * 0.5f;
+    a.viewHigh = a.viewLow + span;
+    // The camera's centre where the first stones meet the view's low edge, and the last ones
+    // its high edge.
+    a.min = a.low - (a.viewLow - a.screenMiddle) * wpp;
+    a.max = a.high - (a.viewHigh - a.screenMiddle) * wpp;
+  }
+  if (!axes[0].scrolls && !axes[1].scrolls) {
+    cam.transform().SetPosition({axes[0].min, axes[1].min, fitted.z});
+    return;
+  }
+  scrollMin_ = {axes[0].min, axes[1].min};
+  scrollMax_ = {axes[0].max, axes[1].max};
+  cam.clipRect = {axes[0].viewLow, axes[1].viewLow, axes[0].viewHigh - axes[0].viewLow, axes[1].viewHigh - axes[1].viewLow};
+}
+
+Rect LevelSet::View() const {
+  if (Camera* cam = Camera::Main(); cam && cam->Clips()) return cam->clipRect;
+  return {0, 0, static_cast<float>(fittedWidth_), static_cast<float>(fittedHeight_)};
+}
+
+Vec3 LevelSet::AtRest(Vec3 p) const {
+  auto settle = [](float v, float lo, float hi, float pitch) {
+    if (lo >= hi || pitch <= 0) return lo > hi ? v : lo;
+    return std::clamp(lo + std::round((v - lo) / pitch) * pitch, lo, hi);
+  };
+  p.x = settle(p.x, scrollMin_.x, scrollMax_.x, stonePitch.x);
+  p.y = settle(p.y, scrollMin_.y, scrollMax_.y, stonePitch.y);
+  return p;
+}
+
+void LevelSet::GlideTo(Vec3 p) {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) return;
+  glideAim_ = p;
+  glideTo_ = AtRest(p);
+  gliding_ = true;
+}
+
+void LevelSet::Glide() {
+  Camera* cam = Camera::Main();
+  if (!gliding_ || !cam) return;
+  const Vec3 p = cam->transform().Position();
+  const Vec3 d = glideTo_ - p;
+  // Most of the way in a tenth of a second; a player who asked for less motion is there at once.
+  const float k = Motion::Reduced() ? 1.0f : 1.0f - std::exp(-25.0f * Time::unscaledDeltaTime);
+  if (d.SqrLength() < 1e-4f || k >= 1) {
+    cam->transform().SetPosition(glideTo_);
+    gliding_ = false;
+    return;
+  }
+  cam->transform().SetPosition(p + d * k);
+}
+
+bool LevelSet::MarkedInView() const {
+  Camera* cam = Camera::Main();
+  LevelStone* marked = MarkedStone();
+  if (!cam || !marked) return false;
+  const Vec3 at = marked->transform().Position();
+  const Vec3 lo = cam->WorldToScreenPoint(at + Vec3{stoneBox.x, stoneBox.y, 0});
+  const Vec3 hi = cam->WorldToScreenPoint(at + Vec3{stoneBox.x + stoneBox.width, stoneBox.y + stoneBox.height, 0});
+  const Rect v = View();
+  return lo.x >= v.x - 1 && lo.y >= v.y - 1 && hi.x <= v.x + v.width + 1 && hi.y <= v.y + v.height + 1;
 }
 
 bool LevelSet::Covered() const {
@@ -460,6 +560,13 @@ void LevelSet::ClampView() {
   cam->transform().SetPosition(p);
 }
 
+void LevelSet::SettleView() {
+  Camera* cam = Camera::Main();
+  if (!cam || !Scrolls()) return;
+  gliding_ = false;
+  cam->transform().SetPosition(AtRest(cam->transform().Position()));
+}
+
 void LevelSet::ScrollBy(Vec2 world) {
   Camera* cam = Camera::Main();
   if (!cam || !Scrolls()) return;
@@ -473,7 +580,7 @@ void LevelSet::ScrollTo(Vec3 world) {
   // The band's middle, not the screen's, is where the eye looks between the bars.
   const Vec3 p = cam->transform().Position();
   cam->transform().SetPosition({world.x, world.y - BandOffset(*cam), p.z});
-  ClampView();
+  SettleView();
 }
 
 void LevelSet::Reveal(const LevelStone* stone) {
@@ -482,7 +589,7 @@ void LevelSet::Reveal(const LevelStone* stone) {
   const Vec3 at = stone->transform().Position();
   const Vec3 lo = cam->WorldToScreenPoint(at + Vec3{stoneBox.x, stoneBox.y, 0});
   const Vec3 hi = cam->WorldToScreenPoint(at + Vec3{stoneBox.x + stoneBox.width, stoneBox.y + stoneBox.height, 0});
-  const float w = static_cast<float>(fittedWidth_);
+  const Rect v = View();
   // Screen pixels to move by on each axis: the least that brings both edges in (or centres a
   // box larger than the room).
   auto shift = [](float a, float b, float low, float high) {
@@ -491,7 +598,8 @@ void LevelSet::Reveal(const LevelStone* stone) {
     if (b > high) return b - high;
     return 0.0f;
   };
-  ScrollBy(Vec2{shift(lo.x, hi.x, 0, w), shift(lo.y, hi.y, clearLow_, clearHigh_)} * WorldPerPixel(*cam));
+  ScrollBy(Vec2{shift(lo.x, hi.x, v.x, v.x + v.width), shift(lo.y, hi.y, v.y, v.y + v.height)} * WorldPerPixel(*cam));
+  SettleView();
 }
 
 LevelStone* LevelSet::MarkedStone() const {
@@ -517,19 +625,27 @@ void LevelSet::ScrollInput() {
     // A press that barely moves is a click on a stone, not a drag.
     if (!dragMoved_ && (pointer - dragFrom_).Length() > 8) dragMoved_ = true;
     if (dragMoved_) {
+      gliding_ = false;
       ScrollBy((dragLast_ - pointer) * WorldPerPixel(*cam));
     }
     dragLast_ = pointer;
   }
-  if (!Input::GetPointer()) dragging_ = false;
+  if (!Input::GetPointer()) {
+    // Let go: the map comes to rest on the nearest whole stones.
+    if (dragging_ && dragMoved_) GlideTo(cam->transform().Position());
+    dragging_ = false;
+  }
   const float notches = Input::GetScroll();
   if (notches != 0 && !Covered()) {
-    // A map that scrolls only sideways takes the wheel sideways.
+    // A row a notch; notches of a touchpad add up until they make one. A map that scrolls
+    // only sideways takes the wheel sideways.
+    const Vec3 from = gliding_ ? glideAim_ : cam->transform().Position();
     if (scrollMin_.y < scrollMax_.y)
-      ScrollBy({0, notches * wheelStep});
+      GlideTo(from + Vec3{0, notches * stonePitch.y, 0});
     else
-      ScrollBy({-notches * wheelStep, 0});
+      GlideTo(from + Vec3{-notches * stonePitch.x, 0, 0});
   }
+  Glide();
 }
 
 void LevelSet::CoverBackgrounds(Camera* cam) const {

@@ -46,15 +46,18 @@ class LevelSet : public Component {
   // 12 px text in the game's font, as large as the map's smallest overlay text at 480 x 320).
   // Where fitting the whole chapter would draw them smaller,
   // the map zooms in to this and scrolls instead (wheel, drag, the keyboard's stone cursor),
-  // kept within the fit points and opening on the marked stone.
+  // opening on the marked stone. A map that scrolls is drawn inside a view of as many whole
+  // stones as fit between the bars, and comes to rest with whole stones in it: nothing of
+  // the map hides under a bar or is cut at the view's edge.
   float minLabelLinePixels = 14;
   // What of a stone a player reads (its title above, its coins below), about its position.
-  Rect stoneBox{-2.0f, -2.1f, 4.0f, 3.8f};
-  // World units a wheel notch moves the map.
-  float wheelStep = 1.5f;
+  Rect stoneBox{-2.0f, -1.95f, 4.0f, 3.5f};
+  // How far apart the stones stand along a row and from row to row; a wheel notch moves the
+  // map one row.
+  Vec2 stonePitch{4.2f, 3.9f};
   // Chapter tabs stand this much higher when their chapter is shown.
-  float selectedTabY = 20;
-  float tabY = -20;
+  float selectedTabY = 10;
+  float tabY = -10;
 
   std::vector<Ref<LevelStone>> levelStones;
   std::vector<Ref<Chapter>> chapters;
@@ -93,8 +96,10 @@ class LevelSet : public Component {
   void ScrollBy(Vec2 world);
   // Centres the view on a world point, as near as the map's edges allow.
   void ScrollTo(Vec3 world);
-  // Scrolls the least that brings the stone (its stoneBox) whole into the band between the bars.
+  // Scrolls the least that brings the stone (its stoneBox) whole into the view.
   void Reveal(const LevelStone* stone);
+  // Where the map is drawn, in screen pixels (y up): the whole screen when it does not scroll.
+  Rect View() const;
 
   Chapter* SelectedChapter() const;
   // The stone of a global level index in the chapter shown, or null.
@@ -120,12 +125,24 @@ class LevelSet : public Component {
   Vec2 scrollMin_{1, 1}, scrollMax_{0, 0};
   bool dragging_ = false, dragMoved_ = false;
   Vec2 dragFrom_{}, dragLast_{};
+  bool gliding_ = false;
+  Vec3 glideAim_{}, glideTo_{};
   float SmallestLabel() const;
   // World units a screen pixel spans at the fitted window size.
   float WorldPerPixel(const Camera& cam) const;
   // How far the band between the bars has its middle above the screen's, in world units.
   float BandOffset(const Camera& cam) const;
   void ClampView();
+  // Brings the view at once to rest on whole stones.
+  void SettleView();
+  // The view and the scroll limits for the chapter's stones, at the camera's size.
+  void FitView(Camera& cam, Vec3 fitted);
+  // The nearest place at which the view shows whole stones.
+  Vec3 AtRest(Vec3 p) const;
+  // Glides the view to rest at the stones nearest to p.
+  void GlideTo(Vec3 p);
+  void Glide();
+  bool MarkedInView() const;
   void ScrollInput();
   LevelStone* MarkedStone() const;
   // The band between the bars, in screen pixels (y up).

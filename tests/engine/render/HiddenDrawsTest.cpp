@@ -91,7 +91,8 @@ int ExpectScaledOnceAlike(RenderSystem& rs, const std::string& dir) {
     worst = std::max(worst, d);
     differ += d != 0;
   }
-  EXPECT_LE(worst, 2) << differ << " bytes differ";
+  // A soft edge blended over another one rounds twice: a step or three.
+  EXPECT_LE(worst, 3) << differ << " bytes differ";
   return rs.scaledCopies();
 }
 

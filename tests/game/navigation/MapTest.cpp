@@ -152,15 +152,39 @@ std::pair<float, float> Band() {
   return {bottom.y + bottom.height, top.y};
 }
 
-// The stone's title and coins both on screen between the bars.
+// The stone's title and coins both on screen between the bars, inside the map's view.
 ::testing::AssertionResult Readable(LevelStone* st) {
   Camera* cam = Camera::Main();
   const Vec3 title = cam->WorldToScreenPoint(st->transform().Find("Title")->Position());
   const Vec3 coins = cam->WorldToScreenPoint(st->transform().Find("Coins")->Position());
   const auto [low, high] = Band();
-  if (title.y + 5 < high && coins.y - 5 > low && title.x > 0 && title.x < static_cast<float>(Screen::width)) return ::testing::AssertionSuccess();
+  const Rect view = cam->Clips() ? cam->clipRect : Rect{0, low, static_cast<float>(Screen::width), high - low};
+  if (title.y + 5 < std::min(high, view.y + view.height) && coins.y - 5 > std::max(low, view.y) && title.x > view.x &&
+      title.x < view.x + view.width)
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "stone " << st->index() << ": title at (" << title.x << ", " << title.y << "), coins at "
                                        << coins.y << ", band " << low << ".." << high;
+}
+
+// A stone's box on screen against the map's view: whole inside it, wholly outside, or cut.
+enum class InView { Whole, Hidden, Cut };
+InView Shown(const LevelSet* set, const LevelStone* st) {
+  Camera* cam = Camera::Main();
+  const Vec3 at = st->transform().Position();
+  const Rect b = set->stoneBox;
+  const Vec3 lo = cam->WorldToScreenPoint(at + Vec3{b.x, b.y, 0});
+  const Vec3 hi = cam->WorldToScreenPoint(at + Vec3{b.x + b.width, b.y + b.height, 0});
+  const Rect v = set->View();
+  if (lo.x >= v.x - 1 && lo.y >= v.y - 1 && hi.x <= v.x + v.width + 1 && hi.y <= v.y + v.height + 1) return InView::Whole;
+  if (hi.x <= v.x + 1 || lo.x >= v.x + v.width - 1 || hi.y <= v.y + 1 || lo.y >= v.y + v.height - 1) return InView::Hidden;
+  return InView::Cut;
+}
+
+// At rest a scrolling map shows whole stones only: none is cut at the view's edge.
+::testing::AssertionResult AtRest(const LevelSet* set) {
+  for (const auto& st : set->levelStones)
+    if (Shown(set, st.Get()) == InView::Cut) return ::testing::AssertionFailure() << "stone " << st->index() << " cut at the view's edge";
+  return ::testing::AssertionSuccess();
 }
 
 // A first chapter as long as the game's own, the test chapters after it; small windows open it
@@ -217,28 +241,42 @@ TEST_F(LongMap, StoneLabelsReadAtEveryWindowSizeAndSmallWindowsScrollTheMapInste
   EXPECT_EQ(set->levelStones[0]->transform().Find("Coins")->gameObject()->GetComponent<TextLabel>()->text, "1234");
 }
 
-// A small window opens the map on the stone to play next, and the wheel and a drag move it no
-// further than the map's edges; a drag that starts on a stone does not choose it.
+// A small window opens the map on the stone to play next and draws it inside a view between
+// the bars; the wheel and a drag move it no further than the map's edges and it comes to rest
+// on whole stones; a drag that starts on a stone does not choose it, nor does a click on a
+// stone outside the view.
 TEST_F(LongMap, ASmallMapOpensOnTheMarkedStoneAndScrollsNoFurtherThanItsEdges) {
   LevelSet* set = OpenSmall(17);
   ASSERT_TRUE(set && set->Scrolls());
   ASSERT_EQ(MarkedStone(set), 17);
-  EXPECT_TRUE(Readable(set->levelStones[17].Get())) << "opens where the player's next level is";
-  EXPECT_FALSE(Readable(set->levelStones[0].Get())) << "the chapter does not fit at this size";
-
+  EXPECT_EQ(Shown(set, set->levelStones[17].Get()), InView::Whole) << "opens where the player's next level is";
+  EXPECT_EQ(Shown(set, set->levelStones[0].Get()), InView::Hidden) << "the chapter does not fit at this size";
+  EXPECT_TRUE(AtRest(set));
   Camera* cam = Camera::Main();
   const auto [low, high] = Band();
-  auto screenOf = [&](size_t fit) { return cam->WorldToScreenPoint(set->fitPoints[fit]->transform().Position()); };
-  // The fit points are the map's top left and bottom right corners.
+  const Rect view = set->View();
+  EXPECT_GE(view.y, low - 1) << "nothing of the map under the chapter row";
+  EXPECT_LE(view.y + view.height, high + 1) << "nor under the top bar";
+  const float perUnit = 320 / (2 * cam->orthographicSize);
+  EXPECT_GE(view.height, (set->stonePitch.y + set->stoneBox.height) * perUnit - 1) << "two whole rows at 480 x 320";
+
+  auto edge = [&](int stone, float bx, float by) {
+    const Vec3 at = set->levelStones[static_cast<size_t>(stone)]->transform().Position();
+    return cam->WorldToScreenPoint(at + Vec3{set->stoneBox.x + bx * set->stoneBox.width, set->stoneBox.y + by * set->stoneBox.height, 0});
+  };
   const Vec2 middle{240, (low + high) * 0.5f};
   Input::InjectScroll(middle, 40);
-  Step();
-  EXPECT_NEAR(screenOf(0).y, high, 1) << "the wheel stops at the map's top";
+  Step(30);
+  EXPECT_NEAR(edge(0, 0, 1).y, view.y + view.height, 1) << "the wheel stops with the first row whole at the view's top";
+  EXPECT_TRUE(AtRest(set));
   Input::InjectScroll(middle, -80);
-  Step();
-  EXPECT_NEAR(screenOf(1).y, low, 1) << "and at its bottom";
+  Step(30);
+  EXPECT_NEAR(edge(21, 0, 0).y, view.y, 1) << "and with the last row whole at its bottom";
+  EXPECT_TRUE(AtRest(set));
 
   // Drag from stone 17 far to the right: the map follows to its left edge, no further.
+  Input::InjectScroll(middle, 1);
+  Step(30);
   const Vec3 s17 = cam->WorldToScreenPoint(set->levelStones[17]->transform().Position());
   Input::InjectPointerDown({s17.x, s17.y});
   Step();
@@ -247,17 +285,74 @@ TEST_F(LongMap, ASmallMapOpensOnTheMarkedStoneAndScrollsNoFurtherThanItsEdges) {
     Step();
   }
   Input::InjectPointerUp({s17.x + 1200, s17.y});
-  Step();
-  EXPECT_NEAR(screenOf(0).x, 0, 1) << "a drag stops at the map's left edge";
-  Step(3);
+  Step(30);
+  EXPECT_NEAR(edge(14, 0, 0).x, view.x, 1) << "a drag stops with the first column whole at the view's left";
   EXPECT_EQ(set->selectedLevelIndex, -1) << "a drag is no click";
   EXPECT_FALSE(set->powerupDialog->ActiveSelf());
+
+  // A drag of most of a column, let go between stones, glides on to the next whole column.
+  const float column = set->stonePitch.x * perUnit;
+  const float before = edge(14, 0, 0).x;
+  Input::InjectPointerDown({middle.x, middle.y});
+  Step();
+  for (int i = 1; i <= 10; ++i) {
+    Input::InjectPointerMove({middle.x - column * 0.07f * static_cast<float>(i), middle.y});
+    Step();
+  }
+  Input::InjectPointerUp({middle.x - column * 0.7f, middle.y});
+  Step();
+  EXPECT_FALSE(AtRest(set)) << "let go between stones";
+  Step(30);
+  EXPECT_TRUE(AtRest(set));
+  EXPECT_NEAR(edge(14, 0, 0).x, before - column, 1);
+
+  // The stone just past the view's right edge reaches into the window there, but is not shown:
+  // a click on it is a click on nothing.
+  LevelStone* past = nullptr;
+  for (auto& st : set->levelStones) {
+    const Vec3 mid = edge(st->index(), 0.5f, 0.5f), left = edge(st->index(), 0, 0);
+    if (mid.y > view.y && mid.y < view.y + view.height && left.x >= view.x + view.width - 1 &&
+        (!past || left.x < edge(past->index(), 0, 0).x))
+      past = st.Get();
+  }
+  ASSERT_NE(past, nullptr);
+  const Vec3 part = cam->WorldToScreenPoint(past->transform().Position() - Vec3{0.8f, 0, 0});
+  ASSERT_GT(part.x, view.x + view.width);
+  ASSERT_LT(part.x, 480);
+  Input::InjectPointerDown({part.x, part.y});
+  Step();
+  Input::InjectPointerUp({part.x, part.y});
+  Step(3);
+  EXPECT_EQ(set->selectedLevelIndex, -1) << "what the view does not show cannot be chosen";
 
   // A short press and release on a stone still chooses it.
   set->Reveal(set->levelStones[17].Get());
   EXPECT_TRUE(Readable(set->levelStones[17].Get()));
+  EXPECT_TRUE(AtRest(set));
   ClickStone(set->levelStones[17].Get());
   EXPECT_EQ(set->selectedLevelIndex, 17);
+}
+
+// A window resized while the map is up (or from one size to the next) keeps the stone to play
+// next whole in view, and the map at rest on whole stones.
+TEST_F(LongMap, AResizedWindowKeepsTheStoneToPlayNextWholeInView) {
+  Boot();
+  for (int i = 0; i < 17; ++i) Won(i, 100, 1);
+  LevelSet* set = OpenMap();
+  ASSERT_TRUE(set);
+  ASSERT_EQ(MarkedStone(set), 17);
+  struct Size {
+    int w, h;
+  } sizes[] = {{1700, 500}, {480, 320}, {1200, 400}, {560, 760}, {1920, 1080}, {640, 360}, {1700, 500}};
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    Screen::width = z.w;
+    Screen::height = z.h;
+    Step(3);
+    EXPECT_EQ(Shown(set, set->levelStones[17].Get()), InView::Whole);
+    EXPECT_TRUE(Readable(set->levelStones[17].Get()));
+    EXPECT_TRUE(AtRest(set));
+  }
 }
 
 // Without a mouse: the first arrow shows the frame on the stone to play next, the arrows and
@@ -299,6 +394,7 @@ TEST_F(LongMap, TheKeyboardAndGamepadStepFromStoneToStoneWhichStaysInViewAndChoo
     ASSERT_NE(cursor->stone(), nullptr);
     EXPECT_EQ(cursor->stone()->index(), m.stone);
     EXPECT_TRUE(Readable(cursor->stone())) << "the framed stone is scrolled into view";
+    EXPECT_TRUE(AtRest(set));
   }
   // Tab hands the keys to the bar's controls; the frame stays where it was.
   key(Key::Tab);
