@@ -61,9 +61,13 @@ GameObject* BuildStoryDialog() {
   h->character = pic;
   h->blocker = blocker;
   root->AddComponent<CanvasGroup>()->interactable = false;
-  MakeButton("Skip", buttons, {-250, 10}, {190, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); })->backAction = true;
-  MakeButton("Next", buttons, {250, 10}, {190, 70}, "Next", Look::Green, h, [h] { h->ShowNextPage(); }, "icon-play")
-      ->defaultFocus = true;
+  Button* skip = MakeButton("Skip", buttons, {-250, 10}, {210, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); });
+  skip->backAction = true;
+  Button* next = MakeButton("Next", buttons, {250, 10}, {210, 70}, "Next", Look::Green, h, [h] { h->Continue(); }, "icon-play");
+  next->defaultFocus = true;
+  h->skipLabel = skip->transform().Find("Label")->gameObject()->GetComponent<Text>();
+  h->skipLabel->wrap = false;  // "To the map" on one line, shrunk in small windows
+  h->nextLabel = next->transform().Find("Label")->gameObject()->GetComponent<Text>();
   return root;
 }
 
@@ -71,22 +75,36 @@ GameObject* BuildStoryDialog() {
 
 GameObject* BuildStarsDialog() {
   GameObject* root = DialogRoot("StarsDialog");
-  GameObject* panel = Panel(root, {640, 460}, "Level complete!");
+  GameObject* panel = Panel(root, {700, 520}, "Level complete!");
   StarsDialog* d = root->AddComponent<StarsDialog>();
   d->starSprite = Assets::GetSprite("star");
   d->noStarSprite = Assets::GetSprite("star-empty");
-  const float xs[3] = {-170, 0, 170};
-  const float ys[3] = {10, 40, 10};
+  const float xs[3] = {-150, 0, 150};
+  // Clear of the title and the coins below also while they turn.
+  const float ys[3] = {45, 65, 45};
   for (int i = 0; i < 3; ++i) {
     std::string name = "Star" + std::to_string(i);
-    const float side = i == 1 ? 150.0f : 120.0f;
+    const float side = i == 1 ? 120.0f : 100.0f;
     d->starImages[static_cast<size_t>(i)] = Picture(name, panel, "star-empty", {0.5f, 0.5f}, {xs[i], ys[i]}, {side, side});
   }
+  Picture("CoinIcon", panel, "coin", {0.5f, 0.5f}, {-150, -62}, {44, 44});
+  GameObject* coins = Element("Coins", panel, {0.5f, 0.5f}, {0, 0.5f}, {-118, -62}, {420, 48});
+  d->coinsText = AddText(coins, "", 36, kTitle);
+  d->coinsText->alignment = TextAnchor::MiddleLeft;
+  GameObject* best = Element("Best", panel, {0.5f, 0.5f}, {0, -108}, {620, 36});
+  d->bestText = AddText(best, "", 26);
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  MakeButton("Continue", panel, {0, -150}, {300, 84}, "Continue", Look::Green, d, [d, zoom] {
+  Button* map = MakeButton("Continue", panel, {-150, -190}, {270, 84}, "To the map", Look::Normal, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Close();
-  }, nullptr, true)->backAction = true;
+  }, nullptr, true);
+  map->backAction = true;
+  Button* next = MakeButton("NextLevel", panel, {150, -190}, {270, 84}, "Next level", Look::Green, d, [d, zoom] {
+    if (zoom) zoom->Close();
+    d->NextLevel();
+  }, "icon-play", true);
+  next->defaultFocus = true;
+  d->nextButton = next->gameObject();
   return root;
 }
 
@@ -151,8 +169,8 @@ GameObject* BuildConfirmDialog(GameObject* parent, const std::string& question) 
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* q = Element("Question", panel, {0.5f, 0.5f}, {0, 60}, {520, 120});
-  AddText(q, question, 40, kTitle);
   ConfirmDialog* c = root->AddComponent<ConfirmDialog>();
+  c->question = AddText(q, question, 36, kTitle);
   MakeButton("Yes", panel, {-130, -90}, {220, 84}, "Yes", Look::Red, c, [c] { c->ClickedYes(); });
   Button* no = MakeButton("No", panel, {130, -90}, {220, 84}, "No", Look::Green, c, [c] { c->ClickedNo(); });
   // The safe answer is the one Enter and Esc give.
@@ -169,15 +187,16 @@ GameObject* BuildPause() {
   GameObject* view = UI::CreateElement("PauseDialog", root);
   view->GetComponent<UIRect>()->Stretch();
   AddImage(view, nullptr)->color = kDim;
-  GameObject* panel = Element("Panel", view, {0.5f, 0.5f}, {0, 0}, {560, 520});
+  GameObject* panel = Element("Panel", view, {0.5f, 0.5f}, {0, 0}, {560, 580});
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {480, 80});
   AddText(t, "Paused", 56, kTitle);
-  MakeButton("Resume", panel, {0, 60}, {340, 90}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play")->backAction =
+  MakeButton("Resume", panel, {0, 110}, {340, 84}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play")->backAction =
       true;
-  MakeButton("Settings", panel, {0, -50}, {340, 90}, "Settings", Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
-  MakeButton("Exit", panel, {0, -160}, {340, 90}, "Exit level", Look::Red, p, [p] { p->Exit(); }, "icon-close");
+  MakeButton("Restart", panel, {0, 14}, {340, 84}, "Restart", Look::Normal, p, [p] { p->Restart(); }, "icon-arrow-left");
+  MakeButton("Settings", panel, {0, -82}, {340, 84}, "Settings", Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
+  MakeButton("Exit", panel, {0, -178}, {340, 84}, "Exit level", Look::Red, p, [p] { p->Exit(); }, "icon-close");
 
   p->pauseDialog = view;
   p->confirmDialog = BuildConfirmDialog(root, "Leave this level?");

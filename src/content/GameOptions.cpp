@@ -66,7 +66,8 @@ const bool registered = [] {
                   LevelProblem});
   App::AddOption({"--pose", "NAME",
                   "set each level up for a screenshot once its field rests: selection (a slide\n"
-                  "                      held), pause (the pause menu) or won (the win dialog);\n"
+                  "                      held), pause (the pause menu), won (the win dialog) or lost\n"
+                  "                      (the failure pages);\n"
                   "                      map: the map past its title layer, age and reward dialogs;\n"
                   "                      shop, settings: that dialog opened over it; age: a first\n"
                   "                      start's age question answered too soon",

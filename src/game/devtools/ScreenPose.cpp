@@ -8,6 +8,7 @@
 #include "engine/os/OS.h"
 #include "engine/ui/Button.h"
 #include "game/dialogs/AgeDialog.h"
+#include "game/dialogs/ContinueDialog.h"
 #include "game/dialogs/DialogHandler.h"
 #include "game/play/EventDispatcher.h"
 #include "game/navigation/MainMenuLayer.h"
@@ -24,6 +25,7 @@ bool ScreenPose::Parse(const std::string& name, Pose& out) {
   if (name == "selection") out = Pose::Selection;
   else if (name == "pause") out = Pose::Pause;
   else if (name == "won") out = Pose::Won;
+  else if (name == "lost") out = Pose::Lost;
   else if (name == "map") out = Pose::Map;
   else if (name == "age") out = Pose::Age;
   else if (name == "shop") out = Pose::Shop;
@@ -174,6 +176,12 @@ void ScreenPose::Update() {
       break;
     case Pose::Won:
       while (gm->GameState() == GameManager::State::Playing && gm->requirementCount > 0) gm->RequirementFulfilled(nullptr);
+      break;
+    case Pose::Lost:
+      // Out of time, the continue declined: the failure pages.
+      gm->TimeOut();
+      if (auto* offer = GameObject::FindObjectOfType<ContinueDialog>()) Destroy(offer->gameObject());
+      gm->TimeOut();
       break;
     default:
       break;

@@ -15,9 +15,9 @@ namespace velmora {
 
 class ScreenPose : public Component {
  public:
-  enum class Pose { None, Selection, Pause, Won, Map, Age, Shop, Settings };
+  enum class Pose { None, Selection, Pause, Won, Lost, Map, Age, Shop, Settings };
   static inline Pose pose = Pose::None;
-  // "selection", "pause", "won", "map", "age", "shop" or "settings"; false for anything else.
+  // "selection", "pause", "won", "lost", "map", "age", "shop" or "settings"; false for anything else.
   static bool Parse(const std::string& name, Pose& out);
   // Whether the pose is set up on the map rather than in a level.
   static bool OnTheMap() { return pose == Pose::Map || pose == Pose::Age || pose == Pose::Shop || pose == Pose::Settings; }

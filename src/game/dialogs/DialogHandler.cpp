@@ -13,6 +13,8 @@
 #include "engine/ui/UIRect.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 
@@ -90,6 +92,8 @@ void DialogHandler::ShowDialog(const std::vector<Level::Dialog>& pages) {
   // stays away from them).
   dialogArray = std::move(copy);
   index = 0;
+  GameManager* gm = GameManager::Instance();
+  failure_ = gm && gm->GameState() == GameManager::State::FailedDialog;
   EventDispatcher::EmitGamePaused();
   Show();
   ShowNextPage();
@@ -126,12 +130,26 @@ void DialogHandler::ShowNextPage() {
     if (page.character && character) character->sprite = page.character;
     ++index;
     pageShownAt_ = Time::unscaledTime;
+    ShowLabels();
     return;
   }
   Log::Info("Close dialog");
   Hide();
   dialogArray.reset();
   EventDispatcher::EmitGameResumed();
+}
+
+void DialogHandler::ShowLabels() {
+  const bool last = dialogArray && index >= static_cast<int>(dialogArray->size());
+  if (Text* t = nextLabel.Get()) t->text = !last ? "Next" : failure_ ? "Retry" : "Play";
+  if (Text* t = skipLabel.Get()) t->text = failure_ ? "To the map" : "Skip";
+}
+
+void DialogHandler::Continue() {
+  const bool last = dialogArray && index >= static_cast<int>(dialogArray->size());
+  if (last && failure_)
+    if (GameManager* gm = GameManager::Instance()) LevelHandOff::offerOnMap = gm->currentLevelIndex;
+  ShowNextPage();
 }
 
 void DialogHandler::HideDialog() {

@@ -2,11 +2,13 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/dialogs/DialogHandler.h"
-#include "engine/ui/Button.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
+#include "game/profile/PlayerData.h"
 
 namespace velmora {
 
@@ -16,7 +18,7 @@ void Pause::Start() {
   EventDispatcher::GamePaused.Subscribe(this, &Pause::Show);
   EventDispatcher::GameResumed.Subscribe(this, &Pause::Hide);
   if (ConfirmDialog* c = confirmDialog ? confirmDialog->GetComponent<ConfirmDialog>() : nullptr)
-    c->Yes.Subscribe(this, &Pause::EmitExit);
+    c->Yes.Subscribe(this, &Pause::Confirmed);
   subscribed_ = true;
 }
 
@@ -32,7 +34,7 @@ void Pause::OnDestroy() {
   EventDispatcher::GamePaused.Unsubscribe(this, &Pause::Show);
   EventDispatcher::GameResumed.Unsubscribe(this, &Pause::Hide);
   if (ConfirmDialog* c = confirmDialog ? confirmDialog->GetComponent<ConfirmDialog>() : nullptr)
-    c->Yes.Unsubscribe(this, &Pause::EmitExit);
+    c->Yes.Unsubscribe(this, &Pause::Confirmed);
   subscribed_ = false;
 }
 
@@ -47,7 +49,42 @@ void Pause::OpenSettings() {
 }
 
 void Pause::Exit() {
-  if (GameObject* c = confirmDialog.Get()) c->SetActive(true);
+  PlayerData* pd = PlayerData::Instance();
+  Ask(ExitQuestion(pd ? pd->lifes() : -1), false);
+}
+
+void Pause::Restart() {
+  PlayerData* pd = PlayerData::Instance();
+  Ask(RestartQuestion(pd ? pd->lifes() : -1), true);
+}
+
+void Pause::Ask(const std::string& question, bool restart) {
+  restartAsked_ = restart;
+  GameObject* c = confirmDialog.Get();
+  if (!c) return;
+  if (ConfirmDialog* d = c->GetComponent<ConfirmDialog>(); d && d->question) d->question->text = question;
+  c->SetActive(true);
+}
+
+std::string Pause::ExitQuestion(int lives) {
+  return lives < 0 ? "Leave this level?" : "Leave this level? The life it took is lost.";
+}
+
+std::string Pause::RestartQuestion(int lives) {
+  if (lives < 0) return "Start this level again?";
+  if (lives == 0) return "No life left for a new start. Leave for the map?";
+  return "Start this level again? It costs a life.";
+}
+
+void Pause::Confirmed() {
+  PlayerData* pd = PlayerData::Instance();
+  // Without a life left a new start could not be paid: the map, where one comes back.
+  if (restartAsked_ && !(pd && pd->lifes() == 0))
+    if (GameManager* gm = GameManager::Instance()) {
+      gm->Restart();
+      return;
+    }
+  EmitExit();
 }
 
 void Pause::Show() {

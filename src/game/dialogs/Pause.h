@@ -1,6 +1,9 @@
 #pragma once
 // The in-level pause dialog: shown on every GamePaused (never under story pages) and hidden on
-// every GameResumed; resume, settings and exit (exit asks first).
+// every GameResumed; resume, restart, settings and exit. Restart and exit ask first and say
+// what they cost: the life the level's start took is lost either way.
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -22,10 +25,16 @@ class Pause : public Component {
   void Resume();
   void OpenSettings();
   void Exit();
+  void Restart();
+  // The question the confirm dialog asks for each, by the lives left (-1: infinite).
+  static std::string ExitQuestion(int lives);
+  static std::string RestartQuestion(int lives);
 
   void Show();
   void Hide();
   void EmitExit();
+  // The confirm dialog's yes: leaves, or starts the level again.
+  void Confirmed();
 
   void Start() override;
   void Update() override;
@@ -33,6 +42,8 @@ class Pause : public Component {
 
  private:
   bool subscribed_ = false;
+  bool restartAsked_ = false;
+  void Ask(const std::string& question, bool restart);
 };
 
 }  // namespace velmora

@@ -7,7 +7,11 @@
 #include "game/dialogs/AutoAnswer.h"
 #include "game/dialogs/DialogZoom.h"
 #include "game/dialogs/Motion.h"
+#include "engine/ui/Text.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/GameHooks.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 
@@ -15,6 +19,12 @@ VELMORA_REGISTER_COMPONENT(StarsDialog);
 
 void StarsDialog::Start() {
   openedAt_ = Time::unscaledTime;
+  int next = -1;
+  if (GameManager* gm = GameManager::Instance()) {
+    ShowCoins(gm->coins ? GameHooks::GetCoins(gm->coins.Get()) : 0, GameHooks::RecordFor(gm->currentLevelIndex).bestCoins);
+    if (gm->currentLevelIndex + 1 < GameHooks::LevelCount()) next = gm->currentLevelIndex + 1;
+  }
+  if (GameObject* b = nextButton.Get()) b->SetActive(next >= 0);
   for (int i = 0; i < 3; ++i) {
     Log::Info("set star sprite " + std::to_string(i) + " value: " + std::to_string(stars));
     Image* img = starImages[static_cast<size_t>(i)].Get();
@@ -41,6 +51,32 @@ void StarsDialog::Update() {
   }
 }
 
-void StarsDialog::Close() { EventDispatcher::EmitGameResumed(); }
+void StarsDialog::Close() {
+  // Either control answers once: a second resume would pass the dialogs that follow a win.
+  if (closed_) return;
+  closed_ = true;
+  EventDispatcher::EmitGameResumed();
+}
+
+void StarsDialog::NextLevel() {
+  if (GameManager* gm = GameManager::Instance(); gm && gm->currentLevelIndex + 1 < GameHooks::LevelCount())
+    LevelHandOff::offerOnMap = gm->currentLevelIndex + 1;
+  Close();
+}
+
+void StarsDialog::ShowCoins(int collected, int bestBefore) {
+  const std::string got = std::to_string(collected);
+  if (collected > bestBefore) {
+    if (coinsText) coinsText->text = "+" + std::to_string(collected - bestBefore) + " coins";
+    if (bestText) bestText->text = bestBefore > 0 ? "New best: " + got + " (was " + std::to_string(bestBefore) + ")" : "Best: " + got;
+  } else if (bestBefore == 0) {
+    if (coinsText) coinsText->text = "No coins this time";
+    if (bestText) bestText->text = "Collect some to count the level as passed";
+  } else {
+    // A replay pays only what beats the best.
+    if (coinsText) coinsText->text = got + " collected";
+    if (bestText) bestText->text = "Your best, " + std::to_string(bestBefore) + ", stands: beat it to earn coins";
+  }
+}
 
 }  // namespace velmora

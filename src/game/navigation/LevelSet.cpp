@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "engine/App.h"
 #include "engine/DateTime.h"
@@ -25,6 +26,7 @@
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
 #include "game/play/GameHooks.h"
+#include "game/play/LevelHandOff.h"
 #include "game/profile/DailyReward.h"
 #include "game/profile/PlayerData.h"
 
@@ -322,6 +324,25 @@ void LevelSet::StartLevel() {
   const std::string scene = stone->level->SceneToLoad();
   Log::Info("SceneName: " + scene);
   if (!GameHooks::LoadThroughLoadingScreen(scene)) SceneManager::LoadScene(scene);
+}
+
+void LevelSet::OfferWaitingLevel() {
+  if (LoadingScreen* l = LoadingScreen::Instance(); l && l->Loading()) return;
+  const int index = std::exchange(LevelHandOff::offerOnMap, -1);
+  Chapter* chapter = nullptr;
+  for (auto& c : chapters)
+    if (c && c->StartIndex <= index && (!chapter || c->StartIndex > chapter->StartIndex)) chapter = c.Get();
+  if (!chapter) return;
+  Log::Info("Offering level " + std::to_string(index));
+  if (chapter->locked) {
+    chapter->Click();
+    return;
+  }
+  if (chapter != SelectedChapter()) ChapterSelected(chapter);
+  LevelStone* stone = StoneFor(index);
+  if (!stone) return;
+  Reveal(stone);
+  LevelSelected(index);
 }
 
 void LevelSet::HidePowerupDialog() {
@@ -687,6 +708,7 @@ void LevelSet::Update() {
       FitCamera();
   }
   ScrollInput();
+  if (LevelHandOff::offerOnMap >= 0 && canSelect && !Covered()) OfferWaitingLevel();
   // A dialog with a back control of its own has taken the key already. The title layer answers
   // it itself (it quits).
   if (Input::GetKeyDown(Key::Escape) && !(mainMenu && mainMenu->ActiveInHierarchy()) && !CloseTopDialog()) Exit();

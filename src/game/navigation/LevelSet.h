@@ -116,6 +116,9 @@ class LevelSet : public Component {
   // The step's own line, then (once per run) a warning that its dialog is not in this build.
   static void MissingDialog(const std::string& stepLine, const char* what);
   void ShowInterstitial();
+  // Offers LevelHandOff::offerOnMap as a click on its stone would (a locked chapter's own
+  // dialog says what opens it).
+  void OfferWaitingLevel();
   void RateStep();
   bool subscribed_ = false;
   float authoredOrthoSize_ = -1;

@@ -407,6 +407,14 @@ void GameManager::Exit() {
   Resume();
 }
 
+void GameManager::Restart() {
+  Log::Info("Restarting level " + std::to_string(currentLevelIndex));
+  state = State::Exiting;
+  Time::timeScale = 1;
+  const std::string scene = level ? level->SceneToLoad() : "GamePlay";
+  if (!GameHooks::LoadThroughLoadingScreen(scene)) SceneManager::LoadScene(scene);
+}
+
 void GameManager::TimeOut() {
   if (continued) {
     state = State::FailedDialog;

@@ -123,6 +123,9 @@ class GameManager : public Component {
   void Pause();
   void Resume();
   void Exit();
+  // Leaves the level for a new start of it (the pause menu's restart): its scene again, which
+  // takes a life as every start does.
+  void Restart();
   void TimeOut();
   void RequirementFulfilled(const Sprite* type);
   void ReceivedCoins(int amount);

@@ -15,6 +15,10 @@ namespace velmora {
 class LevelHandOff {
  public:
   static constexpr const char* chapterFolder = "Chapters";
+  // A level (global index) the map offers as soon as it is free, as a click on its stone would:
+  // the way "Next level" and "Retry" lead from a level's end through the dialog before a
+  // level. -1 for none; not saved.
+  static inline int offerOnMap = -1;
 
   struct Chapter {
     std::string path;  // "Chapters/ChapterTwo"
