@@ -11,6 +11,7 @@
 #include "engine/Assets.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/BuildSettings.h"
@@ -140,9 +141,10 @@ Image* Backing(GameObject* g, const std::string& sprite, Color fallback) {
   return img;
 }
 
+// Shown in the player's language (a literal marked with N_, or a text the game made).
 Text* Label(GameObject* g, const std::string& s, int size, Color c = Color::White()) {
   Text* t = g->AddComponent<Text>();
-  t->text = s;
+  t->Localize(s);
   t->fontSize = size;
   t->color = c;
   return t;
@@ -335,15 +337,15 @@ class LocalConsentForm : public ConsentForm {
     const Vec2 size = fullScreen ? Vec2{1200, 680} : Vec2{860, 520};
     GameObject* panel = Element("Panel", root, {0.5f, 0.5f}, {0, 0}, size);
     Backing(panel, CardLook().panel, Color{0.16f, 0.17f, 0.26f, 1});
-    Label(Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 80, 70}), "Your privacy", 48, Color{1, 0.86f, 0.35f, 1});
+    Label(Element("Title", panel, {0.5f, 1}, {0, -60}, {size.x - 80, 70}), N_("Your privacy"), 48, Color{1, 0.86f, 0.35f, 1});
     Label(Element("Text", panel, {0.5f, 0.5f}, {0, 40}, {size.x - 100, 220}),
-          "Between levels Velmora shows cards of its own, and a card you choose to watch can earn you "
-          "extras. May we pick them from how you play (personalised), or use only what is necessary?",
+          N_("Between levels Velmora shows cards of its own, and a card you choose to watch can earn you "
+             "extras. May we pick them from how you play (personalised), or use only what is necessary?"),
           28);
     Button* yes = MakeButton(panel, "Personalised", {0.5f, 0}, {-size.x / 4 + 10, 80}, {size.x / 2 - 60, 84},
-                             "Personalised");
+                             N_("Personalised"));
     Button* no = MakeButton(panel, "OnlyNecessary", {0.5f, 0}, {size.x / 4 - 10, 80}, {size.x / 2 - 60, 84},
-                            "Only necessary");
+                            N_("Only necessary"));
     yes->onClick.Subscribe(root, [this] { Answer(ConsentStatus::Personalized); });
     no->onClick.Subscribe(root, [this] { Answer(ConsentStatus::NonPersonalized); });
     impl_->Later(0, listener_, [this] {
@@ -444,7 +446,7 @@ bool LocalAdPlatform::Show(int type) {
   GameObject* panel = Element("Panel", root, {0.5f, 0.5f}, {0, 0}, {900, 560});
   Backing(panel, CardLook().panel, Color{0.16f, 0.17f, 0.26f, 1});
   Button* body = panel->AddComponent<Button>();
-  Label(Element("Kind", panel, {0.5f, 1}, {0, -34}, {800, 36}), rewardedType ? "Reward card" : "Velmora card", 24,
+  Label(Element("Kind", panel, {0.5f, 1}, {0, -34}, {800, 36}), rewardedType ? N_("Reward card") : N_("Velmora card"), 24,
         Color{0.75f, 0.78f, 0.9f, 1});
   Label(Element("Title", panel, {0.5f, 1}, {0, -92}, {800, 70}), slot.card.title, 46, Color{1, 0.86f, 0.35f, 1});
   if (!slot.card.image.empty())
@@ -457,7 +459,7 @@ bool LocalAdPlatform::Show(int type) {
     }
   Label(Element("Text", panel, {0.5f, 0.5f}, {0, -110}, {800, 100}), slot.card.text, 30);
   Ref<Text> closeLabel;
-  Button* close = MakeButton(panel, "Close", {0.5f, 0}, {0, 60}, {300, 76}, rewardedType ? "Skip" : "Close", &closeLabel);
+  Button* close = MakeButton(panel, "Close", {0.5f, 0}, {0, 60}, {300, 76}, rewardedType ? N_("Skip") : N_("Close"), &closeLabel);
   s.close = close;
   s.closeLabel = closeLabel;
   if (rewardedType) {
@@ -557,7 +559,9 @@ void LocalAdPlatform::Tick() {
       const bool closable = shown >= closableAfter;
       if (s.close) s.close->interactable = closable;
       if (s.closeLabel)
-        s.closeLabel->text = closable ? "Close" : "Close in " + std::to_string(static_cast<int>(std::ceil(closableAfter - shown)));
+        s.closeLabel->text = closable ? _("Close")
+                                      // TRANSLATORS: a card's close button, before it can be pressed.
+                                      : Printf(_("Close in %d"), static_cast<int>(std::ceil(closableAfter - shown)));
     } else {
       const double left = rewardSeconds - shown;
       if (s.countdown) s.countdown->text = left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) + " s" : "";

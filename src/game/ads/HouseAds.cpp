@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Language.h"
 #include "engine/Prefs.h"
 #include "game/play/LevelHandOff.h"
 #include "game/profile/Achievements.h"
@@ -39,18 +40,23 @@ std::vector<ads::HouseCard> HouseAds::Cards() const {
     const int start = c.startIndex;
     if (start <= 0 || Prefs::GetInt("Chapter" + std::to_string(start) + "-locked", 1) == 0) continue;
     const int missing = std::max(0, c.starsRequired - stars);
-    cards.push_back({c.name + " is waiting",
-                     missing > 0 ? "Collect " + std::to_string(missing) + " more stars to open it, or open it with diamonds."
-                                 : "You have the stars: open it on the map.",
+    // TRANSLATORS: %s is a chapter's name ("Chapter Two").
+    cards.push_back({Printf(_("%s is waiting"), _(c.name).c_str()),
+                     missing > 0 ? Printf(_n("Collect %s more star to open it, or open it with diamonds.",
+                                             "Collect %s more stars to open it, or open it with diamonds.",
+                                             static_cast<unsigned long>(missing)),
+                                          Language::Number(missing).c_str())
+                                 : std::string(_("You have the stars: open it on the map.")),
                      "lock"});
   }
   int shown = 0;
   for (const auto& a : Achievements::Catalogue()) {
     if (a.achieved || shown >= achievementCards) continue;
-    cards.push_back({"Achievement: " + a.title, a.description, "star"});
+    // TRANSLATORS: %s is an achievement's name.
+    cards.push_back({Printf(_("Achievement: %s"), _(a.title).c_str()), _(a.description), "star"});
     ++shown;
   }
-  cards.push_back({"A gift every day", "Come back tomorrow: the daily gift grows day by day, up to diamonds.", "diamond"});
+  cards.push_back({_("A gift every day"), _("Come back tomorrow: the daily gift grows day by day, up to diamonds."), "diamond"});
   return cards;
 }
 

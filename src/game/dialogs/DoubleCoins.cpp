@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Assets.h"
+#include "engine/Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -32,8 +33,8 @@ void DoubleCoins::Awake() { RegisterOperation("Close", [this] { Close(); }); }
 
 void DoubleCoins::SetAmount(int value) {
   defaultAmount = value;
-  if (noAdText) noAdText->text = std::to_string(value);
-  if (withAdText) withAdText->text = std::to_string(2 * value);
+  if (noAdText) noAdText->Localize([value] { return Language::Number(value); });
+  if (withAdText) withAdText->Localize([value] { return Language::Number(2LL * value); });
 }
 
 void DoubleCoins::Start() {

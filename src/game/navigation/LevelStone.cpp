@@ -1,6 +1,7 @@
 #include "game/navigation/LevelStone.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
@@ -68,7 +69,7 @@ void LevelStone::SetStars(int value) {
 }
 
 void LevelStone::SetCoins(int value) {
-  if (coinsText) coinsText->text = std::to_string(value);
+  if (coinsText) coinsText->Localize([value] { return Language::Number(value); });
 }
 
 void LevelStone::SetTitle(const std::string& value) {

@@ -233,7 +233,8 @@ void Achievements::ShowNotification(const std::string& title) {
   }
   GameObject* note = Assets::InstantiateUnder(notificationTemplate, overlay);
   if (!note) return;
-  if (auto* n = note->GetComponent<AchievementNotification>()) n->SetText("Achieved: " + title);
+  // TRANSLATORS: the banner shown when an achievement is earned; %s is its name.
+  if (auto* n = note->GetComponent<AchievementNotification>()) n->SetText(Printf(_("Achieved: %s"), _(title).c_str()));
 }
 
 // ─── Handlers ───────────────────────────────────────────────────────────────────────────────

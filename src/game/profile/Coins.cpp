@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Time.h"
@@ -19,7 +20,7 @@ VELMORA_REGISTER_COMPONENT(Coins);
 void Coins::Start() { origScale = transform().LocalScale(); }
 
 void Coins::Show() {
-  if (text) text->text = std::to_string(coins);
+  if (text) text->Localize([n = coins] { return Language::Number(n); });
 }
 
 void Coins::Set(int amount) {

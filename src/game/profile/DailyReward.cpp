@@ -1,6 +1,7 @@
 #include "game/profile/DailyReward.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/os/Notifications.h"
@@ -75,8 +76,9 @@ void DailyReward::ScheduleNotification(const DateTime& t, bool registerChannel) 
   if (registerChannel)
     NotificationScheduler::RegisterChannel({notificationChannelId, "Velmora Notifications", "Notifications from Velmora", 3});
   Notification n;
-  n.title = "Daily reward";
-  n.text = "Free gift for today";
+  // In the language of the day it is scheduled: the desktop shows it as it is handed over.
+  n.title = _("Daily reward");
+  n.text = _("Free gift for today");
   n.smallIcon = "small_icon";
   n.largeIcon = "large_icon";
   n.fireTime = t.ToTimePoint();

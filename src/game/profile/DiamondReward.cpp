@@ -1,6 +1,7 @@
 #include "game/profile/DiamondReward.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
@@ -13,7 +14,7 @@ VELMORA_REGISTER_COMPONENT(DiamondReward);
 
 void DiamondReward::Start() {
   openedAt_ = Time::unscaledTime;
-  if (amountText) amountText->text = "+" + std::to_string(amount);
+  if (amountText) amountText->Localize([n = amount] { return "+" + Language::Number(n); });
 }
 
 void DiamondReward::TakeReward() {

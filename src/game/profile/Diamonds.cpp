@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "game/profile/PlayerData.h"
@@ -22,7 +23,7 @@ void Diamonds::OnDestroy() {
 }
 
 void Diamonds::Show() {
-  if (text) text->text = std::to_string(amount);
+  if (text) text->Localize([n = amount] { return Language::Number(n); });
 }
 
 void Diamonds::Set(int newAmount) {

@@ -1,6 +1,7 @@
 #include "game/profile/ExtraTime.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "game/profile/PlayerData.h"
 
@@ -23,7 +24,7 @@ void ExtraTime::SetStates() {
 
 std::string ExtraTime::OwnedText() const {
   PlayerData* pd = PlayerData::Instance();
-  return "+" + std::to_string(pd ? pd->GetPowerupBuyCount(prefsKey) : 0) + " s";
+  return "+" + Language::Number(pd ? pd->GetPowerupBuyCount(prefsKey) : 0) + " s";
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/Text.h"
 #include "game/profile/PlayerData.h"
 
@@ -25,7 +26,8 @@ void NextLifeText::Update() {
   if (!pd || pd->lifes() < 0)
     shown = "";
   else if (pd->lifes() >= pd->maxLifes())
-    shown = "Full";
+    // TRANSLATORS: beside the hearts on the map, when no life is missing.
+    shown = C_("lives", "Full");
   else
     shown = Format(pd->NextLifeIn());
   if (text->text != shown) text->text = shown;

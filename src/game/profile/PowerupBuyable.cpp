@@ -1,6 +1,7 @@
 #include "game/profile/PowerupBuyable.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -43,15 +44,15 @@ void PowerupBuyable::UpdateUI() {
   switch (powerup->currency) {
     case Powerup::Currency::Coin:
       if (costIcon) costIcon->sprite = coinSprite;
-      if (costText) costText->text = std::to_string(powerup->price);
+      if (costText) costText->Localize([n = powerup->price] { return Language::Number(n); });
       break;
     case Powerup::Currency::Diamond:
       if (costIcon) costIcon->sprite = diamondSprite;
-      if (costText) costText->text = std::to_string(powerup->price);
+      if (costText) costText->Localize([n = powerup->price] { return Language::Number(n); });
       break;
     case Powerup::Currency::Ad:
       if (costIcon) costIcon->sprite = adSprite;
-      if (costText) costText->text = "Watch ad";
+      if (costText) costText->Localize(std::string(N_("Watch ad")));
       break;
   }
   if (descriptionText) descriptionText->Localize(powerup->description);
@@ -61,7 +62,7 @@ void PowerupBuyable::UpdateUI() {
 
 std::string PowerupBuyable::OwnedText() const {
   if (!powerup || !PlayerData::KeptUntilUsed(powerup->prefsKey)) return "";
-  return "\u00d7" + std::to_string(PlayerData::PowerupsHeld(powerup->prefsKey));
+  return "\u00d7" + Language::Number(PlayerData::PowerupsHeld(powerup->prefsKey));
 }
 
 void PowerupBuyable::SetStates() {

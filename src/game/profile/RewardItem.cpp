@@ -1,6 +1,7 @@
 #include "game/profile/RewardItem.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -28,7 +29,7 @@ void RewardItem::Show() {
     if (g) g->SetActive(false);
   GameObject* shown = state_ == State::Taken ? checkMark.Get() : state_ == State::Active ? takeButton.Get() : passiveButton.Get();
   if (shown) shown->SetActive(true);
-  if (amountText && reward) amountText->text = std::to_string(reward->amount);
+  if (amountText && reward) amountText->Localize([n = reward->amount] { return Language::Number(n); });
 }
 
 void RewardItem::TakeReward() {

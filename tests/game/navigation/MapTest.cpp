@@ -238,7 +238,8 @@ TEST_F(LongMap, StoneLabelsReadAtEveryWindowSizeAndSmallWindowsScrollTheMapInste
       for (auto& stone : set->levelStones) EXPECT_TRUE(Readable(stone.Get()));
     }
   }
-  EXPECT_EQ(set->levelStones[0]->transform().Find("Coins")->gameObject()->GetComponent<TextLabel>()->text, "1234");
+  EXPECT_EQ(set->levelStones[0]->transform().Find("Coins")->gameObject()->GetComponent<TextLabel>()->text, "1,234")
+      << "in English's number form";
 }
 
 // A small window opens the map on the stone to play next and draws it inside a view between

@@ -1,6 +1,7 @@
 // Shop rows in the real shop and powerup dialogs: when they can be bought, what they cost, the
 // check mark, and what the variants change.
 #include "engine/Assets.h"
+#include "engine/Language.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -45,7 +46,7 @@ TEST_F(ShopItemsTest, AnUnaffordableRowIsDisabledUntilTheWalletCatchesUp) {
   EventDispatcher::EmitPurchaseMade();
   EXPECT_FALSE(luck->BuyEnabled());
   EXPECT_FLOAT_EQ(luck->buyButton->GetComponent<Image>()->color.a, 0.5f);
-  EXPECT_EQ(luck->costText->text, std::to_string(price));
+  EXPECT_EQ(luck->costText->text, Language::Number(price));
   luck->Buy();
   EXPECT_EQ(pd->coins(), price - 50) << "a refused purchase takes nothing";
 
