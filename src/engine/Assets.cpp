@@ -62,6 +62,7 @@ struct Table {
 
 struct AssetState {
   std::string root;
+  unsigned revision = 0;
   std::map<std::string, Assets::TemplateBuilder, std::less<>> templates;
   // The templates registered before the first reset: the game's own.
   std::optional<std::map<std::string, Assets::TemplateBuilder, std::less<>>> gameTemplates;
@@ -111,7 +112,10 @@ const std::string& Assets::Root() {
   return s.root;
 }
 
+unsigned Assets::Revision() { return S().revision; }
+
 void Assets::SetRoot(const std::string& dir) {
+  ++S().revision;
   S().root = dir;
   S().sprites.Rescan(false);
   S().clips.Rescan(false);
@@ -119,6 +123,7 @@ void Assets::SetRoot(const std::string& dir) {
 
 void Assets::Reset() {
   auto& s = S();
+  ++s.revision;
   if (!s.gameTemplates)
     s.gameTemplates = s.templates;
   else

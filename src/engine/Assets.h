@@ -41,6 +41,9 @@ class Assets {
   // (a build folder links the source tree's there).
   static const std::string& Root();
   static void SetRoot(const std::string& dir);
+  // Changes whenever the folder is set again (SetRoot, Reset): a reader of data assets can keep
+  // what it read until then.
+  static unsigned Revision();
 
   // Object templates. Instantiate builds a new object from the template at a placement.
   static void RegisterTemplate(std::string path, TemplateBuilder builder);

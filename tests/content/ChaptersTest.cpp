@@ -166,7 +166,11 @@ class ExtraChapter : public EngineTest {
     Assets::Reset();
     EngineTest::TearDown();
   }
-  void Write(const std::string& text) { std::ofstream(root_ / "Chapters" / "ChapterFour.json") << text; }
+  // The folder set again: the chapters are read once for it.
+  void Write(const std::string& text) {
+    std::ofstream(root_ / "Chapters" / "ChapterFour.json") << text;
+    Assets::SetRoot(root_.string());
+  }
   // A chapter of two of chapter one's levels, from the given first index.
   static std::string At(const std::string& start) {
     return R"({"name": "Chapter Four", "startIndex": )" + start + R"(, "levels": ["Levels/Level00", "Levels/Level01"]})";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "engine/Assets.h"
 #include "engine/JsonText.h"
@@ -49,6 +50,18 @@ int LevelHandOff::LevelCount() {
 }
 
 std::vector<LevelHandOff::Chapter> LevelHandOff::Chapters() {
+  // Read once for the assets folder: the map, the level hand-off and the options all ask, and
+  // each reading would warn again about the same chapter.
+  static std::optional<unsigned> readAt;
+  static std::vector<Chapter> chapters;
+  if (readAt != Assets::Revision()) {
+    chapters = ReadChapters();
+    readAt = Assets::Revision();
+  }
+  return chapters;
+}
+
+std::vector<LevelHandOff::Chapter> LevelHandOff::ReadChapters() {
   std::vector<Chapter> out;
   for (auto& [path, j] : Assets::LoadAllJson(chapterFolder)) {
     Chapter c;

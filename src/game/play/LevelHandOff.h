@@ -37,17 +37,19 @@ class LevelHandOff {
   // not a level path, or levels that run past the last int index.
   static bool ChapterFromJson(const std::string& path, const nlohmann::json& j, Chapter& out, std::string* why);
   // Every readable chapter asset, ordered by first global index, each starting where the one
-  // before it ends. A chapter that overlaps the one before it or leaves a gap is left out with
-  // a warning.
+  // before it ends, read once for the assets folder (again after Assets::SetRoot or Reset). A
+  // chapter that overlaps the one before it or leaves a gap is left out with a warning.
   static std::vector<Chapter> Chapters();
   // How many global level indices the chapters hold: 0 to the end of the furthest chapter.
-  // Read from the assets on each call.
   static int LevelCount();
   // The level at a global index with that index set; false (logged) when no chapter has it.
   static bool LoadLevel(int globalIndex, Level& out);
   // Writes the hand-off keys and loads the level's scene; answers the scene's name, or an
   // empty string when the level or its scene is unknown.
   static std::string StartLevel(int globalIndex);
+
+ private:
+  static std::vector<Chapter> ReadChapters();
 };
 
 }  // namespace velmora

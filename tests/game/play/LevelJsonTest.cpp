@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 namespace {
@@ -223,6 +224,37 @@ TEST_F(LevelAssetShape, RowWidthsThatDisagreeWithTheColumnHeightsAreRefusedNamin
     for (auto& line : log.Lines()) named |= line.level == LogLevel::Warning && line.text.find(c.name) != std::string::npos;
     EXPECT_EQ(named, !c.loads);
   }
+}
+
+// The map, the level hand-off and the options all ask for the chapters: read once, so that a
+// chapter's warning is written once a run, and again only for another assets folder.
+TEST_F(LevelAssetShape, TheChaptersAreReadOnceForTheAssetsFolder) {
+  std::filesystem::create_directories(dir_ / "Chapters");
+  std::ofstream(dir_ / "Chapters" / "First.json") << R"({"startIndex": 0, "levels": ["Levels/A", "Levels/B"]})";
+  std::ofstream(dir_ / "Chapters" / "Late.json") << R"({"startIndex": 5, "levels": ["Levels/C"]})";
+  Assets::SetRoot(dir_.string());
+  LogCapture log;
+  auto warned = [&] {
+    int n = 0;
+    for (auto& line : log.Lines()) n += line.level == LogLevel::Warning && line.text.find("Chapters/Late") != std::string::npos;
+    return n;
+  };
+  const size_t chapters = LevelHandOff::Chapters().size();
+  const int levels = LevelHandOff::LevelCount();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(LevelHandOff::Chapters().size(), chapters);
+    EXPECT_EQ(LevelHandOff::LevelCount(), levels);
+    Level l;
+    EXPECT_FALSE(LevelHandOff::LoadLevel(3, l)) << "no chapter holds level 3";
+  }
+  EXPECT_EQ(warned(), 1);
+
+  // Set again, the folder is read again (the chapter still leaves a gap).
+  std::ofstream(dir_ / "Chapters" / "Late.json") << R"({"startIndex": 7, "levels": ["Levels/C"]})";
+  Assets::SetRoot(dir_.string());
+  LevelHandOff::LevelCount();
+  LevelHandOff::Chapters();
+  EXPECT_EQ(warned(), 2);
 }
 
 TEST(LevelAssets, EveryLevelOfTheGameLoads) {
