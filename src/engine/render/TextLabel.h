@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Assets.h"
 #include "engine/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextAnchor.h"
@@ -22,8 +23,17 @@ class TextLabel : public Renderer {
   // The point of the text box that sits on the object's position.
   TextAnchor anchor = TextAnchor::MiddleCenter;
   bool bold = true;
-  // Dark outline behind the glyphs, for legibility over pictures.
+  // Dark outline behind the glyphs, for legibility over pictures, this wide (of the font size).
   bool shadow = false;
+  float outlineWidth = 1.0f / 18;
+  // A wider text is drawn smaller until it fits this many world units (0: no limit).
+  float maxWidth = 0;
+  // A plate behind the line, for small text over busy pictures: the sprite's ends (half its
+  // height wide each) drawn at the line's ends plateEnds line heights wide, its middle
+  // stretched between them.
+  const Sprite* plate = nullptr;
+  Color plateColor{0.08f, 0.07f, 0.16f, 0.62f};
+  float plateEnds = 0.3f;
 
   // Shows msgid in the player's language, and again after each change of language, until text
   // is set to something else.
@@ -42,6 +52,7 @@ class TextLabel : public Renderer {
 
  protected:
   void Draw(RenderSystem& rs, const Camera& cam) override;
+  void DrawPlate(RenderSystem& rs, const Camera& cam, float x0, float y1, float w, float h, float alpha);
 
  private:
   LocalText local_;

@@ -212,6 +212,46 @@ TEST_F(Drawing, DirectionalLightFlashesTheWholeScreen) {
   EXPECT_TRUE(Near(rs().ReadPixel(5, 5), kBackground));
 }
 
+// A camera's clip keeps the world inside it; a backdrop marked unclipped still fills the screen.
+TEST_F(Drawing, ACameraClipKeepsTheWorldInsideItButForItsBackdrop) {
+  cam->orthographic = true;
+  cam->orthographicSize = 5;  // 18 pixels a unit
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  SpriteRenderer* back = AddSprite(white, {0, 0, 5}, kBlue, {40, 20});
+  back->unclipped = true;
+  back->sortingOrder = -1;
+  AddSprite(white, {-4, 0, 0}, kRed);
+  AddSprite(white, {4, 0, 0}, kRed);
+  cam->clipRect = {0, 0, 160, 180};  // the left half
+  Step();
+  EXPECT_TRUE(Near(At({-4, 0, 0}), kRed));
+  EXPECT_TRUE(Near(At({4, 0, 0}), kBlue)) << "past the clip only the backdrop";
+  cam->clipRect = {};
+  Step();
+  EXPECT_TRUE(Near(At({4, 0, 0}), kRed));
+}
+
+// A label wider than its limit is drawn smaller to fit it, on a plate reaching past its ends.
+TEST_F(Drawing, AWorldLabelKeepsToItsWidthOnItsPlate) {
+  cam->orthographic = true;
+  cam->orthographicSize = 5;
+  auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
+  label->text = "A name far too long";
+  label->characterSize = 1;
+  label->fontSize = 48;
+  label->maxWidth = 6;
+  label->plate = MakeSprite(kWhite, kWhite, 32, 16);
+  label->plateColor = kRed;
+  Step();
+  const Rect r = label->drawnRect();
+  EXPECT_NEAR(r.width, 6 * 18, 1.5f);
+  EXPECT_LT(r.height, 17) << "the line is drawn smaller, not squeezed";
+  const int y = static_cast<int>(r.y + r.height * 0.5f);
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(r.x) - 2, y), kRed)) << "the plate's end before the text";
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(r.x + r.width) + 1, y), kRed)) << "and after it";
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(r.x) - 8, y), kBackground)) << "no further";
+}
+
 TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
   auto* label = GameObject::Create("Label")->AddComponent<TextLabel>();
   label->text = "42";
