@@ -116,6 +116,12 @@ def make_stones():
     lum, specular = relief(bevel_height(d, 8, "round"))
     cv.paint(shade(vgrad(Y, rgb(255, 244, 214), rgb(214, 188, 140), -22, 22), lum, specular, 0.4), aa(d))
     cv.save("road-dot")
+    # The plate under a stone's name and coins: a pill, white to be tinted, its ends drawn as
+    # caps and its middle stretched to the text's width.
+    w, h = 128, 64
+    cv = Canvas(w, h)
+    cv.paint(WHITE, aa(sd_box(cv.X - w / 2, cv.Y - h / 2, w / 2 - 1, h / 2 - 1, h / 2 - 1)))
+    cv.save("label-plate")
 
 
 def make_tabs():

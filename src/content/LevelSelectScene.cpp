@@ -61,6 +61,7 @@ constexpr int kPerRow = 7;
 constexpr float kRowGap = 3.9f;
 constexpr float kColGap = 4.2f;
 constexpr float kTopRowY = 5.6f;
+constexpr float kLoopReach = 2.5f;  // how far the road's turn reaches past the row's last stone
 
 Vec3 StonePosition(int i) {
   const int row = i / kPerRow, col = i % kPerRow;
@@ -70,7 +71,8 @@ Vec3 StonePosition(int i) {
 }
 
 // A point on the road between stones a and b (t 0..1): straight within a row, a half loop
-// round the end where the road turns into the next row.
+// round the end where the road turns into the next row, wide enough to pass beside the
+// longest name on its plate rather than through it.
 Vec3 RoadPoint(int a, float t) {
   const Vec3 p = StonePosition(a), q = StonePosition(a + 1);
   if ((a + 1) % kPerRow != 0) return p + (q - p) * t;
@@ -78,7 +80,7 @@ Vec3 RoadPoint(int a, float t) {
   const float ang = 3.14159265f * t;
   const Vec3 mid = (p + q) * 0.5f;
   const float r = std::abs(p.y - q.y) * 0.5f;
-  return {mid.x + side * std::sin(ang) * 1.6f, mid.y + std::cos(ang) * r, 0};
+  return {mid.x + side * std::sin(ang) * kLoopReach, mid.y + std::cos(ang) * r, 0};
 }
 
 // ---- a stone ----
@@ -123,11 +125,17 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
   s->currentLevelSprite = Assets::GetSprite("stone-next");
   s->mapImage = WorldSprite("Image", g, "stone-locked", {0, 0, 0}, {1.9f, 1.9f}, 3);
 
-  TextLabel* number = WorldText("Number", g, {0, 0.05f, -0.01f}, 0.62f, Color::White());
-  number->text = std::to_string(i + 1);
-  // The name and the best coins read over any chapter's picture.
+  // Numbered across the chapters (the stone sets it); a thick outline reads on every stone,
+  // the gold one too.
+  s->numberText = WorldText("Number", g, {0, 0.05f, -0.01f}, 0.62f, Color::White());
+  s->numberText->shadow = true;
+  s->numberText->outlineWidth = 0.1f;
+  // The name and the best coins on plates: they read over any chapter's picture, the sun's
+  // and the snow's too. A long name is drawn smaller rather than reach the next stone's.
+  const Sprite* plate = Assets::GetSprite("label-plate");
   s->indexText = WorldText("Title", g, {0, 1.27f, -0.01f}, 0.46f, Color{1, 0.95f, 0.8f, 1});
-  s->indexText->shadow = true;
+  s->indexText->plate = plate;
+  s->indexText->maxWidth = 3.8f;
   const float starX[3] = {-0.58f, 0, 0.58f};
   const float starY[3] = {-1.02f, -1.12f, -1.02f};
   for (int k = 0; k < 3; ++k)
@@ -135,9 +143,9 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
         WorldSprite("Star" + std::to_string(k), g, "star-empty", {starX[k], starY[k], -0.02f}, {0.56f, 0.56f}, 5);
   // As tall as the name: the smallest label decides how close a small window draws the map.
   WorldSprite("CoinIcon", g, "coin", {-0.5f, -1.66f, -0.02f}, {0.46f, 0.46f}, 5);
-  s->coinsText = WorldText("Coins", g, {-0.22f, -1.66f, -0.02f}, 0.46f, Color{1, 0.88f, 0.4f, 1});
+  s->coinsText = WorldText("Coins", g, {-0.12f, -1.66f, -0.02f}, 0.46f, Color{1, 0.88f, 0.4f, 1});
   s->coinsText->anchor = TextAnchor::MiddleLeft;  // grows away from its coin
-  s->coinsText->shadow = true;
+  s->coinsText->plate = plate;
   s->diamondSprite = WorldSprite("Diamond", g, "diamond", {0.78f, 0.72f, -0.03f}, {0.5f, 0.5f}, 7);
   s->lockMark = WorldSprite("Lock", g, "lock", {0.62f, -0.5f, -0.03f}, {0.62f, 0.62f}, 7)->gameObject();
   s->kindMark = WorldSprite("KindMark", g, "mark-behaviour", {-0.8f, 0.62f, -0.03f}, {0.76f, 0.76f}, 7);
@@ -389,7 +397,7 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* title = BuildTitleLayer(overlay, set);
 
   // The map's corners: the camera widens until these are on screen.
-  const float halfW = (kPerRow - 1) * 0.5f * kColGap + 1.9f;
+  const float halfW = (kPerRow - 1) * 0.5f * kColGap + kLoopReach + 0.3f;
   // Title above the top row, stars and coins under the bottom one; the bars are kept clear by
   // the fit itself.
   for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.0f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 2.3f, 0}}) {

@@ -37,6 +37,7 @@ void LevelStone::ShowMapImage() {
 
 void LevelStone::SetIndex(int index) {
   _index = index;
+  if (numberText) numberText->text = std::to_string(index + 1);
   PlayerData* pd = PlayerData::Instance();
   if (PlayerData::LevelData* d = pd ? pd->LevelDataFor(index) : nullptr) data = *d;
   SetStars(data.stars);

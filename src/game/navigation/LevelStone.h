@@ -33,6 +33,8 @@ class LevelStone : public Component {
   const Sprite* currentLevelSprite = nullptr;
   Ref<ParticleEffect> selectionEffect;
   Ref<TextLabel> indexText;
+  // The level's number across the chapters: its global index + 1.
+  Ref<TextLabel> numberText;
   Ref<TextLabel> coinsText;
   Ref<SpriteRenderer> mapImage;
   Ref<SpriteRenderer> diamondSprite;

@@ -8,6 +8,7 @@
 #include "engine/ads/LocalAdPlatform.h"
 #include "engine/Log.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -332,6 +333,44 @@ TEST_F(LongMap, ASmallMapOpensOnTheMarkedStoneAndScrollsNoFurtherThanItsEdges) {
   EXPECT_TRUE(AtRest(set));
   ClickStone(set->levelStones[17].Get());
   EXPECT_EQ(set->selectedLevelIndex, 17);
+}
+
+// The stones count on across the chapters, as the dialogs do, and the road's dots pass beside
+// every stone's number, name and coins, also where it turns into the next row.
+TEST_F(LongMap, StonesAreNumberedAcrossTheChaptersAndTheRoadPassesBesideTheirLabels) {
+  Boot();
+  LevelSet* set = OpenMap();
+  ASSERT_TRUE(set && set->levelStones.size() == 28);
+  auto number = [](LevelStone* st) { return st->transform().Find("Number")->gameObject()->GetComponent<TextLabel>()->text; };
+  EXPECT_EQ(number(set->levelStones[0].Get()), "1");
+  EXPECT_EQ(number(set->levelStones[27].Get()), "28");
+
+  RenderSystem rs(1920, 1080);
+  Step(2);
+  rs.DrawFrame();
+  Camera* cam = Camera::Main();
+  std::vector<std::pair<std::string, Rect>> labels;
+  for (auto& st : set->levelStones)
+    for (TextLabel* l : st->gameObject()->GetComponentsInChildren<TextLabel>())
+      labels.emplace_back(l->text, l->drawnRect());
+  int dots = 0;
+  for (SpriteRenderer* sr : set->levelStones[0]->transform().Parent()->gameObject()->GetComponentsInChildren<SpriteRenderer>()) {
+    if (sr->gameObject()->name != "Road") continue;
+    ++dots;
+    const Vec3 p = sr->transform().Position();
+    const Vec3 lo = cam->WorldToScreenPoint(p - Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+    const Vec3 hi = cam->WorldToScreenPoint(p + Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+    const Rect dot{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    for (const auto& [text, at] : labels) {
+      const Rect both = dot.Intersection(at);
+      EXPECT_FALSE(both.width > 1 && both.height > 1) << "a dot at (" << p.x << ", " << p.y << ") runs through \"" << text << "\"";
+    }
+  }
+  EXPECT_EQ(dots, 27 * 4);
+
+  set->ChapterSelected(set->chapters[1].Get());
+  ASSERT_FALSE(set->levelStones.empty());
+  EXPECT_EQ(number(set->levelStones[0].Get()), "29") << "the second chapter goes on from the first";
 }
 
 // A window resized while the map is up (or from one size to the next) keeps the stone to play
