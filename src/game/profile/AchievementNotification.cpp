@@ -62,6 +62,8 @@ void AchievementNotification::Update() {
     return;
   }
   if (group_) group_->alpha = AlphaAt(t);
+  // Over whatever opened after it too: a dialog's dimmed backdrop would grey it out.
+  if (Transform* parent = transform().Parent(); parent && parent->Children().back() != &transform()) transform().SetAsLastSibling();
 }
 
 }  // namespace velmora

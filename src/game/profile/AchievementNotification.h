@@ -1,7 +1,8 @@
 #pragma once
 // The short "Achieved: …" banner: fades in, stays, fades out over game time, then removes
 // its scene object. Banners raised together wait their turn, each starting when the one before
-// it has gone; none starts while the loading screen still covers the scene.
+// it has gone; none starts while the loading screen still covers the scene. A banner showing
+// stays the last of its overlay, drawn over the dialogs that open after it.
 #include <string>
 
 #include "engine/Component.h"

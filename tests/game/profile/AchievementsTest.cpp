@@ -242,6 +242,20 @@ TEST_F(AchievementsTest, NotificationFadesInStaysAndGoes) {
   EXPECT_FALSE(ref);
 }
 
+// A dialog opened while a banner shows is drawn first: its dimmed backdrop does not grey the
+// banner out.
+TEST_F(AchievementsTest, ABannerShowingStaysOverADialogOpenedAfterIt) {
+  Attach();
+  Bomb::Explosion.Raise();
+  StepSeconds(0.5);
+  GameObject* dialog = GameObject::Create("Dialog", overlay);
+  GameObject::Create("Backdrop", dialog);
+  Step();
+  GameObject* banner = overlay->GetComponentInChildren<AchievementNotification>()->gameObject();
+  EXPECT_EQ(overlay->transform().Children().back(), &banner->transform());
+  EXPECT_EQ(dialog->transform().SiblingIndex(), 0);
+}
+
 TEST_F(AchievementsTest, BannersThatFireTogetherShowOneAfterTheOther) {
   Attach();
   EventDispatcher::EmitTilesCollected("gem-red", 7);
