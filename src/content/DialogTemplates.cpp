@@ -149,6 +149,8 @@ GameObject* BuildContinueDialog() {
   Button* coins = MakeButton("PayCoins", panel, {-160, -40}, {290, 90}, std::to_string(ContinueDialog::CoinsCost), Look::Green, d,
                              [d] { d->PayCoins(); }, "coin");
   Button* ad = MakeButton("WatchAd", panel, {160, -40}, {290, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
+  // More time for nothing when an ad is ready; else the coins, else giving up (reading order).
+  ad->defaultFocus = true;
   d->coinsButton = coins->gameObject();
   d->adButton = ad->gameObject();
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
@@ -192,8 +194,8 @@ GameObject* BuildPause() {
   AddImage(panel, "panel", true);
   GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {480, 80});
   AddText(t, "Paused", 56, kTitle);
-  MakeButton("Resume", panel, {0, 110}, {340, 84}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play")->backAction =
-      true;
+  Button* resume = MakeButton("Resume", panel, {0, 110}, {340, 84}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play");
+  resume->backAction = resume->defaultFocus = true;
   MakeButton("Restart", panel, {0, 14}, {340, 84}, "Restart", Look::Normal, p, [p] { p->Restart(); }, "icon-arrow-left");
   MakeButton("Settings", panel, {0, -82}, {340, 84}, "Settings", Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
   MakeButton("Exit", panel, {0, -178}, {340, 84}, "Exit level", Look::Red, p, [p] { p->Exit(); }, "icon-close");

@@ -46,6 +46,7 @@ void BuildItem(GameObject* row, int i, float x) {
   Button* take = MakeButton("Take", g, {0, -size.y * 0.5f + 36}, {size.x - 16, 58}, "Take", Look::Green, item,
                             [item] { item->TakeReward(); }, nullptr, true);
   item->takeButton = take->gameObject();
+  take->defaultFocus = true;  // only today's can be pressed, and so reached
   if (Transform* label = take->transform().Find("Label")) label->gameObject()->GetComponent<Text>()->fontSize = 26;
   // The later days show what they will pay, but cannot be pressed.
   GameObject* passive = Element("Passive", g, {0.5f, 0}, {0, 36}, {size.x - 16, 58});
@@ -86,7 +87,8 @@ GameObject* BuildDiamondReward() {
   Picture("Diamond", panel, "diamond", {0.5f, 0.5f}, {0, 40}, {150, 150});
   GameObject* amount = Element("Amount", panel, {0.5f, 0.5f}, {0, -60}, {400, 50});
   d->amountText = AddText(amount, "", 40);
-  MakeButton("Take", panel, {0, -150}, {300, 84}, "Take", Look::Green, d, [d] { d->TakeReward(); }, nullptr, true);
+  MakeButton("Take", panel, {0, -150}, {300, 84}, "Take", Look::Green, d, [d] { d->TakeReward(); }, nullptr, true)
+      ->defaultFocus = true;
   return root;
 }
 

@@ -177,7 +177,9 @@ GameObject* BuildPowerupDialog() {
   GameObject* hint = Element("Hint", panel, {0.5f, 0.5f}, {0, -212}, {1000, 32});
   AddText(hint, "Each start uses one of every powerup you hold.", 24, Color{0.85f, 0.9f, 1, 1});
   // The play control is wired by the map to its StartLevel.
-  MakeButton("Play", panel, {0, -272}, {320, 84}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true);
+  // Play is what a player came for; the buy controls are a Tab away (and ask before they spend).
+  MakeButton("Play", panel, {0, -272}, {320, 84}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true)
+      ->defaultFocus = true;
   return root;
 }
 
@@ -197,7 +199,10 @@ GameObject* BuildNoLife() {
                            "icon-ad");
   GameObject* note = Element("AdNote", panel, {0.5f, 0}, {0.5f, 0}, {-170, 20}, {320, 40});
   d->adNote = AddText(note, "", 20, Color{0.8f, 0.8f, 0.9f, 1});
-  MakeButton("Shop", panel, {170, -150}, {300, 90}, "Shop", Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop");
+  // The life for an ad when one is ready, else the shop.
+  d->adButton->defaultFocus = true;
+  MakeButton("Shop", panel, {170, -150}, {300, 90}, "Shop", Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop")->defaultFocus =
+      true;
   return root;
 }
 
@@ -230,7 +235,8 @@ GameObject* BuildNotAvailable() {
   Picture("Lock", panel, "lock", {0.5f, 0.5f}, {0, 50}, {100, 100});
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {600, 60});
   AddText(info, "Win the level before this one first.", 30);
-  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), ClosePanel(panel));
+  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), ClosePanel(panel))->defaultFocus =
+      true;
   return root;
 }
 

@@ -598,5 +598,43 @@ TEST_F(LevelWithoutAMouse, EscPausesAndASecondEscResumes_ThePauseControlAnswersO
   EXPECT_EQ(gm->GameState(), GameManager::State::Playing);
 }
 
+
+// The field's frame takes the arrows again as soon as a dialog over the field has gone: after
+// Esc and Esc, the pause menu's buttons, and a start page passed with the keys.
+TEST_F(LevelWithoutAMouse, AfterADialogClosesTheArrowsMoveTheFieldsFrameAtOnce) {
+  Level l = FieldLevel(5, 5);
+  l.enabledTiles = {S("gem-red"), S("gem-blue")};
+  GameManager* gm = Play(l);
+  auto* s = gm->GetComponent<TileSpawner>();
+  ASSERT_TRUE(StepUntil([&] { return s->spawnCount > 0 && !s->moving && Tiles().size() == 25; }));
+  auto* cursor = GameObject::FindObjectOfType<TileCursor>();
+  ASSERT_NE(cursor, nullptr);
+  Tap(false, velmora::Key::Right);  // shows the frame
+  ASSERT_TRUE(cursor->shown());
+  struct Round {
+    const char* name;
+    std::vector<velmora::Key> keys;
+  } rounds[] = {
+      {"Esc, Esc", {velmora::Key::Escape, velmora::Key::Escape}},
+      {"Esc, Tab to Resume, Enter", {velmora::Key::Escape, velmora::Key::Tab, velmora::Key::Return}},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.name);
+    for (velmora::Key k : r.keys) {
+      Tap(false, k);
+      Step(20);  // the panel settles; a focus it was given shows
+    }
+    ASSERT_EQ(Time::timeScale, 1);
+    GameObject* before = cursor->tile();
+    ASSERT_NE(before, nullptr);
+    for (velmora::Key k : {velmora::Key::Right, velmora::Key::Left, velmora::Key::Up, velmora::Key::Down}) {
+      if (cursor->tile() != before) break;
+      Tap(false, k);
+    }
+    EXPECT_NE(cursor->tile(), before) << "no arrow moved the frame";
+    EXPECT_EQ(UI::focusedControl(), nullptr) << "the arrows went to a control instead";
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -241,7 +241,12 @@ bool UI::Scroll(Vec2 screen, float notches) {
 Selectable* UI::focusedControl() { return P().focus.Get(); }
 bool UI::FocusVisible() { return P().focusVisible; }
 void UI::SetFocusVisible(bool visible) { P().focusVisible = visible; }
-void UI::SetWorldNavigation(bool on) { P().worldNavigation = on; }
+void UI::SetWorldNavigation(bool on) {
+  // The world taking the arrows back (a dialog over it has gone): a focus the overlay moved
+  // onto what stays on screen meanwhile would keep them from it.
+  if (on && !P().worldNavigation) P().focus.Reset();
+  P().worldNavigation = on;
+}
 bool UI::WorldNavigation() { return P().worldNavigation; }
 
 void UI::SetFocusedControl(Selectable* s) {

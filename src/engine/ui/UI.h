@@ -21,7 +21,8 @@
 //
 // Game code that moves something of its own with the arrows (a cursor over the world) says
 // so with SetWorldNavigation: while nothing is focused, the arrows, Enter and Space are then
-// left to it, and Tab past the last control gives the focus back to it.
+// left to it, and Tab past the last control gives the focus back to it. Switching it on drops
+// the focus, so that the world has the arrows at once when the dialog over it goes.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -8,9 +8,13 @@
 #include "game/playfield/Spawner.h"
 #include "game/profile/PowerupBuyable.h"
 #include "game/profile/PurchaseAsk.h"
+#include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UI.h"
 #include "game/navigation/LevelBriefPanel.h"
 #include "game/navigation/MapFixture.h"
+#include "game/navigation/StoneCursor.h"
 #include "game/play/LevelHandOff.h"
 
 namespace velmora::test {
@@ -207,6 +211,54 @@ TEST_F(ReadyDialog, TheDialogNamesTheLevelItsGoalsItsClockAndTheBestResult) {
   EXPECT_TRUE(noHurry->kindMark->enabled());
   EXPECT_EQ(noHurry->kindMark->sprite, Assets::GetSprite("mark-noclock"));
   EXPECT_FALSE(set->levelStones[1]->kindMark->enabled()) << "a plain level carries no mark";
+}
+
+// With the keys alone: the dialog opens with the focus on Play, so Enter plays and spends
+// nothing; a buy control is a Tab away and asks before it spends; Esc closes the dialog and the
+// arrows move the map's frame again at once.
+TEST_F(ReadyDialog, TheKeysFindPlayFirstAndTheMapsFrameAgainWhenTheDialogCloses) {
+  Boot();
+  profile->SetCoins(100000);
+  set = OpenMap();
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  auto* cursor = GameObject::FindObjectOfType<StoneCursor>();
+  ASSERT_NE(cursor, nullptr);
+  auto key = [](Key k) {
+    Input::InjectKeyDown(k);
+    Step();
+    Input::InjectKeyUp(k);
+    Step();
+  };
+  key(Key::Right);  // shows the frame on the stone to play
+  ASSERT_TRUE(cursor->shown());
+  key(Key::Return);
+  GameObject* dialog = Named("PowerupDialog");
+  ASSERT_TRUE(dialog && dialog->ActiveInHierarchy());
+  Step(30);
+  ASSERT_NE(UI::focusedControl(), nullptr);
+  EXPECT_EQ(UI::focusedControl()->gameObject()->name, "Play");
+
+  // A Tab onto a buy control and Enter: the question, not the purchase.
+  for (int i = 0; i < 12 && UI::focusedControl() && UI::focusedControl()->gameObject()->name != "BuyButton"; ++i) key(Key::Tab);
+  ASSERT_EQ(UI::focusedControl()->gameObject()->name, "BuyButton");
+  key(Key::Return);
+  PurchaseAsk* ask = Asked();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(UI::focusedControl(), ask->dismiss.Get()) << "the question starts on not now";
+  key(Key::Return);
+  Step(30);
+  EXPECT_EQ(profile->coins(), 100000);
+
+  key(Key::Escape);
+  ASSERT_TRUE(StepUntil([&] { return !dialog->ActiveSelf(); }));
+  LevelStone* before = cursor->stone();
+  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  Step();  // the frame after the dialog has gone
+  EXPECT_TRUE(cursor->shown()) << "the frame stays where the keys left it";
+  key(Key::Right);
+  EXPECT_NE(cursor->stone(), before) << "the arrow went to the map's frame";
+  EXPECT_EQ(UI::focusedControl(), nullptr);
 }
 
 }  // namespace
