@@ -26,6 +26,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
 #include "game/playfield/ClickHandler.h"
 #include "game/playfield/FieldQuery.h"
 #include "game/playfield/TileSpawner.h"
@@ -264,16 +265,20 @@ TileSpawner* LevelScene(FieldSize size, bool removeMatches) {
   level.removeMatches = removeMatches;
   for (const char* n : {"gem-red", "gem-blue", "gem-green", "gem-yellow"}) level.enabledTiles.push_back(Assets::GetSprite(n));
   level.requirementList.push_back({Assets::GetSprite("gem-red"), 1000000});
-  Prefs::SetString("currentlevel", level.ToJsonString());
   Prefs::SetInt("currentlevelindex", 0);
   if (!SceneManager::LoadSceneImmediate("GamePlay")) return nullptr;
+  // Handed to the controller before its start, not through "currentlevel": the growth is
+  // measured on fields wider than a level may ask for.
+  GameObject* controller = GameObject::Find("GameManager");
+  GameManager* gm = controller ? controller->GetComponent<GameManager>() : nullptr;
+  if (!gm) return nullptr;
+  gm->level = std::make_shared<Level>(level);
   // The floor as wide as the field, and nothing else changed.
   GameObject* floor = GameObject::Find("Floor");
   const float width = 1.05f * static_cast<float>(size.columns) + 4;
   floor->transform().SetPosition({width * 0.5f - 2, floor->transform().Position().y, 0});
   floor->GetComponent<BoxCollider>()->size.x = width;
-  GameObject* root = GameObject::Find("GameManager");
-  return root ? root->GetComponent<TileSpawner>() : nullptr;
+  return controller->GetComponent<TileSpawner>();
 }
 
 bool Settle(TileSpawner* spawner, int frameLimit) {

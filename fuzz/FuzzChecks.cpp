@@ -233,11 +233,14 @@ std::string CheckLevel(std::string_view text) {
   std::string why;
   if (!GameManager::AcceptLevel(level, &why)) {
     if (why.empty()) return "the acceptance check refuses without a reason";
-    if (level.index >= 0 && level.index < LevelHandOff::LevelCount() && level.fieldSize.x > 0 &&
-        level.fieldSize.y > 0 && !level.enabledTiles.empty() && why.find("index") != std::string::npos)
+    if (level.index >= 0 && level.index < LevelHandOff::LevelCount() && why.find("has the index") != std::string::npos)
       return "a level inside the chapters is refused for its index";
+    if (const auto problems = level.Problems(); !problems.empty() && why.find(problems.front()) == std::string::npos)
+      return "a level is refused without naming its first problem";
   } else if (level.index < 0 || level.index >= LevelHandOff::LevelCount()) {
     return "a level outside the chapters is accepted";
+  } else if (!level.Problems().empty()) {
+    return "a level with problems is accepted";
   }
   return "";
 }

@@ -123,7 +123,11 @@ bool GameManager::AcceptLevel(const Level& l, std::string* why) {
     if (why) *why = std::move(reason);
     return false;
   };
-  if (l.fieldSize.x <= 0 || l.fieldSize.y <= 0 || l.enabledTiles.empty()) return refuse("has no field or no enabled tiles");
+  if (const std::vector<std::string> problems = l.Problems(); !problems.empty()) {
+    std::string all;
+    for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
+    return refuse("cannot be played: " + all);
+  }
   const int count = GameHooks::LevelCount();
   if (l.index < 0 || l.index >= count)
     return refuse("has the index " + std::to_string(l.index) + ", outside the chapters' levels (0 to " +

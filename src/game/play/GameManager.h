@@ -147,8 +147,9 @@ class GameManager : public Component {
   // field hangs higher than its rows), else the level's rows. Needs the level.
   float FieldHeight() const;
 
-  // The level controller's acceptance check of a level read from "currentlevel": a field, an
-  // enabled tile and an index inside the levels the chapters hold. False with the reason.
+  // The level controller's acceptance check of a level read from "currentlevel": none of the
+  // level's problems (Level::Problems) and an index inside the levels the chapters hold. False
+  // with the reason.
   static bool AcceptLevel(const Level& level, std::string* why = nullptr);
 
   void Awake() override;

@@ -1,8 +1,10 @@
 #include "game/play/Level.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "engine/JsonText.h"
 #include "engine/Log.h"
@@ -260,6 +262,112 @@ std::string Level::ShapeProblem() const {
   return {};
 }
 
+int Level::TileCount() const {
+  long long n = 0;
+  for (int c = 0; c < fieldSize.x; ++c)
+    n += c < static_cast<int>(columnHeights.size()) ? columnHeights[static_cast<size_t>(c)] : fieldSize.y;
+  return static_cast<int>(std::clamp<long long>(n, 0, INT_MAX));
+}
+
+namespace {
+// Types the player can never select, so never collect.
+bool Uncollectable(const Sprite* s) {
+  if (!s) return true;
+  const std::string& n = s->name;
+  return n == "rock" || n == "outoforder" || n == "bomb" || n == "fireworks-up";
+}
+}  // namespace
+
+std::vector<std::string> Level::Problems() const {
+  std::vector<std::string> out;
+  auto add = [&](std::string why) { out.push_back(std::move(why)); };
+  auto count = [](size_t n) { return std::to_string(n); };
+  // A list longer than the level can use is one problem, not one per entry.
+  auto tooLong = [&](const char* key, size_t n, size_t most, const std::string& what) {
+    if (n <= most) return false;
+    add("member " + std::string(key) + " holds " + count(n) + " entries, more than " + what);
+    return true;
+  };
+
+  // The field first: the checks of spawn numbers below need one of a size a frame can carry.
+  bool fieldOk = true;
+  for (auto [axis, value, most, what] : {std::tuple{"x", fieldSize.x, maxFieldColumns, "columns"},
+                                         std::tuple{"y", fieldSize.y, maxFieldRows, "rows"}}) {
+    if (value >= 1 && value <= most) continue;
+    fieldOk = false;
+    add("member fieldSize." + std::string(axis) + " holds " + std::to_string(value) + ", not 1 to " + std::to_string(most) +
+        " " + what + (value > most ? " (more than a window shows)" : ""));
+  }
+  // A field whose full count disagrees with what its columns hold never refills, or overfills.
+  if (fieldOk)
+    if (std::string why = ShapeProblem(); !why.empty()) {
+      fieldOk = false;
+      add(why);
+    }
+
+  if (timeSeconds < 0) add("member timeSeconds holds " + std::to_string(timeSeconds) + ", below 0");
+
+  if (enabledTiles.empty()) add("member enabledTiles is empty: no tile to draw");
+  if (auto none = std::find(enabledTiles.begin(), enabledTiles.end(), nullptr); none != enabledTiles.end())
+    add("member enabledTiles[" + count(static_cast<size_t>(none - enabledTiles.begin())) + "] is none: a stone with no picture");
+  tooLong("extraTiles", extraTiles.size(), maxExtraTiles, std::to_string(maxExtraTiles));
+  tooLong("positionedObjects", positionedObjects.size(), maxPositionedObjects, std::to_string(maxPositionedObjects));
+
+  // A requirement no tile can meet makes the level unwinnable, and losing it costs a life.
+  if (!tooLong("requirementList", requirementList.size(), maxRequirements,
+               "the counters a window shows (" + std::to_string(maxRequirements) + ")")) {
+    auto drawn = [&](const Sprite* type) {
+      if (std::find(enabledTiles.begin(), enabledTiles.end(), type) != enabledTiles.end()) return true;
+      for (const ExtraTile& e : extraTiles)
+        if (e.type == type && e.probability > 0) return true;
+      for (const PositionedTile& p : positionedTiles)
+        if (p.type == type) return true;
+      return false;
+    };
+    for (size_t i = 0; i < requirementList.size(); ++i) {
+      const Part& r = requirementList[i];
+      const std::string at = "member requirementList[" + count(i) + "]";
+      if (!r.type)
+        add(at + ".type is none: nothing to collect");
+      else if (Uncollectable(r.type))
+        add(at + ".type names \"" + r.type->name + "\", a tile that can never be collected");
+      else if (!drawn(r.type))
+        add(at + ".type names \"" + r.type->name + "\", a tile the level never draws");
+      if (r.amount < 1) add(at + ".amount holds " + std::to_string(r.amount) + ", not at least 1");
+    }
+  }
+
+  // Spawn numbers count the tiles of a fill from 1; one past the full field never comes.
+  if (!fieldOk) return out;
+  const int tiles = TileCount();
+  const std::string ofTheField = "the field's " + std::to_string(tiles) + " tiles";
+  auto firstBeyond = [&](const std::string& key, size_t n, const auto& numberAt) {
+    for (size_t i = 0; i < n; ++i)
+      if (const int v = numberAt(i); v < 1 || v > tiles) {
+        add("member " + key + "[" + count(i) + "]" + (key == "positionedTiles" ? ".index" : "") + " holds " +
+            std::to_string(v) + ", not a spawn number of " + ofTheField + " (1 to " + std::to_string(tiles) + ")");
+        return;
+      }
+  };
+  if (!tooLong("positionedTiles", positionedTiles.size(), static_cast<size_t>(tiles), ofTheField))
+    firstBeyond("positionedTiles", positionedTiles.size(), [&](size_t i) { return positionedTiles[i].index; });
+  for (auto [key, list, most] : {std::tuple{"fixedTileIndices", &fixedTileIndices, tiles},
+                                 std::tuple{"frozenTileIndices", &frozenTileIndices, tiles},
+                                 std::tuple{"chainedTileIndices", &chainedTileIndices, tiles * maxChains}})
+    if (!tooLong(key, list->size(), static_cast<size_t>(most), ofTheField + " take"))
+      firstBeyond(key, list->size(), [list = list](size_t i) { return (*list)[i]; });
+  // More chains than a stone can show would hold it with nothing drawn.
+  std::map<int, int> chains;
+  for (int n : chainedTileIndices) ++chains[n];
+  for (auto [n, k] : chains)
+    if (k > maxChains) {
+      add("member chainedTileIndices lists " + std::to_string(n) + " " + std::to_string(k) +
+          " times, more chains than a stone shows (" + std::to_string(maxChains) + ")");
+      break;
+    }
+  return out;
+}
+
 bool Level::Load(const std::string& path, Level& out) {
   auto j = Assets::LoadJson(path);
   if (!j) return false;
@@ -269,11 +377,9 @@ bool Level::Load(const std::string& path, Level& out) {
     Log::Warning("Level asset " + path + ": " + err);
     return false;
   }
-  // A field whose full count disagrees with what its columns hold never refills, or overfills.
-  if (std::string why = l.ShapeProblem(); !why.empty()) {
-    Log::Warning("Level asset " + path + " (\"" + l.levelName + "\"): " + why);
-    return false;
-  }
+  const std::vector<std::string> problems = l.Problems();
+  for (const std::string& why : problems) Log::Warning("Level asset " + path + " (\"" + l.levelName + "\"): " + why);
+  if (!problems.empty()) return false;
   out = std::move(l);
   return true;
 }

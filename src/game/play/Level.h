@@ -89,7 +89,23 @@ class Level {
   // stack from the bottom, so row r must hold exactly the columns that reach above it; a cell
   // left out is then counted once in each array, as the full-field count expects.
   std::string ShapeProblem() const;
-  // A level data asset by path ("Levels/Level00"); one whose shape disagrees is refused.
+
+  // What a window can show, and so what a level may ask a frame to do.
+  static constexpr int maxFieldColumns = 24;
+  static constexpr int maxFieldRows = 24;
+  static constexpr int maxRequirements = 6;
+  static constexpr int maxExtraTiles = 16;
+  static constexpr int maxPositionedObjects = 32;
+  static constexpr int maxChains = 3;  // the chain pictures a stone has
+
+  // Tiles in a full field: the column heights, H for the columns the array leaves out.
+  int TileCount() const;
+  // Every reason the level cannot be played as it stands, each naming its member ("member
+  // timeSeconds holds -5, below 0"); empty when it can. The one set of rules for the level
+  // loader, the level controller's hand-off and anything that edits levels.
+  std::vector<std::string> Problems() const;
+  // A level data asset by path ("Levels/Level00"); one with a problem is refused, each problem
+  // logged with the path and the level's name.
   static bool Load(const std::string& path, Level& out);
 };
 

@@ -250,6 +250,11 @@ TEST_F(Controller, UnreadableCurrentLevelGoesBackToTheMap) {
        R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"],"index":)" + std::to_string(past) + "}",
        "has the index " + std::to_string(past) + ", outside"},
       {"no index", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"]})", "has the index -1, outside"},
+      {"huge field", R"({"fieldSize":{"x":100000,"y":100000},"enabledTiles":["gem-red"],"index":0})",
+       "\"currentlevel\" cannot be played: member fieldSize.x holds 100000, not 1 to 24 columns"},
+      {"never won", R"({"fieldSize":{"x":5,"y":5},"enabledTiles":["gem-red"],"index":0,
+          "requirementList":[{"type":"gem-blue","amount":5}],"timeSeconds":-3})",
+       "member timeSeconds holds -3, below 0; member requirementList[0].type names \"gem-blue\", a tile the level never draws"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +305,7 @@ TEST_F(Controller, CameraEndsWithTheFieldAndTheCountersOnScreen_AlsoBehindTheSta
     Prefs::DeleteAll();
     Level l = MakeLevel();
     l.fieldSize = {8, 9};
+    l.enabledTiles.push_back(S("gem-green"));
     l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
     if (pages) l.dialogs = {{nullptr, "Hello"}};
     GameManager* gm = Play(l);
@@ -339,6 +345,7 @@ TEST_F(Controller, CameraFitsTheFieldIntoTheFreePartOfAnyWindow) {
     Screen::height = c.h;
     Level l = MakeLevel();
     l.fieldSize = {8, 9};
+    l.enabledTiles.push_back(S("gem-green"));
     l.requirementList = {{S("gem-red"), 5}, {S("gem-blue"), 5}, {S("gem-green"), 5}};
     GameManager* gm = Play(l);
     StepSeconds(1);

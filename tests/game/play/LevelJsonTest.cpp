@@ -257,6 +257,73 @@ TEST_F(LevelAssetShape, TheChaptersAreReadOnceForTheAssetsFolder) {
   EXPECT_EQ(warned(), 2);
 }
 
+// Level data that would hang a frame or leave a level unwinnable: each refused by the loader
+// with a warning naming the level and the member. A level without any of these loads.
+TEST_F(LevelAssetShape, LevelsThatCannotBePlayedAreRefusedNamingTheMember) {
+  for (const char* n : {"test-gem-blue", "test-gem-green", "rock"}) Assets::RegisterSprite(n);
+  const std::string base = R"("levelName": "Case", "timeSeconds": 60, "fieldSize": {"x": 6, "y": 5},
+      "enabledTiles": ["test-gem-red", "test-gem-blue"], "requirementList": [{"type": "test-gem-red", "amount": 10}])";
+  struct Case {
+    const char* name;
+    std::string extra;  // members after the base ones (a later member replaces a base one)
+    const char* problem;  // empty: the level loads
+  } cases[] = {
+      {"Plain", "", ""},
+      {"LargestField", R"("fieldSize": {"x": 24, "y": 24})", ""},
+      {"NoClock", R"("timeSeconds": 0)", ""},
+      {"LastSpawnNumbers", R"("positionedTiles": [{"type": "test-gem-blue", "index": 30}], "fixedTileIndices": [30],
+          "frozenTileIndices": [1], "chainedTileIndices": [30, 30, 30])", ""},
+      {"RequirementOnlyPlaced", R"("positionedTiles": [{"type": "test-gem-green", "index": 2}],
+          "requirementList": [{"type": "test-gem-green", "amount": 1}])", ""},
+      {"Uncollectable", R"("enabledTiles": ["test-gem-red", "rock"], "requirementList": [{"type": "rock", "amount": 1}])",
+       "member requirementList[0].type names \"rock\", a tile that can never be collected"},
+      {"HugeField", R"("fieldSize": {"x": 100000, "y": 100000})",
+       "member fieldSize.x holds 100000, not 1 to 24 columns (more than a window shows)"},
+      {"TallField", R"("fieldSize": {"x": 6, "y": 300})", "member fieldSize.y holds 300, not 1 to 24 rows"},
+      {"NoField", R"("fieldSize": {"x": 0, "y": 5})", "member fieldSize.x holds 0, not 1 to 24 columns"},
+      {"NegativeTime", R"("timeSeconds": -1)", "member timeSeconds holds -1, below 0"},
+      {"NeverDrawn", R"("requirementList": [{"type": "test-gem-blue", "amount": 3}, {"type": "test-gem-green", "amount": 3}])",
+       "member requirementList[1].type names \"test-gem-green\", a tile the level never draws"},
+      {"NoType", R"("requirementList": [{"amount": 3}])", "member requirementList[0].type is none"},
+      {"ZeroAmount", R"("requirementList": [{"type": "test-gem-red", "amount": 0}])",
+       "member requirementList[0].amount holds 0, not at least 1"},
+      {"NoTiles", R"("enabledTiles": [], "requirementList": [])", "member enabledTiles is empty"},
+      {"ManyCounters", R"("requirementList": [)" + [] {
+         std::string r;
+         for (int i = 0; i < 7; ++i) r += std::string(i ? "," : "") + R"({"type": "test-gem-red", "amount": 1})";
+         return r;
+       }() + "]",
+       "member requirementList holds 7 entries, more than the counters a window shows (6)"},
+      {"PositionedBeyond", R"("positionedTiles": [{"type": "test-gem-blue", "index": 31}])",
+       "member positionedTiles[0].index holds 31, not a spawn number of the field's 30 tiles (1 to 30)"},
+      {"FixedBeyond", R"("fixedTileIndices": [3, 99])", "member fixedTileIndices[1] holds 99, not a spawn number"},
+      {"FrozenZero", R"("frozenTileIndices": [0])", "member frozenTileIndices[0] holds 0, not a spawn number"},
+      {"ChainedBeyond", R"("chainedTileIndices": [-4])", "member chainedTileIndices[0] holds -4, not a spawn number"},
+      {"FourChains", R"("chainedTileIndices": [5, 5, 5, 5])",
+       "member chainedTileIndices lists 5 4 times, more chains than a stone shows (3)"},
+      {"ShortColumns", R"("columnHeights": [5, 5, 5, 5, 5, 2], "rowWidths": [6, 6, 5, 5, 5], "fixedTileIndices": [29])",
+       "member fixedTileIndices[0] holds 29, not a spawn number of the field's 27 tiles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "Levels" / (std::string(c.name) + ".json"))
+        << "{" << base << (c.extra.empty() ? "" : ", ") << c.extra << "}";
+    LogCapture log;
+    Level l;
+    const bool loads = Level::Load(std::string("Levels/") + c.name, l);
+    EXPECT_EQ(loads, *c.problem == '\0') << testing::PrintToString(log.Texts());
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(log.Lines().empty()) << testing::PrintToString(log.Texts());
+      continue;
+    }
+    bool named = false;
+    for (auto& line : log.Lines())
+      named |= line.level == LogLevel::Warning &&
+               line.text.starts_with("Level asset Levels/" + std::string(c.name) + " (\"Case\"): " + c.problem);
+    EXPECT_TRUE(named) << testing::PrintToString(log.Texts());
+  }
+}
+
 TEST(LevelAssets, EveryLevelOfTheGameLoads) {
   const auto all = Assets::LoadAllJson("Levels");
   ASSERT_FALSE(all.empty());
