@@ -4,9 +4,14 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "engine/Files.h"
 
 namespace velmora {
 
@@ -31,7 +36,6 @@ struct PngReader {
   FILE* file = nullptr;
   ~PngReader() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    if (file) std::fclose(file);
   }
 };
 
@@ -69,13 +73,26 @@ bool ReadRows(PngReader& r, png_bytep* rows, png_uint_32 count) {
   return true;
 }
 
+// A PNG's size from its header (the IHDR chunk comes first), before anything is decoded.
+bool PngSize(std::FILE* file, long& w, long& h) {
+  unsigned char head[24];
+  if (std::fread(head, 1, sizeof head, file) != sizeof head || png_sig_cmp(head, 0, 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  auto be32 = [&](int at) {
+    return (static_cast<long>(head[at]) << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
+  w = be32(16);
+  h = be32(20);
+  return true;
+}
+
 // Null when the file is not one the banded path takes or fails on the way; failed says which.
-SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& failed, bool& opaque) {
+SDL_Texture* LoadBanded(SDL_Renderer* renderer, std::FILE* file, bool& failed, bool& opaque) {
   failed = false;
   opaque = true;
   PngReader r;
-  r.file = std::fopen(path.c_str(), "rb");
-  if (!r.file) return nullptr;
+  r.file = file;
   png_byte sig[8];
   if (std::fread(sig, 1, sizeof sig, r.file) != sizeof sig || png_sig_cmp(sig, 0, sizeof sig) != 0) return nullptr;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
@@ -84,7 +101,7 @@ SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& f
   if (!r.info) return nullptr;
   png_set_sig_bytes(r.png, sizeof sig);
   png_uint_32 w = 0, h = 0;
-  if (!ReadHeader(r, w, h) || w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
+  if (!ReadHeader(r, w, h) || w == 0 || h == 0) return nullptr;
   const Uint32 format = FormatFor(renderer);
   // On SDL's software renderer a streaming texture is the same surface as a static one, but its
   // pixels can be read: the drawing path scales from them.
@@ -123,9 +140,35 @@ SDL_Texture* LoadBanded(SDL_Renderer* renderer, const std::string& path, bool& f
 }  // namespace
 
 SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string& path, std::string& error, bool* opaque) {
-  bool failed = false, solid = false;
   if (opaque) *opaque = false;
-  if (SDL_Texture* t = LoadBanded(renderer, path, failed, solid)) {
+  const int fd = Files::OpenRegular(path, &error);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    error = "cannot be read";
+    return nullptr;
+  }
+  struct Closer {
+    std::FILE*& f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{file};
+  // Decoding costs four bytes a pixel whatever the file's size: the size is read first.
+  long w = 0, h = 0;
+  if (!PngSize(file, w, h)) {
+    error = "is not a PNG image";
+    return nullptr;
+  }
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    error = "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, outside 1 to " + std::to_string(kMaxSide) +
+            " a side";
+    return nullptr;
+  }
+  std::rewind(file);
+  bool failed = false, solid = false;
+  if (SDL_Texture* t = LoadBanded(renderer, file, failed, solid)) {
     if (opaque) *opaque = solid;
     return t;
   }
@@ -133,7 +176,14 @@ SDL_Texture* ImageLoader::LoadTexture(SDL_Renderer* renderer, const std::string&
     error = "broken PNG data";
     return nullptr;
   }
-  SDL_Surface* s = IMG_Load(path.c_str());
+  std::rewind(file);
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  file = nullptr;  // closed with rw
+  SDL_Surface* s = IMG_Load_RW(rw, 1);
   if (!s) {
     error = IMG_GetError();
     return nullptr;

@@ -160,6 +160,7 @@ RenderSystem::~RenderSystem() {
   doomed_.clear();
   scaled_.clear();
   shown_ = nullptr;
+  missing_ = nullptr;
   textures_.clear();
   opaque_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -187,9 +188,33 @@ double RenderSystem::FrameTimes::Quantile(double q) const {
 
 // ---- textures and fonts ----
 
+SDL_Texture* RenderSystem::MissingPicture() {
+  if (missing_ || !renderer_) return missing_;
+  // A grey stone with a dark cross: plainly a picture that is not there, never mistaken for one
+  // of the game's, and the thing it stands for can still be seen and pressed.
+  constexpr int n = 32;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const Uint32 fill = SDL_MapRGBA(s->format, 150, 150, 160, 255), ink = SDL_MapRGBA(s->format, 70, 60, 80, 255);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
+      const bool cross = std::abs(x - y) <= 1 || std::abs(x + y - (n - 1)) <= 1;
+      static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = edge || cross ? ink : fill;
+    }
+  missing_ = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (missing_) {
+    SDL_SetTextureBlendMode(missing_, SDL_BLENDMODE_BLEND);
+    opaque_.insert(missing_);
+  }
+  return missing_;
+}
+
 SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
   if (!sprite || !Ready()) return nullptr;
-  if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
+  if (auto it = textures_.find(sprite); it != textures_.end())
+    return it->second || sprite->path.empty() ? it->second : MissingPicture();
   SDL_Texture* tex = nullptr;
   if (sprite->path.empty()) {
     Log::Warning("Sprite " + sprite->name + " has no image file");
@@ -205,12 +230,13 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
       sprite->height = h;
       imageBytes_ += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     } else {
-      Log::Warning("Image " + sprite->path + " could not be loaded: " + error);
+      Log::Warning("Image " + sprite->path + " " + (error.starts_with("is ") ? error : "could not be loaded: " + error) +
+                   "; a stand-in is drawn");
     }
   }
   // A failure is remembered too, so a missing file is reported once, not every frame.
   textures_.emplace(sprite, tex);
-  return tex;
+  return tex || sprite->path.empty() ? tex : MissingPicture();
 }
 
 bool RenderSystem::TextureSize(const Sprite* sprite, int& w, int& h) {

@@ -64,8 +64,11 @@ class RenderSystem : public EngineSystem {
 
   // Renderer-side resources.
   SDL_Renderer* sdl() { return Ready(); }
+  // The sprite's picture, loaded on first use; for a file that cannot be drawn (missing,
+  // broken, too large) the missing-picture stand-in, with one warning.
   SDL_Texture* Texture(const Sprite* sprite);
-  // The pixel size of a sprite's image, loading it if needed; false when it cannot be loaded.
+  // The pixel size of a sprite's image (or of its stand-in), loading it if needed; false when
+  // nothing is drawn for it.
   bool TextureSize(const Sprite* sprite, int& w, int& h);
   // The font at a pixel size (cached); null when no font file could be opened.
   _TTF_Font* Font(int pixelSize, bool bold = true);
@@ -225,6 +228,8 @@ class RenderSystem : public EngineSystem {
   unsigned generation_ = 0;
   int quads_ = 0;
   std::unordered_map<const Sprite*, SDL_Texture*> textures_;
+  SDL_Texture* missing_ = nullptr;  // the stand-in for pictures that cannot be drawn
+  SDL_Texture* MissingPicture();
   std::unordered_set<const SDL_Texture*> opaque_;  // images without a see-through pixel
   size_t imageBytes_ = 0;
   size_t peakBytes_ = 0;

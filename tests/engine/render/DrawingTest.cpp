@@ -9,6 +9,7 @@
 #include "OffscreenFixture.h"
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageLoader.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/SpriteRenderer.h"
@@ -175,6 +176,31 @@ TEST_F(Drawing, OverlayImagesDrawOverTheWorldAndFillPartly) {
   Color mixed = rs().ReadPixel(120, 60);
   EXPECT_NEAR(mixed.r, 0.5f, 0.05f);
   EXPECT_NEAR(mixed.b, 0.5f, 0.05f);
+}
+
+// A picture that cannot be drawn (too large, missing, not a picture) shows the stand-in, grey
+// with a dark cross, where the picture would be; each is warned about once.
+TEST_F(Drawing, APictureThatCannotBeDrawnShowsTheStandIn) {
+  const Sprite* tooWide = MakeSprite(kRed, kRed, ImageLoader::kMaxSide + 1, 2);
+  const Sprite* missing = Assets::RegisterSprite("test-missing-picture", DataDir() + "/nowhere.png");
+  const Color fill{150 / 255.0f, 150 / 255.0f, 160 / 255.0f, 1};
+  struct Case {
+    const Sprite* sprite;
+    std::string warned;
+  } cases[] = {{tooWide, tooWide->path + " is 4097 x 2 pixels, outside 1 to 4096 a side; a stand-in is drawn"},
+               {missing, missing->path + " could not be loaded: cannot be read; a stand-in is drawn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sprite->path);
+    LogCapture log;
+    Image* img = AddOverlayImage("Picture", c.sprite, {100, 40}, {64, 64});
+    Step(3);
+    // A quarter in from the left on the middle row: off the cross and the border.
+    EXPECT_TRUE(Near(rs().ReadPixel(116, 72), fill)) << "the stand-in's grey";
+    EXPECT_FALSE(Near(rs().ReadPixel(132, 72), fill)) << "its cross through the middle";
+    EXPECT_EQ(log.Count("Image " + c.warned), 1) << testing::PrintToString(log.Texts());
+    Destroy(img->transform().Parent()->gameObject());
+    Step();
+  }
 }
 
 // A sliced panel whose piece edges fall between pixels: the software renderer must not leave

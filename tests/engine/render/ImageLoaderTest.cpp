@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -142,6 +143,39 @@ TEST_F(ImageLoading, BrokenOrMissingFilesGiveNoTextureAndAReason) {
     std::string error;
     EXPECT_EQ(ImageLoader::LoadTexture(rs().sdl(), p, error), nullptr);
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// The size is read from the header: a picture too large to decode is refused before its pixels
+// are, and nothing that is not a regular file is waited on.
+TEST_F(ImageLoading, TooLargeOrNotAFilePicturesAreRefusedUndecoded) {
+  // Only a header: a decoder that went on would fail on the data, or allocate for it first.
+  const std::string huge = DataDir() + "/huge.png";
+  {
+    const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::FILE* f = std::fopen(huge.c_str(), "wb");
+    std::fwrite(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  const std::string fifo = DataDir() + "/fifo.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {huge, "is 16000 x 16000 pixels, outside 1 to 4096 a side"},
+      {Write("wide", SDL_PIXELFORMAT_ARGB8888, ImageLoader::kMaxSide + 1, 3), "is 4097 x 3 pixels, outside 1 to 4096 a side"},
+      {Write("tall", SDL_PIXELFORMAT_INDEX8, 2, ImageLoader::kMaxSide + 1), "is 2 x 4097 pixels, outside 1 to 4096 a side"},
+      {fifo, "is not a regular file"},
+      {Write("widest", SDL_PIXELFORMAT_ARGB8888, ImageLoader::kMaxSide, 3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    SDL_Texture* t = ImageLoader::LoadTexture(rs().sdl(), c.path, error);
+    EXPECT_EQ(t != nullptr, c.reason.empty());
+    EXPECT_EQ(error, c.reason);
+    if (t) SDL_DestroyTexture(t);
   }
 }
 
