@@ -57,7 +57,6 @@ void PlayerData::Awake() {
     return;
   }
   saveFilePath = Files::DataDir() + "/" + saveFileName;
-  levelCount_ = LevelHandOff::LevelCount();
   Log::Info("Loading player data");
   data.deviceId = deviceIdSource();
   Load();
@@ -607,10 +606,7 @@ int PlayerData::CurrentTime() {
   return static_cast<int>(std::clamp(std::trunc(secs), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
-int PlayerData::LevelCount() {
-  const PlayerData* pd = Instance();
-  return pd && pd->levelCount_ >= 0 ? pd->levelCount_ : LevelHandOff::LevelCount();
-}
+int PlayerData::LevelCount() { return LevelHandOff::LevelCount(); }
 
 bool PlayerData::HoldsLevel(int index) { return index >= 0 && index < LevelCount(); }
 

@@ -124,8 +124,8 @@ class PlayerData : public Component {
 
   // Level results.
   static int CurrentTime();
-  // How many levels the chapters hold (read once by the instance): records are made for
-  // 0 to LevelCount() - 1 only, and every index read from data is held to it.
+  // How many levels the chapters hold: records are made for 0 to LevelCount() - 1 only, and
+  // every index read from data is held to it.
   static int LevelCount();
   static bool HoldsLevel(int index);
   // The record, made with those before it when needed; null for an index outside the
@@ -195,7 +195,6 @@ class PlayerData : public Component {
   bool duplicate_ = false;
   bool saveBlocked_ = false;  // a damaged file could not be set aside
   bool rewardSubscribed_ = false;
-  int levelCount_ = -1;
 
   int durableDepth_ = 0;
   bool saveHeld_ = false;
