@@ -16,7 +16,6 @@ from PIL import Image
 
 from . import paths
 from .draw import Canvas, WHITE, aa, rgb, sd_box, sd_segment, smooth, vgrad
-from .map import text_mask
 from .music import pad_voice, reverb
 from .synth import SR, midi_hz, place, samples, write_wav
 
@@ -95,16 +94,14 @@ def make_voice():
     write_wav("intro-voice", mixed)
 
 
-def card(caption, draw):
-    """A hint picture: a framed scene drawn by `draw`, with its caption below."""
+def card(draw):
+    """A hint picture: a framed scene drawn by `draw`, with room below (rows 590 to 710) for
+    its caption, which the loading screen writes in the player's language."""
     w, h = 1280, 720
     cv = Canvas(w, h)
     X, Y = cv.X, cv.Y
     cv.paint(vgrad(Y, rgb(44, 38, 98), rgb(22, 60, 100), 0, h), 1.0)
     cv.paint(WHITE, smooth(sd_box(X - w / 2, Y - 300, 520, 220, 40), 30), 0.08)
-    words = np.zeros((h, w))
-    words[590:710, 40:w - 40] = text_mask(caption, 40, w - 80, 120)
-    cv.paint(rgb(255, 240, 200), words)
     img = cv.image()
     draw(img)
     return img
@@ -147,14 +144,14 @@ def make_hints():
         put(img, "gem-cyan", 860, 300, 200)
         put(img, "frozen-overlay", 860, 300, 200)
 
-    for name, caption, draw in [
-        ("hint-slide", "Slide over touching stones of one kind, then let go.", slide),
-        ("hint-stars", "Finish with time to spare for more stars.", stars),
-        ("hint-bombs", "Five or more at once: the extra stones become bombs.", bombs),
-        ("hint-specials", "Rocks leave only with a blast; rockets clear a line.", specials),
-        ("hint-chains", "Free chained and frozen stones before they count.", chains),
+    for name, draw in [
+        ("hint-slide", slide),
+        ("hint-stars", stars),
+        ("hint-bombs", bombs),
+        ("hint-specials", specials),
+        ("hint-chains", chains),
     ]:
-        card(caption, draw).save(paths.IMAGES / (name + ".png"), optimize=True)
+        card(draw).save(paths.IMAGES / (name + ".png"), optimize=True)
 
 
 def make_story():

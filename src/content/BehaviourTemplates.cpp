@@ -3,6 +3,7 @@
 // tutorial's marker and hint text ("TutorialEffect", "TutorialText").
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Light.h"
@@ -97,12 +98,14 @@ GameObject* BuildMoveCounter() {
   Look(counter, "panel", {2.0f, 1.3f}, 3);
   GameObject* title = Child(counter, "Title", {0, 0.32f, -0.05f});
   auto* t = title->AddComponent<TextLabel>();
-  t->text = "Moves";
   t->characterSize = 0.3f;
   t->sortingOrder = 4;
+  t->Localize(N_("Moves"));
   GameObject* count = Child(counter, "Text", {0, -0.18f, -0.05f});
   auto* n = count->AddComponent<TextLabel>();
-  n->text = "0";
+  // Not = "0": inlined after the title's Localize, g++ 12 sees a memcpy overlap there that
+  // cannot happen (a false -Wrestrict).
+  n->text = std::string(1, '0');
   n->characterSize = 0.55f;
   n->sortingOrder = 4;
   return counter;

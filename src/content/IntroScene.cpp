@@ -3,6 +3,7 @@
 #include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/SceneManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -20,9 +21,10 @@ using namespace dialogkit;
 
 namespace {
 
+// TRANSLATORS: the intro's caption, over a panorama while a voice (in English) tells the same.
 constexpr const char* kWords =
-    "Far beyond the hills lies Velmora, a land of shining stones. Slide across stones of one kind to "
-    "gather them, before the hourglass runs dry. Win stars, open new lands, and bring the light back.";
+    N_("Far beyond the hills lies Velmora, a land of shining stones. Slide across stones of one kind to "
+       "gather them, before the hourglass runs dry. Win stars, open new lands, and bring the light back.");
 
 void BuildIntro() {
   GameObject* cam = GameObject::Create("Main Camera");
@@ -64,7 +66,7 @@ void BuildIntro() {
   intro->voice = source;
   intro->imageLeftEdge = edge;
   intro->imageRightEdge = -edge;
-  Button* skip = MakeButton("Skip", overlay, {0, 0}, {200, 76}, "Skip", Look::Normal, intro, [intro] { intro->Skip(); },
+  Button* skip = MakeButton("Skip", overlay, {0, 0}, {200, 76}, N_("Skip"), Look::Normal, intro, [intro] { intro->Skip(); },
                             "icon-play", true);
   UIRect* r = skip->GetComponent<UIRect>();
   r->anchorMin = r->anchorMax = r->pivot = {1, 1};

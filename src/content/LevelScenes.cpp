@@ -8,6 +8,7 @@
 #include "content/Overlay.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -189,7 +190,7 @@ void BuildLevelScene(bool chained) {
   gm->bombSprite = Assets::GetSprite("bomb");
   // The counters' signs are 1.9 wide: a little air between them.
   gm->requirementSpacing = {2.3f, 0, 0};
-  gm->failedDialog = {Level::Dialog{nullptr, "Out of time! Try again."}};
+  gm->failedDialog = {Level::Dialog{nullptr, N_("Out of time! Try again.")}};
   if (chained)
     root->AddComponent<ChainedSpawner>();
   else

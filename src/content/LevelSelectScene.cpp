@@ -15,6 +15,7 @@
 #include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
@@ -254,7 +255,7 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
   scroller->scrollSpeed = 30;
   Picture("Logo", layer, "title", {0.5f, 0.5f}, {0, 120}, {900, 300})->GetComponent<UIRect>()->fitInParent = true;
   Ref<GameObject> self = layer;
-  Button* play = MakeButton("Play", layer, {0, -110}, {340, 100}, "Play", Look::Green, set, [self] {
+  Button* play = MakeButton("Play", layer, {0, -110}, {340, 100}, N_("Play"), Look::Green, set, [self] {
     if (self) self->SetActive(false);
   }, "icon-play");
   static FontMaterial glow{{1, 0.95f, 0.55f, 1}, 0};
@@ -265,7 +266,7 @@ GameObject* BuildTitleLayer(GameObject* overlay, LevelSet* set) {
     pulse->glowCurve.wrap = Curve::Wrap::Loop;
   }
   MainMenu* menu = layer->AddComponent<MainMenu>();
-  MakeButton("Quit", layer, {0, -230}, {260, 80}, "Quit", Look::Red, set, [menu] { menu->Exit(); }, "icon-close");
+  MakeButton("Quit", layer, {0, -230}, {260, 80}, N_("Quit"), Look::Red, set, [menu] { menu->Exit(); }, "icon-close");
   MainMenuLayer* title = layer->AddComponent<MainMenuLayer>();
   title->levelSet = set;
   title->playControl = play;

@@ -5,6 +5,7 @@
 #include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -20,7 +21,18 @@ using namespace dialogkit;
 namespace {
 
 // Hint pictures in the order a new player meets what they teach.
-constexpr const char* kHints[] = {"hint-slide", "hint-stars", "hint-bombs", "hint-specials", "hint-chains"};
+// Each hint's picture and its caption, written under the picture in the player's language.
+struct Hint {
+  const char* picture;
+  const char* caption;
+};
+constexpr Hint kHints[] = {
+    {"hint-slide", N_("Slide over touching stones of one kind, then let go.")},
+    {"hint-stars", N_("Finish with time to spare for more stars.")},
+    {"hint-bombs", N_("Five or more at once: the extra stones become bombs.")},
+    {"hint-specials", N_("Rocks leave only with a blast; rockets clear a line.")},
+    {"hint-chains", N_("Free chained and frozen stones before they count.")},
+};
 
 GameObject* BuildLoadingScreen() {
   GameObject* root = GameObject::Create("LoadingScreen");
@@ -33,10 +45,13 @@ GameObject* BuildLoadingScreen() {
   // Covers and blocks everything below while a scene loads.
   AddImage(canvasObj, nullptr)->color = Color{0.07f, 0.08f, 0.16f, 1};
 
-  Picture("HintImage", canvasObj, nullptr, {0.5f, 0.5f}, {0, 40}, {1000, 560});
+  Image* hint = Picture("HintImage", canvasObj, nullptr, {0.5f, 0.5f}, {0, 40}, {1000, 560});
+  // In the band the pictures leave free at their foot.
+  GameObject* words = Element("Caption", hint->gameObject(), {0.5f, 0}, {0, 47}, {940, 84});
+  AddText(words, "", 31, Color{1, 0.94f, 0.78f, 1});
 
   GameObject* caption = Element("Caption", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 80}, {600, 44});
-  AddText(caption, "Loading…", 30, kTitle);
+  AddText(caption, N_("Loading…"), 30, kTitle);
 
   GameObject* track = Element("Slider", canvasObj, {0.5f, 0}, {0.5f, 0}, {0, 40}, {700, 26});
   AddImage(track, "panel", true)->color = Color{0.2f, 0.22f, 0.4f, 1};
@@ -52,8 +67,11 @@ GameObject* BuildLoadingScreen() {
   slider->SetValueWithoutNotify(0);
 
   LoadingScreen* l = root->AddComponent<LoadingScreen>();
-  for (const char* h : kHints)
-    if (const Sprite* s = Assets::GetSprite(h)) l->hints.push_back(s);
+  for (const Hint& h : kHints)
+    if (const Sprite* s = Assets::GetSprite(h.picture)) {
+      l->hints.push_back(s);
+      l->hintCaptions.push_back(h.caption);
+    }
   return root;
 }
 

@@ -118,7 +118,7 @@ void Level01::Resume() {
       textLabel = t->GetComponent<TextLabel>();
       if (!textLabel)
         if (Transform* child = t->transform().Find("Text")) textLabel = child->gameObject()->GetComponent<TextLabel>();
-      if (TextLabel* l = textLabel.Get()) l->text = requirementText;
+      if (TextLabel* l = textLabel.Get()) l->Localize(std::string(requirementText));
       PlaceRequirementHint();
       state = State::RequirementHint;
       Log::Info("Tutorial: requirement hint");
@@ -126,7 +126,7 @@ void Level01::Resume() {
     }
     case State::RequirementHint:
       if (GameObject* t = text.Get()) t->transform().SetPosition({2, 2, -1});
-      if (TextLabel* l = textLabel.Get()) l->text = slideText;
+      if (TextLabel* l = textLabel.Get()) l->Localize(std::string(slideText));
       if (GameObject* e = effect.Get()) e->transform().SetPosition({0, 0.5f, -0.2f});
       state = State::SlidingHint;
       Log::Info("Tutorial: sliding hint");

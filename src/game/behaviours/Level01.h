@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Curve.h"
+#include "engine/Language.h"
 #include "engine/Ref.h"
 
 namespace velmora {
@@ -19,8 +20,9 @@ class Level01 : public Component {
 
   static constexpr const char* effectTemplate = "TutorialEffect";
   static constexpr const char* textTemplate = "TutorialText";
-  static constexpr const char* requirementText = "Collect these required parts";
-  static constexpr const char* slideText = "Slide through matching tiles";
+  // The tutorial's hints, shown in the player's language.
+  static constexpr const char* requirementText = N_("Collect these required parts");
+  static constexpr const char* slideText = N_("Slide through matching tiles");
 
   Ref<GameObject> effect;
   Ref<GameObject> text;

@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace velmora {
 
@@ -80,6 +81,7 @@ void LoadingScreen::Awake() {
     return;
   }
   if (Transform* h = transform().Find("LoadingScreen/HintImage")) hintImage_ = h->gameObject()->GetComponent<Image>();
+  if (Transform* c = transform().Find("LoadingScreen/HintImage/Caption")) hintCaption_ = c->gameObject()->GetComponent<Text>();
   canvas->SetActive(false);
 }
 
@@ -106,6 +108,7 @@ Routine LoadingScreen::StartLoad(std::string sceneName) {
   if (canvas) canvas->SetActive(true);
   std::shared_ptr<AsyncLoad> op = SceneManager::LoadSceneAsync(sceneName);
   if (hintImage_ && count > 0) hintImage_->sprite = hints[static_cast<size_t>(h)];
+  if (hintCaption_) hintCaption_->Localize(h < static_cast<int>(hintCaptions.size()) ? hintCaptions[static_cast<size_t>(h)] : "");
   if (!op) {
     // Unknown scene: logged by the scene manager; nothing to wait for.
     if (canvas) canvas->SetActive(false);

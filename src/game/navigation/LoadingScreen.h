@@ -15,6 +15,7 @@ namespace velmora {
 
 class Image;
 class Slider;
+class Text;
 
 class LoadingScreen : public Component {
  public:
@@ -26,6 +27,8 @@ class LoadingScreen : public Component {
   float hintDurationSec = 3;
   float mandatoryHintTime = 20;
   std::vector<const Sprite*> hints;
+  // The words under each hint picture (msgids), by the same index.
+  std::vector<std::string> hintCaptions;
   Ref<GameObject> canvas;
   Ref<Slider> slider;
   static constexpr const char* prefs = "hints";
@@ -47,6 +50,7 @@ class LoadingScreen : public Component {
  private:
   static Ref<LoadingScreen> _instance;
   Ref<Image> hintImage_;
+  Ref<Text> hintCaption_;
   bool duplicate_ = false;
   int loads_ = 0;
 };

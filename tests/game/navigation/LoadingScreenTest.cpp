@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/Language.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/navigation/LoadingScreen.h"
 #include "support/EngineFixture.h"
 
@@ -61,6 +63,17 @@ TEST_F(LoadingScreenTest, FirstLoadEverShowsTheFirstHintOnlyWhileLoading) {
   EXPECT_EQ(l->hintsData.hintsShown, 1);
   EXPECT_GT(l->hintsData.totalLoadingTime, 0);
   EXPECT_NEAR(l->hintsData.totalLoadingTime, s.seconds, 1.0 / 30);
+}
+
+// The pictures leave their captions to the screen, which writes them in the player's language.
+TEST_F(LoadingScreenTest, EachHintPictureHasItsCaptionInThePlayersLanguage) {
+  LoadingScreen* l = Assets::Instantiate("LoadingScreen")->GetComponent<LoadingScreen>();
+  ASSERT_EQ(l->hintCaptions.size(), l->hints.size());
+  Language::Choose("de");
+  l->LoadScene("NavTestB");
+  Text* caption = l->canvas->transform().Find("HintImage/Caption")->gameObject()->GetComponent<Text>();
+  EXPECT_EQ(caption->text, "Fahre über Steine einer Sorte, die sich berühren, und lass dann los.");
+  Language::Choose("en");
 }
 
 TEST_F(LoadingScreenTest, HintsComeInOrderHeldTheMinimumThenRandomUntilEnoughTime) {
