@@ -69,8 +69,9 @@ const bool registered = [] {
                   "                      held), pause (the pause menu), won (the win dialog) or lost\n"
                   "                      (the failure pages);\n"
                   "                      map: the map past its title layer, age and reward dialogs;\n"
-                  "                      shop, settings: that dialog opened over it; age: a first\n"
-                  "                      start's age question answered too soon",
+                  "                      shop, settings, ready: that dialog (ready: the one before\n"
+                  "                      the next level) opened over it; age: a first start's age\n"
+                  "                      question answered too soon",
                   [](const std::string& v) { return ScreenPose::Parse(v, ScreenPose::pose); }});
   return true;
 }();

@@ -46,8 +46,10 @@ Row* BuildRow(GameObject* parent, const std::string& name, const char* itemPath,
   g->GetComponent<Image>()->raycastTarget = false;
   const float h = size.y;
   Image* icon = Picture("Icon", g, nullptr, {0, 0.5f}, {h * 0.55f, 0}, {h * 0.72f, h * 0.72f});
-  // The buy button is wide enough for "Watch ad" at the smallest text size.
-  const float buyWidth = 212;
+  // An item paid with an advertisement has a wider button: "Watch ad" fits it at the smallest
+  // text size, where a price would leave the description too little room.
+  const Powerup* item = Powerup::Load(itemPath);
+  const float buyWidth = item && item->currency == Powerup::Currency::Ad ? 212 : 176;
   GameObject* desc = Element("Description", g, {0, 0.5f}, {0, 0.5f}, {h * 1.05f, 0}, {size.x - h * 1.05f - buyWidth - 24, h - 16});
   Text* description = AddText(desc, "", 26);
   description->alignment = TextAnchor::MiddleLeft;

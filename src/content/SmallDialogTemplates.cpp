@@ -69,7 +69,7 @@ Toggle* MakeToggle(const char* name, const char* label, GameObject* panel, float
 }
 
 // A line for what went wrong, in a gap of its own: a message under a button is never read.
-Text* Message(GameObject* panel, float y, float width, float height = 56) {
+Text* Message(GameObject* panel, float y, float width, float height = 60) {
   GameObject* m = Element("Message", panel, {0.5f, 0}, {0, y}, {width, height});
   return AddText(m, "", 24, Color{1, 0.6f, 0.5f, 1});
 }

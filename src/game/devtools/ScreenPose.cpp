@@ -11,6 +11,8 @@
 #include "game/dialogs/ContinueDialog.h"
 #include "game/dialogs/DialogHandler.h"
 #include "game/play/EventDispatcher.h"
+#include "game/navigation/LevelSet.h"
+#include "game/navigation/LevelStone.h"
 #include "game/navigation/MainMenuLayer.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/ClickHandler.h"
@@ -30,6 +32,7 @@ bool ScreenPose::Parse(const std::string& name, Pose& out) {
   else if (name == "age") out = Pose::Age;
   else if (name == "shop") out = Pose::Shop;
   else if (name == "settings") out = Pose::Settings;
+  else if (name == "ready") out = Pose::Ready;
   else return false;
   return true;
 }
@@ -138,6 +141,17 @@ void ScreenPose::OverTheMap() {
   if (pose == Pose::Shop) {
     done_ = Press("TopBarGroup/ShopButton");
     if (done_) Log::Info("Pose: the shop opened");
+    return;
+  }
+  if (pose == Pose::Ready) {
+    auto* set = GameObject::FindObjectOfType<LevelSet>();
+    if (!set || !set->canSelect) return;
+    for (auto& st : set->levelStones)
+      if (st && st->Marked() && !done_) {
+        done_ = true;
+        st->Press();
+        Log::Info("Pose: the dialog before level " + std::to_string(st->index() + 1) + " opened");
+      }
     return;
   }
   if (!Press("TopBarGroup/SettingsButton")) return;
