@@ -12,6 +12,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/dialogs/Motion.h"
 #include "game/goals/RequirementCounter.h"
+#include "game/goals/Timer.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameManager.h"
 #include "game/profile/PlayerData.h"
@@ -90,7 +91,13 @@ void Level01::Start() {
   waitingForPlay_ = underPages && state == State::RequirementHint;
 }
 
+void Level01::HoldClock(bool hold) {
+  if (GameManager* gm = GameManager::Instance())
+    if (Timer* t = gm->timer.Get()) t->held = hold;
+}
+
 void Level01::OnDestroy() {
+  HoldClock(false);
   if (subscribed_) EventDispatcher::TilesCollected.Unsubscribe(this, &Level01::TilesCollected);
   if (resumeSubscribed_) GameManager::ResumedPlaying.Unsubscribe(this, &Level01::Resume);
 }
@@ -139,6 +146,7 @@ void Level01::Resume() {
 
 void Level01::Update() {
   if (state != State::RequirementHint && state != State::SlidingHint) return;
+  HoldClock(true);
   const float t = std::fmod(Now(), 2.0f);
   if (GameObject* g = text.Get()) {
     const float s = 1 + (textZoomCurve.Evaluate(t) - 1) * Motion::Share();
@@ -159,6 +167,7 @@ void Level01::TilesCollected(const std::string& sprite, int) {
   const Sprite* required = counter ? counter->GetSprite() : nullptr;
   if (!required || required->name != sprite) return;
   state = State::Done;
+  HoldClock(false);
   if (PlayerData* pd = PlayerData::Instance()) pd->SeenTutorial(0);
   Log::Info("Tutorial: done");
   if (GameObject* e = effect.Get()) Destroy(e);

@@ -2,6 +2,7 @@
 // The first level's tutorial, shown until the player has finished it once: a marker and a hint
 // at the first requirement counter, then, after a tap, a marker sliding over the field with
 // the hint to slide through matching tiles. Collecting tiles of the first required type ends it.
+// The level's clock waits while the hints are up, since their text lies over the field.
 #include <string>
 
 #include "engine/Component.h"
@@ -43,6 +44,7 @@ class Level01 : public Component {
 
  private:
   void PlaceRequirementHint();
+  void HoldClock(bool hold);
   bool subscribed_ = false;
   bool resumeSubscribed_ = false;
   bool waitingForPlay_ = false;  // the first hint shows under the start pages

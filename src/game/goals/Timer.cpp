@@ -119,7 +119,7 @@ void Timer::Update() {
     star->SetActive(static_cast<int>(i) < stars);
     star->transform().Rotate({0, 0, 100 * dt * Motion::Share()});
   }
-  if (!running || totalTime == 0) return;
+  if (!running || held || totalTime == 0) return;
 
   time -= dt;
   if (time <= 0) {

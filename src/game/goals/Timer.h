@@ -29,6 +29,9 @@ class Timer : public Component {
   float originalMusicVolume = 1;
   float time = 0;
   float freezeSeconds = 0;
+  // Stands still while held: the first level's tutorial holds it while its hints lie over the
+  // field.
+  bool held = false;
 
   float RemainingPercent() const { return totalTime != 0 ? time / totalTime * 100 : 0; }
   float RemainingTime() const { return time; }

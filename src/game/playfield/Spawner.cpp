@@ -156,7 +156,36 @@ bool Spawner::HasNeighbourMatch(const std::vector<GameObject*>& tiles) {
 
 std::pair<GameObject*, GameObject*> Spawner::FieldNeighbourPair() {
   FieldQuery::TaggedTiles(tiles_);
-  return NeighbourPair(tiles_);
+  return PairPreferringAsked(tiles_);
+}
+
+bool Spawner::StillAsked(const Sprite* type) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !type) return false;
+  for (auto& counter : gm->requirementCounters)
+    if (counter && counter->remaining > 0 && counter->GetSprite() == type) return true;
+  return false;
+}
+
+std::pair<GameObject*, GameObject*> Spawner::PairPreferringAsked(const std::vector<GameObject*>& tiles) {
+  std::pair<GameObject*, GameObject*> other{nullptr, nullptr};
+  for (GameObject* tile : tiles) {
+    auto* click = tile->GetComponent<ClickHandler>();
+    if (!click || !click->isSelectable() || !click->type()) continue;
+    // A tile of a kind already found elsewhere can only give another pair of that kind.
+    const bool asked = StillAsked(click->type());
+    if (!asked && other.first) continue;
+    FieldQuery::OverlapSphere(tile->transform().Position(), matchDistance, overlapHits_);
+    for (GameObject* neighbour : overlapHits_) {
+      if (neighbour == tile) continue;
+      auto* oc = neighbour->GetComponent<ClickHandler>();
+      if (!oc || !oc->isSelectable() || oc->type() != click->type()) continue;
+      if (asked) return {tile, neighbour};
+      other = {tile, neighbour};
+      break;
+    }
+  }
+  return other;
 }
 
 std::pair<GameObject*, GameObject*> Spawner::NeighbourPair(const std::vector<GameObject*>& tiles) {

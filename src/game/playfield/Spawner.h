@@ -31,7 +31,8 @@ class Spawner : public Component {
   // Two selectable tiles of one kind within matchDistance of each other, or {nullptr, nullptr};
   // nothing is logged or reset, so it can be asked at any time.
   std::pair<GameObject*, GameObject*> NeighbourPair(const std::vector<GameObject*>& tiles);
-  // The same over the field's tiles now, in the spawner's own kept list.
+  // The same over the field's tiles now, in the spawner's own kept list, of a kind the level
+  // still asks for when there is such a pair.
   std::pair<GameObject*, GameObject*> FieldNeighbourPair();
   void SetMatchDistance(float d) { matchDistance = d; }
   virtual float FieldHeight();
@@ -55,6 +56,9 @@ class Spawner : public Component {
 
  private:
   bool HasNeighbourMatch(const std::vector<GameObject*>& tiles);
+  // A pair as NeighbourPair finds one, of a kind a counter still waits for first.
+  std::pair<GameObject*, GameObject*> PairPreferringAsked(const std::vector<GameObject*>& tiles);
+  static bool StillAsked(const Sprite* type);
   bool HasAnyMatch(const std::vector<GameObject*>& tiles);
   bool NoMatches();
 

@@ -9,6 +9,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/behaviours/Level01.h"
 #include "game/goals/RequirementCounter.h"
+#include "game/goals/Timer.h"
 #include "game/profile/PlayerData.h"
 
 namespace velmora::test {
@@ -193,6 +194,31 @@ TEST_F(TutorialTest, APlayerWhoHasSeenItNeverSeesItAgain) {
   EXPECT_EQ(tut->state, TState::Done);
   EXPECT_FALSE(tut->text);
   EXPECT_EQ(GameObject::Find("TutorialText"), nullptr);
+}
+
+
+// The hints' text lies over the field: the clock waits while they are up and runs once the
+// tutorial is done.
+TEST_F(TutorialTest, TheClockWaitsWhileTheHintsAreUp) {
+  Profile();
+  GameManager* gm = Play(FirstLevel());
+  Level01* tut = Tutorial(gm);
+  ASSERT_NE(tut, nullptr);
+  EventDispatcher::EmitGameResumed();  // the welcome pages close
+  StepSeconds(1);
+  ASSERT_TRUE(gm->timer && gm->timer->running);
+  const float full = gm->timer->RemainingTime();
+  StepSeconds(3);
+  EXPECT_EQ(gm->timer->RemainingTime(), full) << "the first hint";
+  StepSeconds(0.6);
+  Tap();
+  ASSERT_EQ(tut->state, TState::SlidingHint);
+  StepSeconds(3);
+  EXPECT_EQ(gm->timer->RemainingTime(), full) << "the sliding hint";
+  EventDispatcher::EmitTilesCollected("gem-red", 2);
+  ASSERT_EQ(tut->state, TState::Done);
+  StepSeconds(2);
+  EXPECT_NEAR(gm->timer->RemainingTime(), full - 2, 0.1f) << "the clock runs once the hints are gone";
 }
 
 }  // namespace

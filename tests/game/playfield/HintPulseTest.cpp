@@ -10,7 +10,9 @@
 #include "game/dialogs/Motion.h"
 #include "game/dialogs/Pause.h"
 #include "game/play/LevelSceneFixture.h"
+#include "game/playfield/FieldQuery.h"
 #include "game/playfield/HintPulse.h"
+#include "game/playfield/Spawner.h"
 #include "game/playfield/TileSpawner.h"
 
 namespace velmora::test {
@@ -61,7 +63,9 @@ TEST_F(IdleHint, TenQuietSecondsPulseTwoMatchingNeighboursAndThePointerStopsIt) 
   ASSERT_NE(a, b);
   EXPECT_EQ(a->GetComponent<ClickHandler>()->type(), b->GetComponent<ClickHandler>()->type());
   const Vec3 d = b->transform().Position() - a->transform().Position();
-  EXPECT_LT(std::sqrt(d.x * d.x + d.y * d.y), 1.3f) << "the pair is not side by side";
+  // Side by side or corner to corner: a slide can join them.
+  EXPECT_LT(std::sqrt(d.x * d.x + d.y * d.y), GameManager::Instance()->selectionNeighbourDistanceLimit)
+      << "the pair is too far apart for a slide";
 
   const Vec2 restA = Stone(a)->size, restB = Stone(b)->size;
   const Vec3 placeA = a->transform().Position();
@@ -162,6 +166,47 @@ TEST_F(IdleHint, NoHintUnderTheStoryPagesOrThePausePanel) {
   const double back = Time::unscaledTime;
   ASSERT_TRUE(StepUntil([&] { return hint->pulsing(); }, 30));
   EXPECT_GE(Time::unscaledTime - back, 9.9);
+}
+
+
+// The hint shows a pair of a kind the level still asks for over any other pair (three kinds
+// of stone, green and blue asked for, red not); once green is met, blue.
+TEST_F(IdleHint, ThePairHintedIsOfAKindTheLevelStillAsksFor) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Random::Seed(seed);
+    Level l = HintLevel();
+    l.fieldSize = {5, 5};
+    l.enabledTiles = {S("gem-red"), S("gem-blue"), S("gem-green")};
+    l.requirementList = {{S("gem-green"), 30}, {S("gem-blue"), 30}};
+    HintPulse* hint = PlayUntilSettled(l);
+    ASSERT_NE(hint, nullptr);
+    // Whether the field holds a pair of a kind, by the spawner's own rule.
+    auto pairOf = [](const char* kind) {
+      std::vector<GameObject*> field, ofKind;
+      FieldQuery::TaggedTiles(field);
+      for (GameObject* g : field)
+        if (auto* t = g->GetComponent<ClickHandler>(); t && t->type() == S(kind)) ofKind.push_back(g);
+      return GameManager::Instance()->spawner()->NeighbourPair(ofKind).first != nullptr;
+    };
+    auto hinted = [&] {
+      MovePointer();
+      EXPECT_TRUE(StepUntil([&] { return hint->pulsing(); }, 30));
+      if (!hint->pulsing()) return static_cast<const Sprite*>(nullptr);
+      EXPECT_EQ(hint->first()->GetComponent<ClickHandler>()->type(), hint->second()->GetComponent<ClickHandler>()->type());
+      return hint->first()->GetComponent<ClickHandler>()->type();
+    };
+    ASSERT_TRUE(pairOf("gem-red")) << "the field this case needs has a pair not asked for";
+    if (pairOf("gem-green") || pairOf("gem-blue")) {
+      EXPECT_NE(hinted(), S("gem-red"));
+    }
+    EventDispatcher::EmitTilesCollected("gem-green", 30);
+    if (pairOf("gem-blue")) {
+      EXPECT_EQ(hinted(), S("gem-blue")) << "green is met: only blue is still asked for";
+    }
+  }
 }
 
 }  // namespace
