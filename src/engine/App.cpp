@@ -34,6 +34,8 @@ int Screen::width = 1280;
 int Screen::height = 720;
 
 namespace {
+const auto gProcessStart = std::chrono::steady_clock::now();
+
 struct AppState {
   AppOptions options;
   std::vector<App::ExtraOption> extra;
@@ -149,6 +151,9 @@ void App::SetFirstScene(std::string name, bool routeThroughFirstScene) {
 }
 
 const AppOptions& App::Options() { return S().options; }
+double App::MillisecondsSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart).count();
+}
 const std::string& App::RequestedScene() { return S().options.scene; }
 bool App::Headless() { return S().options.headless; }
 void App::Quit() { S().quit = true; }

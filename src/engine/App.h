@@ -56,6 +56,9 @@ class App {
   static std::optional<int> ParseOptions(int argc, char** argv);
 
   static const AppOptions& Options();
+  // Milliseconds since the process began running our code (its static set-up; loading the
+  // libraries before it is not counted).
+  static double MillisecondsSinceStart();
   static const std::string& RequestedScene();
   static bool Headless();
 

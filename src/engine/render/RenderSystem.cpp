@@ -347,6 +347,11 @@ void RenderSystem::EndFrame() {
   const Uint64 end = SDL_GetPerformanceCounter();
   if (!window_) return;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  if (drawTimes_.count == 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, "First frame drawn %.0f ms after start", App::MillisecondsSinceStart());
+    Log::Info(line);
+  }
   drawTimes_.Add(static_cast<double>(end - start) * 1000.0 / freq);
   if (vsync_) return;
   // Nothing waits for the display here, so the frame is held to the display's rate instead of

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace velmora {
 
@@ -48,6 +54,82 @@ RendererChoice ChooseRenderer(std::string_view forced, std::string_view sdlDrive
   if (IsSoftwareRasteriser(*glRenderer))
     return {true, ignored + "GL driver " + *glRenderer + " draws in software; VELMORA_RENDERER=gpu draws with it"};
   return {false, ignored + "GL driver " + *glRenderer};
+}
+
+namespace {
+// A file's identity as an update would change it; empty when there is none.
+std::string FileStamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "%" PRIuMAX ":%" PRIuMAX ":%" PRIdMAX ".%09ld", static_cast<uintmax_t>(st.st_ino),
+                static_cast<uintmax_t>(st.st_size), static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+  return text;
+}
+
+// The files of a folder whose names hold one of the parts, sorted, each with its stamp.
+void FolderStamps(const std::string& dir, const std::vector<std::string_view>& parts, std::string& out) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return name.find(p) != std::string::npos; }))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) out += dir + "/" + n + "=" + FileStamp(dir + "/" + n) + "\n";
+}
+
+std::string ReadSmall(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return "";
+  char buf[128];
+  const size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  return std::string(buf, n);
+}
+}  // namespace
+
+std::string GlDriverKey() {
+  std::string all;
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SDL_VIDEODRIVER", "SDL_VIDEO_X11_FORCE_EGL",
+                        "SDL_OPENGL_LIBRARY", "LIBGL_ALWAYS_SOFTWARE", "LIBGL_ALWAYS_INDIRECT", "GALLIUM_DRIVER",
+                        "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME", "__EGL_VENDOR_LIBRARY_FILENAMES",
+                        "__EGL_VENDOR_LIBRARY_DIRS", "DRI_PRIME", "__NV_PRIME_RENDER_OFFLOAD", "LD_LIBRARY_PATH",
+                        "LD_PRELOAD"}) {
+    const char* value = std::getenv(v);
+    all += std::string(v) + "=" + (value ? value : "") + (value ? "" : "(unset)") + "\n";
+  }
+  // The server behind a local display; a remote one is told by its name alone.
+  if (const char* d = std::getenv("DISPLAY"); d && d[0] == ':') {
+    const std::string number(d + 1, std::strcspn(d + 1, "."));
+    all += "x11=" + FileStamp("/tmp/.X11-unix/X" + number) + "\n";
+  }
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    all += "wayland=" + FileStamp(w[0] == '/' ? std::string(w) : std::string(run ? run : "") + "/" + w) + "\n";
+  }
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/sys/class/drm", ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with("card") || name.find('-') != std::string::npos) continue;
+    const std::string dev = e.path().string() + "/device";
+    all += name + "=" + ReadSmall(dev + "/vendor") + ReadSmall(dev + "/device") +
+           std::filesystem::read_symlink(dev + "/driver", ec).filename().string() + "\n";
+  }
+  const std::vector<std::string_view> gl = {"libGL", "libEGL", "libgallium", "libnvidia-glcore", "libdrm"};
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib", "/usr/local/lib"}) {
+    FolderStamps(dir, gl, all);
+    FolderStamps(std::string(dir) + "/dri", {".so"}, all);
+  }
+  FolderStamps("/usr/share/glvnd/egl_vendor.d", {".json"}, all);
+  FolderStamps("/etc/glvnd/egl_vendor.d", {".json"}, all);
+  // FNV-1a: the key is stored, so it must be the same in every build.
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, h);
+  return text;
 }
 
 GlProbe::GlProbe(int timeoutMs) : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {

@@ -30,6 +30,13 @@ RendererChoice ChooseRenderer(std::string_view forced, std::string_view sdlDrive
 // True when the choice depends on the GL driver's name (nothing forces it).
 bool NeedsGlProbe(std::string_view forced, std::string_view sdlDriver);
 
+// What decides the GL driver SDL would load, read without loading it: the display server (its
+// socket, which a restart of the server replaces), the variables that steer SDL's video and the
+// GL loaders, the GPUs the kernel shows and the GL driver files installed. Starts with the same
+// key get the same answer from a probe, so a window keeps the last answer under its key and asks
+// again only when some part of it changed.
+std::string GlDriverKey();
+
 // The GL_RENDERER of the renderer SDL would make, asked of a forked child so that this process
 // never loads the GL driver; nothing when the child cannot make one or gives no answer within
 // the time. The child starts with the probe, which must come before this process starts SDL's

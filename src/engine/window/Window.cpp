@@ -49,7 +49,12 @@ Window::Window() {
   const char* sdlDriver = std::getenv("SDL_RENDER_DRIVER");
   forcedRenderer_ = forced ? forced : "";
   sdlRenderDriver_ = sdlDriver ? sdlDriver : "";
-  if (NeedsGlProbe(forcedRenderer_, sdlRenderDriver_)) probe_ = std::make_unique<GlProbe>(3000);
+  if (NeedsGlProbe(forcedRenderer_, sdlRenderDriver_)) {
+    // Asking costs a child that loads the driver (100-200 ms); the same driver answers the same.
+    glKey_ = GlDriverKey();
+    if (Prefs::GetString(kGlKeyKey, "") == glKey_) remembered_ = Prefs::GetString(kGlDriverKey, "");
+    if (remembered_.empty()) probe_ = std::make_unique<GlProbe>(3000);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Warning(std::string("No video: ") + SDL_GetError());
     return;
@@ -79,10 +84,22 @@ Window::Window() {
 }
 
 RendererChoice Window::ChooseRendererNow() {
+  if (!remembered_.empty()) {
+    RendererChoice choice = ChooseRenderer(forcedRenderer_, sdlRenderDriver_, remembered_);
+    choice.why += "; the driver's name as the last start on this driver found it";
+    return choice;
+  }
   std::optional<std::string> gl;
   if (probe_) gl = probe_->Answer();
+  const bool asked = probe_ != nullptr;
   probe_.reset();
-  return ChooseRenderer(forcedRenderer_, sdlRenderDriver_, gl);
+  RendererChoice choice = ChooseRenderer(forcedRenderer_, sdlRenderDriver_, gl);
+  if (asked && gl) {
+    Prefs::SetString(kGlKeyKey, glKey_);
+    Prefs::SetString(kGlDriverKey, *gl);
+    choice.why += "; the driver asked, its name kept for the next start";
+  }
+  return choice;
 }
 
 Window::~Window() {

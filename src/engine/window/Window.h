@@ -61,6 +61,11 @@ class Window : public EngineSystem {
   SDL_Window* window_ = nullptr;
   std::string forcedRenderer_, sdlRenderDriver_;
   std::unique_ptr<GlProbe> probe_;
+  // The GL driver's name from an earlier start with the same GlDriverKey, kept in the
+  // preferences under these keys; empty when it is to be asked.
+  static constexpr const char* kGlKeyKey = "gl_driver_key";
+  static constexpr const char* kGlDriverKey = "gl_driver";
+  std::string glKey_, remembered_;
   bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;

@@ -61,6 +61,26 @@ TEST(RendererChoice, TheGlDriverIsAskedOnlyWhenNothingForcesTheChoice) {
   EXPECT_FALSE(NeedsGlProbe("", "opengl"));
 }
 
+// The key stands for what picks the driver: the same twice, another when any of it changes.
+TEST(RendererChoice, TheDriverKeyFollowsWhatPicksTheDriver) {
+  const std::string key = GlDriverKey();
+  EXPECT_EQ(key.size(), 16u);
+  EXPECT_EQ(GlDriverKey(), key);
+  for (const char* variable : {"LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "__GLX_VENDOR_LIBRARY_NAME", "DRI_PRIME",
+                               "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH"}) {
+    SCOPED_TRACE(variable);
+    const char* was = std::getenv(variable);
+    const std::string kept = was ? was : "";
+    ChangeEnvironment(variable, "test-value");
+    EXPECT_NE(GlDriverKey(), key);
+    // Set but empty is not unset.
+    ChangeEnvironment(variable, "");
+    EXPECT_NE(GlDriverKey(), key);
+    ChangeEnvironment(variable, was ? kept.c_str() : nullptr);
+    EXPECT_EQ(GlDriverKey(), key);
+  }
+}
+
 // The child works while start-up goes on; a probe asked again answers from what it has, and
 // one let go or out of time leaves no child behind.
 TEST(RendererChoice, TheProbesChildIsReapedWhetherAskedOrNot) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/Prefs.h"
@@ -17,9 +18,11 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
+#include "engine/window/RendererChoice.h"
 #include "engine/window/Window.h"
 #include "support/EngineFixture.h"
 #include "support/Environment.h"
+#include "support/Process.h"
 
 namespace velmora::test {
 namespace {
@@ -123,6 +126,44 @@ TEST_F(WindowEvents, TypedTextGoesToTheFocusedField) {
   UI::Reset();
 }
 
+// The GL driver's name from the last start on the same driver is taken as it is; another
+// driver's is not, and only an answer is kept.
+class WindowRenderer : public EngineTest {};
+
+TEST_F(WindowRenderer, TheDriversNameIsRememberedForTheSameDriverOnly) {
+  struct Case {
+    const char* name;
+    bool sameKey;
+    const char* line;  // what the "Renderer:" line holds
+  };
+  const Case cases[] = {
+      {"same driver", true, "Renderer: software (GL driver llvmpipe (kept) draws in software; VELMORA_RENDERER=gpu draws "
+                            "with it; the driver's name as the last start on this driver found it)"},
+      // The dummy display has no GL: the child finds nothing, and nothing is kept.
+      {"another driver", false, "(no GL driver answered)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::InitForTests(DataDir());
+    ChangeEnvironment("SDL_VIDEODRIVER", "dummy");
+    ChangeEnvironment("SDL_RENDER_DRIVER", nullptr);
+    ChangeEnvironment("VELMORA_RENDERER", nullptr);
+    Prefs::SetString("gl_driver_key", c.sameKey ? GlDriverKey() : "0123456789abcdef");
+    Prefs::SetString("gl_driver", "llvmpipe (kept)");
+    LogCapture log;
+    Window::Install();
+    if (!Window::Current()) GTEST_SKIP() << "no dummy video driver";
+    World::Get().Frame(1.0f / 60);
+    std::string line;
+    for (const std::string& t : log.Texts())
+      if (t.starts_with("Renderer: ")) line = t;
+    EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    EXPECT_EQ(Prefs::GetString("gl_driver"), "llvmpipe (kept)") << "nothing new to keep";
+    World::Get().Reset();
+    ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
+  }
+}
+
 TEST_F(WindowEvents, PointerCoordinatesBecomeScreenPointsWithYUp) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(win->sdl(), &ww, &wh);
@@ -183,6 +224,12 @@ TEST(WindowScreenshot, DemoFrameShowsTextUnderXvfbWithEveryRenderer) {
     ASSERT_NE(at, std::string::npos) << text;
     const std::string line = text.substr(at, text.find('\n', at) - at);
     EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    // An answer the driver gave is kept for the next start.
+    if (!c.forced) {
+      const auto prefs = nlohmann::json::parse(std::ifstream(data + "/prefs.json"), nullptr, false);
+      EXPECT_TRUE(prefs.is_object() && prefs.contains("gl_driver") && prefs.contains("gl_driver_key"))
+          << ChildProcess::ReadFile(data + "/prefs.json");
+    }
 
     SDL_Surface* raw = IMG_Load(shot.c_str());
     ASSERT_NE(raw, nullptr) << IMG_GetError();
