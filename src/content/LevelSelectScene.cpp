@@ -159,6 +159,8 @@ void BuildStone(GameObject* list, int i, const std::string& levelPath) {
   p->emissionCount = 6;
   p->emissionRate = 18;
   p->intensity = Motion::Share();
+  // With motion reduced the ring alone marks the stone, and the map stands still.
+  p->playOnAwake = !Motion::Reduced();
   p->startLifetime = 1.1f;
   p->startSpeed = 1.3f;
   p->startSize = 0.32f;
