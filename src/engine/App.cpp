@@ -404,7 +404,9 @@ int App::Run(int argc, char** argv) {
       dt = 1.0f / static_cast<float>(o.frameRate);
     } else {
       auto now = Clock::now();
-      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      const double measured = std::chrono::duration<double>(now - last).count();
+      // The window's pacer evens out how long a frame stands for; a stall never counts whole.
+      dt = static_cast<float>(std::min(0.1, Window::Current() ? Window::Current()->FrameStep(measured) : measured));
       last = now;
     }
     World::Get().Frame(dt);

@@ -148,6 +148,8 @@ RenderSystem::~RenderSystem() {
                     drawTimes_.Quantile(0.5), drawTimes_.Quantile(0.95), drawTimes_.count);
       Log::Info(line);
     }
+    Log::Info("Frames: " + std::to_string(drawTimes_.count) + " drawn, " + std::to_string(unchanged_) +
+              " unchanged and not drawn again, " + std::to_string(hidden_) + " not drawn while the window was hidden");
     Log::Info("Drawing held at most " + Mib(h.peakBytes) + " MiB of images and text; at the end " +
               std::to_string(h.images) + " images (" + Mib(h.imageBytes) + " MiB), " + std::to_string(h.texts) +
               " texts (" + Mib(h.textBytes) + " MiB), " + std::to_string(h.fonts) + " fonts, " +
@@ -224,6 +226,7 @@ SDL_Texture* RenderSystem::Texture(const Sprite* sprite) {
     tex = ImageLoader::LoadTexture(renderer_, sprite->path, error, &opaque);
     int w = 0, h = 0;
     if (tex && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0) {
+      ++textureChanges_;
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       if (opaque) opaque_.insert(tex);
       sprite->width = w;
@@ -302,6 +305,7 @@ std::unordered_set<const Sprite*> KeptSprites() {
 }  // namespace
 
 void RenderSystem::ReleaseTexturesAndFonts() {
+  ++textureChanges_;
   DropScaled(nullptr);
   DropShown();
   const std::unordered_set<const Sprite*> kept = KeptSprites();
@@ -338,12 +342,22 @@ RenderSystem::Held RenderSystem::held() const {
 // ---- the frame ----
 
 void RenderSystem::EndFrame() {
+  presented_ = false;
   if (!Ready()) return;
   const Uint64 start = SDL_GetPerformanceCounter();
-  DrawFrame();
+  HoldFrame();
+  if (SameAsDrawn()) {
+    // The picture on screen is this frame's already: nothing to draw, nothing to present.
+    ++unchanged_;
+    DropHeld();
+    return;
+  }
+  KeepAsDrawn();
+  RunHeld();
   peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes() + scaledBytes_);
   if (!capturePath_.empty()) CaptureFrame();
   SDL_RenderPresent(renderer_);
+  presented_ = true;
   const Uint64 end = SDL_GetPerformanceCounter();
   if (!window_) return;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -353,20 +367,53 @@ void RenderSystem::EndFrame() {
     Log::Info(line);
   }
   drawTimes_.Add(static_cast<double>(end - start) * 1000.0 / freq);
-  if (vsync_) return;
-  // Nothing waits for the display here, so the frame is held to the display's rate instead of
-  // drawing frames no one sees on a whole core.
-  SDL_DisplayMode mode;
-  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-  const Uint64 period = static_cast<Uint64>(freq / hz);
-  const Uint64 due = lastPresent_ + period;
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (lastPresent_ != 0 && now < due) SDL_Delay(static_cast<Uint32>(static_cast<double>(due - now) * 1000.0 / freq));
-  lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+void RenderSystem::SkipFrame() {
+  presented_ = false;
+  ++hidden_;
+  // Drawn again whole once it shows: a hidden window's picture may be gone.
+  drawnValid_ = false;
+  DropHeld();
+}
+
+void RenderSystem::Invalidate() { drawnValid_ = false; }
+
+bool RenderSystem::SameAsDrawn() const {
+  return drawnValid_ && drawnTextures_ == textureChanges_ && drawnW_ == Screen::width && drawnH_ == Screen::height &&
+         held_ == drawn_ && heldVertices_ == drawnVertices_ && heldIndices_ == drawnIndices_;
+}
+
+void RenderSystem::KeepAsDrawn() {
+  drawn_ = held_;
+  drawnVertices_ = heldVertices_;
+  drawnIndices_ = heldIndices_;
+  drawnTextures_ = textureChanges_;
+  drawnW_ = Screen::width;
+  drawnH_ = Screen::height;
+  drawnValid_ = true;
+}
+
+void RenderSystem::DropHeld() {
+  held_.clear();
+  heldVertices_.clear();
+  heldIndices_.clear();
+  for (SDL_Texture* t : doomed_) {
+    DropScaled(t);
+    SDL_DestroyTexture(t);
+  }
+  doomed_.clear();
 }
 
 void RenderSystem::DrawFrame() {
   if (!Ready()) return;
+  HoldFrame();
+  // Whatever is on the target now is not what the last frame shown left there.
+  drawnValid_ = false;
+  RunHeld();
+}
+
+void RenderSystem::HoldFrame() {
   if (trimPending_) {
     // The old scene's textures and text are gone by now; hand their pages back before the new
     // scene's images are decoded, or they stay counted against the game for the rest of the run.
@@ -397,7 +444,6 @@ void RenderSystem::DrawFrame() {
   DrawFlashes();
   UI::Draw(*this);
   holding_ = false;
-  RunHeld();
 }
 
 void RenderSystem::DrawWorld(Camera& cam) {
@@ -559,20 +605,20 @@ void RenderSystem::RunHeld() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     sdlClipOn_ = false;
   }
-  held_.clear();
-  heldVertices_.clear();
-  heldIndices_.clear();
-  for (SDL_Texture* t : doomed_) {
-    DropScaled(t);
-    SDL_DestroyTexture(t);
-  }
-  doomed_.clear();
+  DropHeld();
   DropScaled(nullptr, true);
   ++frame_;
 }
 
+SDL_Texture* RenderSystem::TextureFrom(SDL_Surface* surface) {
+  if (!Ready()) return nullptr;
+  ++textureChanges_;
+  return SDL_CreateTextureFromSurface(renderer_, surface);
+}
+
 void RenderSystem::DestroyTexture(SDL_Texture* tex) {
   if (!tex) return;
+  ++textureChanges_;
   if (holding_) {
     doomed_.push_back(tex);
     return;

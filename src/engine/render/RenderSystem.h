@@ -49,11 +49,20 @@ class RenderSystem : public EngineSystem {
   // The live system, if any.
   static RenderSystem* Current();
 
+  // Draws the frame and presents it, unless it would show exactly what is shown already (the same
+  // drawing calls, textures and window size): then nothing is drawn or presented.
   void EndFrame() override;
   bool Draws() const override { return true; }
   void BeforeSceneUnload() override;
-  // Draws one frame without presenting it (EndFrame calls it).
+  // Draws one frame without presenting it, changed or not.
   void DrawFrame();
+  // Instead of EndFrame while the window does not show: nothing drawn.
+  void SkipFrame();
+  // The next frame is drawn and presented whatever it shows (the window's picture was lost).
+  void Invalidate();
+  // Whether the last EndFrame presented a new picture.
+  bool Presented() const { return presented_; }
+  bool VSynced() const { return vsync_; }
 
   // Reads back the last drawn frame and writes it as PNG; false (and a log line) on failure.
   bool SaveScreenshot(const std::string& path);
@@ -113,13 +122,16 @@ class RenderSystem : public EngineSystem {
   // the same sampling, which gives the same picture. Off for tests.
   void ScaleOnlyWhatShows(bool on) { scaleShown_ = on; }
   int scaledCopies() const;
-  // Frees a texture once nothing held for the frame still draws it.
+  // A texture of the picture, and freeing one once nothing held for the frame still draws it: a
+  // texture made or freed anywhere counts as a change of the picture.
+  SDL_Texture* TextureFrom(SDL_Surface* surface);
   void DestroyTexture(SDL_Texture* tex);
   // Pixels on the screen, half-open, y down.
   struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     bool Contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
+    bool operator==(const Box&) const = default;
     long Area() const { return static_cast<long>(x1 - x0) * (y1 - y0); }
   };
 
@@ -163,6 +175,7 @@ class RenderSystem : public EngineSystem {
     int clip[4] = {0, 0, 0, 0};
     int firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0;
     Box box;  // every pixel it may touch
+    bool operator==(const Command&) const = default;
   };
   // Holds the command (or runs it at once outside a frame); box is where it draws before the
   // clip, exact when opaque and otherwise to be widened.
@@ -170,7 +183,11 @@ class RenderSystem : public EngineSystem {
   SDL_Vertex* HoldGeometry(Command& cmd, SDL_Texture* tex, int blend, int n);
   void Run(const Command& c);
   void SkipHidden();
+  void HoldFrame();
   void RunHeld();
+  bool SameAsDrawn() const;
+  void KeepAsDrawn();
+  void DropHeld();
   struct ScaledKey {
     const SDL_Texture* tex;
     int x, y, w, h, dw, dh;
@@ -214,7 +231,15 @@ class RenderSystem : public EngineSystem {
   SDL_Surface* surface_ = nullptr;
   bool software_ = false;
   bool vsync_ = false;
-  std::uint64_t lastPresent_ = 0;
+  bool presented_ = false;
+  // The frame last drawn, as held: a frame holding the same shows the same.
+  std::vector<Command> drawn_;
+  std::vector<char> drawnVertices_;
+  std::vector<int> drawnIndices_;
+  unsigned long textureChanges_ = 0, drawnTextures_ = 0;
+  int drawnW_ = 0, drawnH_ = 0;
+  bool drawnValid_ = false;
+  long unchanged_ = 0, hidden_ = 0;
   // Window frames' drawing times in 0.1 ms bins (the last holds everything from 200 ms), kept
   // without allocating per frame, for the run's "Drawing took" line.
   struct FrameTimes {

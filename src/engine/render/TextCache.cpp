@@ -91,7 +91,7 @@ bool TextCache::Update(RenderSystem& rs, const std::string& text, int pixelSize,
     Log::Warning(std::string("Text could not be rendered: ") + TTF_GetError());
     return false;
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(rs.sdl(), surf);
+  SDL_Texture* tex = rs.TextureFrom(surf);
   width_ = surf->w;
   height_ = surf->h;
   int inkRight = 0;

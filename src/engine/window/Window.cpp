@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "engine/App.h"
 #include "engine/Assets.h"
@@ -26,11 +29,20 @@ Window* gWindow = nullptr;
 // window it draws into.
 class WindowDrawing : public EngineSystem {
  public:
-  WindowDrawing(SDL_Window* w, std::function<RendererChoice()> choose)
-      : render(std::make_unique<RenderSystem>(w, std::move(choose))) {}
-  void EndFrame() override { render->EndFrame(); }
+  WindowDrawing(Window* w, std::function<RendererChoice()> choose)
+      : window(w), render(std::make_unique<RenderSystem>(w->sdl(), std::move(choose))) {}
+  void EndFrame() override {
+    if (window->Shows()) {
+      if (window->TakeExposed()) render->Invalidate();
+      render->EndFrame();
+    } else {
+      render->SkipFrame();
+    }
+    window->Pace(render->Presented(), render->VSynced());
+  }
   bool Draws() const override { return true; }
   void BeforeSceneUnload() override { render->BeforeSceneUnload(); }
+  Window* window;
   std::unique_ptr<RenderSystem> render;
 };
 }  // namespace
@@ -80,7 +92,43 @@ Window::Window() {
   }
   // Text entry starts only when an input field has the focus.
   SDL_StopTextInput();
+  UpdateDisplay();
+  WatchCovering();
   gWindow = this;
+}
+
+void Window::UpdateDisplay() {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode mode{};
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  const int before = pacer_.RefreshRate();
+  pacer_.SetRefreshRate(hz);
+  if (display == display_ && pacer_.RefreshRate() == before) return;
+  display_ = display;
+  Log::Info("Display " + std::to_string(display) + ": " +
+            (hz > 0 ? std::to_string(hz) + " Hz" : "refresh rate unknown, taken as 60 Hz") + "; frames follow it");
+}
+
+void Window::WatchCovering() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
+  XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool Window::TakeExposed() { return std::exchange(exposed_, false); }
+
+void Window::Pace(bool presented, bool vsynced) {
+  using Clock = FramePacer::Clock;
+  const Clock::time_point now = Clock::now();
+  const FramePacer::Wait wait = pacer_.AfterFrame(now, presented, vsynced, Shows());
+  if (wait.earliest > now) std::this_thread::sleep_until(wait.earliest);
+  // Any event ends an idle wait: input is answered in the frame it comes in.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait.latest - Clock::now()).count();
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
 RendererChoice Window::ChooseRendererNow() {
@@ -115,7 +163,7 @@ void Window::Install() {
   bool ok = raw->sdl() != nullptr;
   World::Get().AddSystem(std::move(w));
   if (!ok) return;
-  auto drawing = std::make_unique<WindowDrawing>(raw->sdl(), [raw] { return raw->ChooseRendererNow(); });
+  auto drawing = std::make_unique<WindowDrawing>(raw, [raw] { return raw->ChooseRendererNow(); });
   if (!App::Options().screenshot.empty()) drawing->render->CaptureLastFrameTo(App::Options().screenshot);
   World::Get().AddSystem(std::move(drawing));
 }
@@ -170,7 +218,10 @@ void Window::UpdateSize() {
 
 void Window::BeginFrame() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // Every event queued, also those that came during an idle wait: SDL_PollEvent would stop at
+  // the mark such a wait leaves in the queue and answer them a frame late.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     Handle(e);
     SdlEvents().Raise(e);
   }
@@ -215,14 +266,35 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           if (minimised_) {
             minimised_ = false;
+            exposed_ = true;
             SuspendSound();
             World::Get().BroadcastPause(false);
           }
           UpdateSize();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+          UpdateSize();
+          UpdateDisplay();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: UpdateDisplay(); break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+          hidden_ = false;
+          exposed_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
         default: break;
+      }
+      break;
+    case SDL_DISPLAYEVENT: UpdateDisplay(); break;
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 && e.syswm.msg->msg.x11.event.type == VisibilityNotify) {
+        const bool covered = e.syswm.msg->msg.x11.event.xvisibility.state == VisibilityFullyObscured;
+        if (covered && !covered_) Log::Info("Window wholly covered: not drawing");
+        if (!covered && covered_) exposed_ = true;
+        covered_ = covered;
       }
       break;
     case SDL_KEYDOWN: {

@@ -11,6 +11,10 @@
 // subscribes there instead of polling. Focus lost/gained reach components through
 // World::BroadcastFocus, minimise/restore through World::BroadcastPause; closing the window
 // quits the app.
+//
+// Frames follow the refresh rate of the display the window is on, also after a move to another
+// display (FramePacer.h). While the window is minimised, hidden or, on X11, wholly covered by
+// other windows, nothing is drawn.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/World.h"
+#include "engine/window/FramePacer.h"
 #include "engine/window/RendererChoice.h"
 
 union SDL_Event;
@@ -50,8 +55,22 @@ class Window : public EngineSystem {
   void BeginFrame() override;
   SDL_Window* sdl() const { return window_; }
 
+  // Whether the window's picture can be seen: not minimised, hidden or wholly covered.
+  bool Shows() const { return !minimised_ && !hidden_ && !covered_; }
+  // True once after the window's picture was lost (uncovered, shown again).
+  bool TakeExposed();
+  // After a frame: waits until the next one is due, or for an event while frames are idle.
+  void Pace(bool presented, bool vsynced);
+  // The game time of a frame that took `measured` seconds.
+  double FrameStep(double measured) { return pacer_.Step(measured); }
+  int RefreshRate() const { return pacer_.RefreshRate(); }
+
  private:
   void UpdateSize();
+  // Reads the refresh rate of the display the window is on now.
+  void UpdateDisplay();
+  // Asks X11 to tell when the window is wholly covered.
+  void WatchCovering();
   void Handle(const SDL_Event& e);
   // Sound holds while the window is unfocused or minimised.
   void SuspendSound();
@@ -69,7 +88,12 @@ class Window : public EngineSystem {
   bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;
+  bool hidden_ = false;
+  bool covered_ = false;
+  bool exposed_ = false;
   bool textInput_ = false;
+  int display_ = -1;
+  FramePacer pacer_;
 };
 
 }  // namespace velmora

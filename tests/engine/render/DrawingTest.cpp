@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <SDL.h>
@@ -309,6 +310,46 @@ TEST_F(Drawing, TextIsRenderedOnlyWhenItsTextOrSizeChanges) {
   EXPECT_EQ(TextCache::RasterCount() - start, 4) << "empty text renders nothing";
 }
 
+// A frame that would show what is shown already is neither drawn nor presented; any change of
+// what is drawn, of a texture or of the window's picture brings the drawing back that frame.
+TEST_F(Drawing, AnUnchangedFrameIsNotDrawnAgainAndAnyChangeIsDrawnAtOnce) {
+  const Sprite* white = MakeSprite(kWhite, kWhite);
+  SpriteRenderer* sr = AddSprite(white, {0, 0, 0}, kRed);
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  GameObject* corner = UI::CreateElement("Text", canvas->gameObject());
+  auto* r = corner->GetComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+  r->sizeDelta = {60, 30};
+  auto* text = corner->AddComponent<Text>();
+  text->text = "12";
+  Step();
+  ASSERT_TRUE(rs().Presented());
+  Step();
+  EXPECT_FALSE(rs().Presented());
+  EXPECT_TRUE(Near(At({0, 0, 0}), kRed)) << "the picture stays as it was drawn";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"colour", [&] { sr->color = kBlue; }},
+      {"place", [&] { sr->transform().SetPosition({0.5f, 0, 0}); }},
+      // The same size and place, its texture made anew: a freed texture's address may come back.
+      {"text", [&] { text->text = "13"; }},
+      {"hidden", [&] { sr->SetEnabled(false); }},
+      {"picture lost", [&] { rs().Invalidate(); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    Step();
+    EXPECT_TRUE(rs().Presented());
+    Step();
+    EXPECT_FALSE(rs().Presented()) << "and then it is still again";
+  }
+  EXPECT_TRUE(Near(At({0.5f, 0, 0}), kBackground)) << "the last change is on screen";
+}
+
 // A scene switch lets go of the old scene's images and of every font; kept objects keep theirs,
 // and what is shown afterwards looks as before.
 TEST_F(Drawing, SceneSwitchLetsGoOfTheOldScenesImagesAndFonts) {
@@ -374,19 +415,24 @@ TEST_F(Drawing, APictureKeptAtAnotherSizeIsScaledOnceAndLetGo) {
   img->color = {1, 1, 1, 0.8f};
   auto blended = [](Color c) { return Color{kBackground.r * 0.2f + c.r * 0.8f, kBackground.g * 0.2f + c.g * 0.8f,
                                             kBackground.b * 0.2f + c.b * 0.8f, 1}; };
-  Step();
+  // Every frame drawn, as while something else on the screen moves: an unchanged one is not.
+  auto frame = [this] {
+    rs().Invalidate();
+    Step();
+  };
+  frame();
   EXPECT_EQ(rs().scaledCopies(), 0) << "a size seen once";
-  Step();
+  frame();
   EXPECT_EQ(rs().scaledCopies(), 1);
   EXPECT_EQ(rs().held().scaledBytes, 40u * 40u * 4u);
   EXPECT_TRUE(Near(rs().ReadPixel(110, 70), blended(kRed)));
   EXPECT_TRUE(Near(rs().ReadPixel(130, 70), blended(kBlue)));
   for (float size : {44.0f, 48.0f, 52.0f}) {
     r->sizeDelta = {size, size};
-    Step();
+    frame();
     EXPECT_EQ(rs().scaledCopies(), 0) << "zooming through " << size;
   }
-  Step();
+  frame();
   EXPECT_EQ(rs().scaledCopies(), 1) << "at rest again";
   EXPECT_TRUE(Near(rs().ReadPixel(150, 70), blended(kBlue)));
   SceneManager::Register("DrawingTestEmpty", [] {});

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -162,6 +163,53 @@ TEST_F(WindowRenderer, TheDriversNameIsRememberedForTheSameDriverOnly) {
     World::Get().Reset();
     ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
   }
+}
+
+// Nothing is drawn while the window does not show, and it is drawn whole when it shows again,
+// changed or not.
+TEST_F(WindowEvents, AWindowThatDoesNotShowIsNotDrawn) {
+  auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+  auto* moving = UI::CreateElement("Moving", canvas->gameObject())->GetComponent<UIRect>();
+  moving->gameObject()->AddComponent<Image>();
+  float x = 0;
+  auto frame = [&] {
+    moving->anchoredPosition = {x += 5, 0};
+    Step();
+    return RenderSystem::Current()->Presented();
+  };
+  ASSERT_TRUE(frame());
+  struct Case {
+    Uint8 hide, show;
+  };
+  for (const Case c : {Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, Case{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+    PushWindow(c.hide);
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(frame()) << "moving, yet not drawn";
+    EXPECT_FALSE(win->Shows());
+    PushWindow(c.show);
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(win->Shows());
+  }
+  // Shown again without a change: drawn all the same, as its picture may be gone.
+  PushWindow(SDL_WINDOWEVENT_HIDDEN);
+  Step();
+  PushWindow(SDL_WINDOWEVENT_SHOWN);
+  Step();
+  EXPECT_TRUE(RenderSystem::Current()->Presented());
+  Step();
+  EXPECT_FALSE(RenderSystem::Current()->Presented());
+}
+
+TEST_F(WindowEvents, AnEventThatComesWhileFramesIdleIsAnsweredInTheNextFrame) {
+  int keys = 0;
+  Window::SdlEvents().Subscribe(this, [&keys](const SDL_Event& e) { keys += e.type == SDL_KEYDOWN ? 1 : 0; });
+  for (int i = 0; i <= FramePacer::kStillFrames + 2; ++i) Step();
+  for (int i = 0; i < 3; ++i) {
+    PushKey(SDLK_a);
+    Step();
+    EXPECT_EQ(keys, i + 1);
+  }
+  Window::SdlEvents().Unsubscribe(this);
 }
 
 TEST_F(WindowEvents, PointerCoordinatesBecomeScreenPointsWithYUp) {
