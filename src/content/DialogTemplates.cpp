@@ -10,6 +10,7 @@
 #include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -61,9 +62,9 @@ GameObject* BuildStoryDialog() {
   h->character = pic;
   h->blocker = blocker;
   root->AddComponent<CanvasGroup>()->interactable = false;
-  Button* skip = MakeButton("Skip", buttons, {-250, 10}, {210, 70}, "Skip", Look::Normal, h, [h] { h->HideDialog(); });
+  Button* skip = MakeButton("Skip", buttons, {-250, 10}, {210, 70}, N_("Skip"), Look::Normal, h, [h] { h->HideDialog(); });
   skip->backAction = true;
-  Button* next = MakeButton("Next", buttons, {250, 10}, {210, 70}, "Next", Look::Green, h, [h] { h->Continue(); }, "icon-play");
+  Button* next = MakeButton("Next", buttons, {250, 10}, {210, 70}, N_("Next"), Look::Green, h, [h] { h->Continue(); }, "icon-play");
   next->defaultFocus = true;
   h->skipLabel = skip->transform().Find("Label")->gameObject()->GetComponent<Text>();
   h->skipLabel->wrap = false;  // "To the map" on one line, shrunk in small windows
@@ -75,7 +76,7 @@ GameObject* BuildStoryDialog() {
 
 GameObject* BuildStarsDialog() {
   GameObject* root = DialogRoot("StarsDialog");
-  GameObject* panel = Panel(root, {700, 520}, "Level complete!");
+  GameObject* panel = Panel(root, {700, 520}, N_("Level complete!"));
   StarsDialog* d = root->AddComponent<StarsDialog>();
   d->starSprite = Assets::GetSprite("star");
   d->noStarSprite = Assets::GetSprite("star-empty");
@@ -94,12 +95,12 @@ GameObject* BuildStarsDialog() {
   GameObject* best = Element("Best", panel, {0.5f, 0.5f}, {0, -108}, {620, 36});
   d->bestText = AddText(best, "", 26);
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  Button* map = MakeButton("Continue", panel, {-150, -190}, {270, 84}, "To the map", Look::Normal, d, [d, zoom] {
+  Button* map = MakeButton("Continue", panel, {-150, -190}, {270, 84}, N_("To the map"), Look::Normal, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Close();
   }, nullptr, true);
   map->backAction = true;
-  Button* next = MakeButton("NextLevel", panel, {150, -190}, {270, 84}, "Next level", Look::Green, d, [d, zoom] {
+  Button* next = MakeButton("NextLevel", panel, {150, -190}, {270, 84}, N_("Next level"), Look::Green, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->NextLevel();
   }, "icon-play", true);
@@ -115,7 +116,7 @@ GameObject* BuildDoubleCoinsDialog() {
   // 560 units tall: the overlay always has 600, so the panel never shrinks and the chest,
   // which stays when the panel goes (the coins fly into it), keeps its place between the
   // title and the coins.
-  GameObject* panel = Panel(root, {700, 560}, "Double your coins?");
+  GameObject* panel = Panel(root, {700, 560}, N_("Double your coins?"));
   DoubleCoins* d = root->AddComponent<DoubleCoins>();
 
   d->coinChest = Picture("CoinChest", root, "coin", {0.5f, 0.5f}, {0, 105}, {120, 120});
@@ -131,8 +132,8 @@ GameObject* BuildDoubleCoinsDialog() {
   GameObject* doubled = Element("WithAdText", panel, {0.5f, 0.5f}, {210, -35}, {140, 70});
   d->withAdText = AddText(doubled, "0", 48, kTitle);
 
-  MakeButton("WatchAd", panel, {150, -185}, {280, 84}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
-  MakeButton("NoThanks", panel, {-150, -185}, {280, 84}, "No, thanks", Look::Normal, d, [d] { d->NoAd(); }, nullptr, true)
+  MakeButton("WatchAd", panel, {150, -185}, {280, 84}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
+  MakeButton("NoThanks", panel, {-150, -185}, {280, 84}, N_("No, thanks"), Look::Normal, d, [d] { d->NoAd(); }, nullptr, true)
       ->backAction = true;
   return root;
 }
@@ -141,20 +142,20 @@ GameObject* BuildDoubleCoinsDialog() {
 
 GameObject* BuildContinueDialog() {
   GameObject* root = DialogRoot("ContinueDialog");
-  GameObject* panel = Panel(root, {720, 520}, "Out of time!");
+  GameObject* panel = Panel(root, {720, 520}, N_("Out of time!"));
   ContinueDialog* d = root->AddComponent<ContinueDialog>();
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 80});
-  AddText(info, "Keep playing for 30 more seconds?", 36);
+  AddText(info, N_("Keep playing for 30 more seconds?"), 36);
 
-  Button* coins = MakeButton("PayCoins", panel, {-160, -40}, {290, 90}, std::to_string(ContinueDialog::CoinsCost), Look::Green, d,
+  Button* coins = MakeButton("PayCoins", panel, {-160, -40}, {290, 90}, Language::Number(ContinueDialog::CoinsCost), Look::Green, d,
                              [d] { d->PayCoins(); }, "coin");
-  Button* ad = MakeButton("WatchAd", panel, {160, -40}, {290, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
+  Button* ad = MakeButton("WatchAd", panel, {160, -40}, {290, 90}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
   // More time for nothing when an ad is ready; else the coins, else giving up (reading order).
   ad->defaultFocus = true;
   d->coinsButton = coins->gameObject();
   d->adButton = ad->gameObject();
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  MakeButton("GiveUp", panel, {0, -170}, {300, 80}, "Give up", Look::Red, d, [d, zoom] {
+  MakeButton("GiveUp", panel, {0, -170}, {300, 80}, N_("Give up"), Look::Red, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Quit();
   }, "icon-close", true)->backAction = true;
@@ -173,8 +174,8 @@ GameObject* BuildConfirmDialog(GameObject* parent, const std::string& question) 
   GameObject* q = Element("Question", panel, {0.5f, 0.5f}, {0, 60}, {520, 120});
   ConfirmDialog* c = root->AddComponent<ConfirmDialog>();
   c->question = AddText(q, question, 36, kTitle);
-  MakeButton("Yes", panel, {-130, -90}, {220, 84}, "Yes", Look::Red, c, [c] { c->ClickedYes(); });
-  Button* no = MakeButton("No", panel, {130, -90}, {220, 84}, "No", Look::Green, c, [c] { c->ClickedNo(); });
+  MakeButton("Yes", panel, {-130, -90}, {220, 84}, N_("Yes"), Look::Red, c, [c] { c->ClickedYes(); });
+  Button* no = MakeButton("No", panel, {130, -90}, {220, 84}, N_("No"), Look::Green, c, [c] { c->ClickedNo(); });
   // The safe answer is the one Enter and Esc give.
   no->backAction = no->defaultFocus = true;
   root->SetActive(false);
@@ -193,15 +194,15 @@ GameObject* BuildPause() {
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
   GameObject* t = Element("Title", panel, {0.5f, 1}, {0, -60}, {480, 80});
-  AddText(t, "Paused", 56, kTitle);
-  Button* resume = MakeButton("Resume", panel, {0, 110}, {340, 84}, "Resume", Look::Green, p, [p] { p->Resume(); }, "icon-play");
+  AddText(t, N_("Paused"), 56, kTitle);
+  Button* resume = MakeButton("Resume", panel, {0, 110}, {340, 84}, N_("Resume"), Look::Green, p, [p] { p->Resume(); }, "icon-play");
   resume->backAction = resume->defaultFocus = true;
-  MakeButton("Restart", panel, {0, 14}, {340, 84}, "Restart", Look::Normal, p, [p] { p->Restart(); }, "icon-arrow-left");
-  MakeButton("Settings", panel, {0, -82}, {340, 84}, "Settings", Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
-  MakeButton("Exit", panel, {0, -178}, {340, 84}, "Exit level", Look::Red, p, [p] { p->Exit(); }, "icon-close");
+  MakeButton("Restart", panel, {0, 14}, {340, 84}, N_("Restart"), Look::Normal, p, [p] { p->Restart(); }, "icon-arrow-left");
+  MakeButton("Settings", panel, {0, -82}, {340, 84}, N_("Settings"), Look::Normal, p, [p] { p->OpenSettings(); }, "icon-music");
+  MakeButton("Exit", panel, {0, -178}, {340, 84}, N_("Exit level"), Look::Red, p, [p] { p->Exit(); }, "icon-close");
 
   p->pauseDialog = view;
-  p->confirmDialog = BuildConfirmDialog(root, "Leave this level?");
+  p->confirmDialog = BuildConfirmDialog(root, N_("Leave this level?"));
   if (Assets::HasTemplate("Dialogs/Settings")) {
     GameObject* s = Assets::InstantiateUnder("Dialogs/Settings", root);
     if (s) s->SetActive(false);

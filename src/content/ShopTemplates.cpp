@@ -12,6 +12,7 @@
 #include "content/DialogKit.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -124,7 +125,7 @@ void LayRows(GameObject* panel, const std::vector<std::pair<const char*, int>>& 
 GameObject* BuildShop() {
   GameObject* root = DialogRoot("ShopDialog");
   const Vec2 size{1180, 660};
-  GameObject* panel = Panel(root, size, "Shop");
+  GameObject* panel = Panel(root, size, N_("Shop"));
   CloseButton(panel, root->GetComponent<UIRect>(), size);
   LayRows(panel, ShopLayout::ShopItems(), {-290, 170}, 5, {560, 88}, 20);
   return root;
@@ -146,17 +147,17 @@ void BuildBrief(GameObject* panel, LevelBriefPanel* brief) {
     t->wrap = false;
     return t;
   };
-  Caption("GoalCaption", "Collect", -530);
+  Caption("GoalCaption", N_("Collect"), -530);
   for (int i = 0; i < LevelBriefPanel::maxGoals; ++i) {
     const float x = -498 + 165.0f * static_cast<float>(i);
     const auto n = static_cast<size_t>(i);
     brief->goalIcons[n] = Picture("Goal" + std::to_string(i), panel, nullptr, {0.5f, 0.5f}, {x, 152}, {64, 64});
     brief->goalCounts[n] = Left("GoalCount" + std::to_string(i), "", 36, {x + 38, 152}, {96, 56});
   }
-  Caption("ClockCaption", "Time", -20);
+  Caption("ClockCaption", N_("Time"), -20);
   brief->clockIcon = Picture("ClockIcon", panel, "hourglass-0", {0.5f, 0.5f}, {6, 152}, {52, 56});
   brief->clockText = Left("ClockText", "", 32, {40, 152}, {230, 56});
-  Caption("BestCaption", "Best", 300);
+  Caption("BestCaption", N_("Best"), 300);
   for (int i = 0; i < 3; ++i)
     brief->bestStars[static_cast<size_t>(i)] =
         Picture("BestStar" + std::to_string(i), panel, "star-empty", {0.5f, 0.5f}, {324 + 46.0f * static_cast<float>(i), 160}, {44, 44});
@@ -170,17 +171,17 @@ void BuildBrief(GameObject* panel, LevelBriefPanel* brief) {
 GameObject* BuildPowerupDialog() {
   GameObject* root = DialogRoot("PowerupDialog");
   const Vec2 size{1180, 660};
-  GameObject* panel = Panel(root, size, "Ready?");
+  GameObject* panel = Panel(root, size, N_("Ready?"));
   CloseButton(panel, root->GetComponent<UIRect>(), size);
   LevelBriefPanel* brief = root->AddComponent<LevelBriefPanel>();
   brief->title = panel->transform().Find("Title")->gameObject()->GetComponent<Text>();
   BuildBrief(panel, brief);
   LayRows(panel, ShopLayout::PowerupItems(), {-290, 30}, 3, {560, 80}, 20);
   GameObject* hint = Element("Hint", panel, {0.5f, 0.5f}, {0, -212}, {1000, 32});
-  AddText(hint, "Each start uses one of every powerup you hold.", 24, Color{0.85f, 0.9f, 1, 1});
+  AddText(hint, N_("Each start uses one of every powerup you hold."), 24, Color{0.85f, 0.9f, 1, 1});
   // The play control is wired by the map to its StartLevel.
   // Play is what a player came for; the buy controls are a Tab away (and ask before they spend).
-  MakeButton("Play", panel, {0, -272}, {320, 84}, "Play", Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true)
+  MakeButton("Play", panel, {0, -272}, {320, 84}, N_("Play"), Look::Green, root->GetComponent<UIRect>(), [] {}, "icon-play", true)
       ->defaultFocus = true;
   return root;
 }
@@ -190,20 +191,20 @@ GameObject* BuildPowerupDialog() {
 GameObject* BuildNoLife() {
   GameObject* root = DialogRoot("NoLifeDialog");
   const Vec2 size{760, 520};
-  GameObject* panel = Panel(root, size, "Out of lives");
+  GameObject* panel = Panel(root, size, N_("Out of lives"));
   NoLifeDialog* d = root->AddComponent<NoLifeDialog>();
   CloseButton(panel, d, size);
   Picture("Heart", panel, "heart-empty", {0.5f, 0.5f}, {0, 70}, {120, 120});
   GameObject* info = Element("NextLife", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {640, 50});
-  AddText(info, "A new life is on its way.", 30);
+  AddText(info, N_("A new life is on its way."), 30);
   // Offered while a rewarded advertisement is loaded; the dialog greys it and says why otherwise.
-  d->adButton = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, "Watch ad", Look::Green, d, [d] { d->WatchAd(); },
+  d->adButton = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); },
                            "icon-ad");
   GameObject* note = Element("AdNote", panel, {0.5f, 0}, {0.5f, 0}, {-170, 20}, {320, 40});
   d->adNote = AddText(note, "", 20, Color{0.8f, 0.8f, 0.9f, 1});
   // The life for an ad when one is ready, else the shop.
   d->adButton->defaultFocus = true;
-  MakeButton("Shop", panel, {170, -150}, {300, 90}, "Shop", Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop")->defaultFocus =
+  MakeButton("Shop", panel, {170, -150}, {300, 90}, N_("Shop"), Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop")->defaultFocus =
       true;
   return root;
 }
@@ -213,7 +214,7 @@ GameObject* BuildNoLife() {
 GameObject* BuildUnlockChapter() {
   GameObject* root = DialogRoot("UnlockChapterDialog");
   const Vec2 size{760, 560};
-  GameObject* panel = Panel(root, size, "Chapter locked");
+  GameObject* panel = Panel(root, size, N_("Chapter locked"));
   UnlockChapter* u = root->AddComponent<UnlockChapter>();
   CloseButton(panel, u, size);
   Picture("Star", panel, "star", {0.5f, 0.5f}, {-190, 100}, {90, 90});
@@ -222,7 +223,7 @@ GameObject* BuildUnlockChapter() {
   u->starsText->alignment = TextAnchor::MiddleLeft;
   GameObject* or_ = Element("Or", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {600, 50});
   // One line, shrunk in small windows: the longer "not enough diamonds" offer wrapped out of its box.
-  u->offerText = AddText(or_, "Win more stars, or open it now:", 28);
+  u->offerText = AddText(or_, N_("Win more stars, or open it now:"), 28);
   u->offerText->wrap = false;
   u->buyPowerup = BuildRow<PowerupBuyable>(panel, "BuyRow", ShopLayout::chapterUnlockItem, {0, -90}, {600, 96});
   return root;
@@ -233,11 +234,11 @@ GameObject* BuildUnlockChapter() {
 GameObject* BuildNotAvailable() {
   GameObject* root = DialogRoot("NotAvailableDialog");
   const Vec2 size{700, 420};
-  GameObject* panel = Panel(root, size, "Not yet!");
+  GameObject* panel = Panel(root, size, N_("Not yet!"));
   Picture("Lock", panel, "lock", {0.5f, 0.5f}, {0, 50}, {100, 100});
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {600, 60});
-  AddText(info, "Win the level before this one first.", 30);
-  MakeButton("Ok", panel, {0, -140}, {220, 84}, "OK", Look::Green, root->GetComponent<UIRect>(), ClosePanel(panel))->defaultFocus =
+  AddText(info, N_("Win the level before this one first."), 30);
+  MakeButton("Ok", panel, {0, -140}, {220, 84}, N_("OK"), Look::Green, root->GetComponent<UIRect>(), ClosePanel(panel))->defaultFocus =
       true;
   return root;
 }
@@ -253,11 +254,11 @@ GameObject* BuildPurchaseAsk() {
   GameObject* message = Element("Message", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {620, 130});
   a->message = AddText(message, "", 30);
   Ref<PurchaseAsk> self = a;
-  Button* dismiss = MakeButton("Dismiss", panel, {-160, -130}, {280, 84}, "OK", Look::Normal, a, [self] {
+  Button* dismiss = MakeButton("Dismiss", panel, {-160, -130}, {280, 84}, N_("OK"), Look::Normal, a, [self] {
     if (self) self->Dismiss();
   });
   dismiss->backAction = true;
-  Button* answer = MakeButton("Answer", panel, {160, -130}, {280, 84}, "Buy", Look::Green, a, [self] {
+  Button* answer = MakeButton("Answer", panel, {160, -130}, {280, 84}, N_("Buy"), Look::Green, a, [self] {
     if (self) self->Answer();
   });
   a->dismiss = dismiss;

@@ -5,6 +5,7 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -141,8 +142,8 @@ void DialogHandler::ShowNextPage() {
 
 void DialogHandler::ShowLabels() {
   const bool last = dialogArray && index >= static_cast<int>(dialogArray->size());
-  if (Text* t = nextLabel.Get()) t->text = !last ? "Next" : failure_ ? "Retry" : "Play";
-  if (Text* t = skipLabel.Get()) t->text = failure_ ? "To the map" : "Skip";
+  if (Text* t = nextLabel.Get()) t->Localize(std::string(!last ? N_("Next") : failure_ ? N_("Retry") : N_("Play")));
+  if (Text* t = skipLabel.Get()) t->Localize(std::string(failure_ ? N_("To the map") : N_("Skip")));
 }
 
 void DialogHandler::Continue() {

@@ -1,6 +1,7 @@
 #include "game/dialogs/Pause.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -62,18 +63,18 @@ void Pause::Ask(const std::string& question, bool restart) {
   restartAsked_ = restart;
   GameObject* c = confirmDialog.Get();
   if (!c) return;
-  if (ConfirmDialog* d = c->GetComponent<ConfirmDialog>(); d && d->question) d->question->text = question;
+  if (ConfirmDialog* d = c->GetComponent<ConfirmDialog>(); d && d->question) d->question->Localize(question);
   c->SetActive(true);
 }
 
 std::string Pause::ExitQuestion(int lives) {
-  return lives < 0 ? "Leave this level?" : "Leave this level? The life it took is lost.";
+  return lives < 0 ? N_("Leave this level?") : N_("Leave this level? The life it took is lost.");
 }
 
 std::string Pause::RestartQuestion(int lives) {
-  if (lives < 0) return "Start this level again?";
-  if (lives == 0) return "No life left for a new start. Leave for the map?";
-  return "Start this level again? It costs a life.";
+  if (lives < 0) return N_("Start this level again?");
+  if (lives == 0) return N_("No life left for a new start. Leave for the map?");
+  return N_("Start this level again? It costs a life.");
 }
 
 void Pause::Confirmed() {

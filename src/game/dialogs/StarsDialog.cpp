@@ -1,6 +1,9 @@
 #include "game/dialogs/StarsDialog.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
@@ -65,17 +68,27 @@ void StarsDialog::NextLevel() {
 }
 
 void StarsDialog::ShowCoins(int collected, int bestBefore) {
-  const std::string got = std::to_string(collected);
+  auto count = [](int n) { return static_cast<unsigned long>(std::max(0, n)); };
+  auto number = [](int n) { return Language::Number(n); };
   if (collected > bestBefore) {
-    if (coinsText) coinsText->text = "+" + std::to_string(collected - bestBefore) + " coins";
-    if (bestText) bestText->text = bestBefore > 0 ? "New best: " + got + " (was " + std::to_string(bestBefore) + ")" : "Best: " + got;
+    const int gained = collected - bestBefore;
+    if (coinsText)
+      coinsText->Localize([=] { return Printf(_n("+%s coin", "+%s coins", count(gained)), number(gained).c_str()); });
+    if (bestText)
+      bestText->Localize([=] {
+        return bestBefore > 0 ? Printf(_("New best: %s (was %s)"), number(collected).c_str(), number(bestBefore).c_str())
+                              : Printf(_("Best: %s"), number(collected).c_str());
+      });
   } else if (bestBefore == 0) {
-    if (coinsText) coinsText->text = "No coins this time";
-    if (bestText) bestText->text = "Collect some to count the level as passed";
+    if (coinsText) coinsText->Localize(std::string(N_("No coins this time")));
+    if (bestText) bestText->Localize(std::string(N_("Collect some to count the level as passed")));
   } else {
     // A replay pays only what beats the best.
-    if (coinsText) coinsText->text = got + " collected";
-    if (bestText) bestText->text = "Your best, " + std::to_string(bestBefore) + ", stands: beat it to earn coins";
+    if (coinsText)
+      // TRANSLATORS: beside a coin: the coins a replay collected, which earn nothing.
+      coinsText->Localize([=] { return Printf(_n("%s collected", "%s collected", count(collected)), number(collected).c_str()); });
+    if (bestText)
+      bestText->Localize([=] { return Printf(_("Your best, %s, stands: beat it to earn coins"), number(bestBefore).c_str()); });
   }
 }
 

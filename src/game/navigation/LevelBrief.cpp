@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Language.h"
 #include "game/behaviours/MoveCount.h"
 #include "game/play/Level.h"
 #include "game/profile/PlayerData.h"
@@ -13,19 +14,20 @@ namespace {
 // Behaviour classes and special scenes, in the words a player reads. The tutorial's hints are
 // the game explaining itself, not a twist to warn of.
 constexpr std::pair<std::string_view, const char*> kBehaviours[] = {
-    {"TileRotate", "Stones turn their backs to you"},
-    {"FreezeColumn", "Columns freeze over now and then"},
-    {"RowShift", "Rows of stones shift sideways"},
-    {"FreeFall", "Stones fall slowly in thin air"},
-    {"MeteorShower", "Meteors crash into the field"},
-    {"RainCloud", "Rain washes the field now and then"},
-    {"GamePlayChained", "Stones hang on chains"},
-    {"GamePlayStorm", "A storm: the lamps come and go"},
+    {"TileRotate", N_("Stones turn their backs to you")},
+    {"FreezeColumn", N_("Columns freeze over now and then")},
+    {"RowShift", N_("Rows of stones shift sideways")},
+    {"FreeFall", N_("Stones fall slowly in thin air")},
+    {"MeteorShower", N_("Meteors crash into the field")},
+    {"RainCloud", N_("Rain washes the field now and then")},
+    {"GamePlayChained", N_("Stones hang on chains")},
+    {"GamePlayStorm", N_("A storm: the lamps come and go")},
 };
 }  // namespace
 
 std::string LevelBrief::Title(const Level& level) {
-  return "Level " + std::to_string(Number(level.index)) + ": " + level.levelName;
+  // TRANSLATORS: the dialog before a level: its number across the chapters, then its name.
+  return Printf(_("Level %s: %s"), Language::Number(Number(level.index)).c_str(), _(level.levelName).c_str());
 }
 
 int LevelBrief::Moves(const Level& level) { return level.scriptClass == "MoveCount" ? MoveCount::BudgetFor(level) : 0; }
@@ -39,14 +41,16 @@ int LevelBrief::Seconds(const Level& level) {
 }
 
 std::string LevelBrief::Clock(const Level& level) {
-  if (const int moves = Moves(level)) return std::to_string(moves) + " moves";
-  if (const int seconds = Seconds(level)) return std::to_string(seconds) + " seconds";
-  return "No clock";
+  if (const int moves = Moves(level))
+    return Printf(_n("%s move", "%s moves", static_cast<unsigned long>(moves)), Language::Number(moves).c_str());
+  if (const int seconds = Seconds(level))
+    return Printf(_n("%s second", "%s seconds", static_cast<unsigned long>(seconds)), Language::Number(seconds).c_str());
+  return _("No clock");
 }
 
 std::string LevelBrief::Behaviour(const Level& level) {
   for (const auto& [name, text] : kBehaviours)
-    if (name == level.scriptClass || name == level.sceneName) return text;
+    if (name == level.scriptClass || name == level.sceneName) return _(text);
   return "";
 }
 

@@ -1,6 +1,9 @@
 #include "game/navigation/LevelBriefPanel.h"
 
+#include <memory>
+
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -30,7 +33,9 @@ void LevelBriefPanel::OnEnable() {
 }
 
 void LevelBriefPanel::Show(const Level& level, const PlayerData::LevelData& best) {
-  if (title) title->text = LevelBrief::Title(level);
+  // Made again from the level on a change of language.
+  auto shown = std::make_shared<const Level>(level);
+  if (title) title->Localize([shown] { return LevelBrief::Title(*shown); });
   for (size_t i = 0; i < goalIcons.size(); ++i) {
     const bool used = i < level.requirementList.size();
     if (Image* icon = goalIcons[i].Get()) {
@@ -39,7 +44,7 @@ void LevelBriefPanel::Show(const Level& level, const PlayerData::LevelData& best
     }
     if (Text* count = goalCounts[i].Get()) {
       count->gameObject()->SetActive(used);
-      if (used) count->text = "\u00d7" + std::to_string(level.requirementList[i].amount);
+      if (used) count->text = "\u00d7" + Language::Number(level.requirementList[i].amount);
     }
   }
   const LevelBrief::Mark mark = LevelBrief::MarkOf(level);
@@ -49,17 +54,21 @@ void LevelBriefPanel::Show(const Level& level, const PlayerData::LevelData& best
                                                                                                : "hourglass-0";
     clockIcon->sprite = Assets::GetSprite(sprite);
   }
-  if (clockText) clockText->text = LevelBrief::Clock(level);
+  if (clockText) clockText->Localize([shown] { return LevelBrief::Clock(*shown); });
   const std::string behaviour = LevelBrief::Behaviour(level);
   if (behaviourIcon) behaviourIcon->gameObject()->SetActive(!behaviour.empty());
-  if (behaviourText) behaviourText->text = behaviour;
+  if (behaviourText) behaviourText->Localize([shown] { return LevelBrief::Behaviour(*shown); });
   for (size_t i = 0; i < bestStars.size(); ++i)
     if (Image* star = bestStars[i].Get()) {
       const bool earned = static_cast<int>(i) < best.stars;
       star->sprite = earned ? starSprite : noStarSprite;
       star->color = earned ? Color::White() : Color{0.5f, 0.5f, 0.5f, 1};
     }
-  if (bestText) bestText->text = best.bestCoins > 0 ? std::to_string(best.bestCoins) + " coins" : "Not won yet";
+  if (bestText)
+    bestText->Localize([coins = best.bestCoins] {
+      return coins > 0 ? Printf(_n("%s coin", "%s coins", static_cast<unsigned long>(coins)), Language::Number(coins).c_str())
+                       : std::string(_("Not won yet"));
+    });
 }
 
 }  // namespace velmora

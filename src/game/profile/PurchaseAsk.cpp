@@ -1,6 +1,9 @@
 #include "game/profile/PurchaseAsk.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -12,12 +15,6 @@ namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(PurchaseAsk);
 
-namespace {
-std::string CurrencyName(const Powerup& item, int amount) {
-  const bool one = amount == 1;
-  return item.currency == Powerup::Currency::Diamond ? (one ? "diamond" : "diamonds") : (one ? "coin" : "coins");
-}
-}  // namespace
 
 bool PurchaseAsk::Asks(const Powerup& item) {
   if (item.currency == Powerup::Currency::Coin) return item.price > askAboveCoins;
@@ -29,11 +26,14 @@ void PurchaseAsk::Confirm(PowerupBuyable* row) {
   const Powerup& item = *row->powerup;
   row_ = row;
   confirming_ = true;
-  if (title) title->text = "Buy this?";
-  if (message)
-    message->text = "\"" + item.description + "\" for " + std::to_string(item.price) + " " + CurrencyName(item, item.price) + ".";
-  if (answerLabel) answerLabel->text = "Buy";
-  if (dismissLabel) dismissLabel->text = "Not now";
+  if (title) title->text = _("Buy this?");
+  const auto n = static_cast<unsigned long>(std::max(0, item.price));
+  // TRANSLATORS: %1$s is the item as the shop describes it, %2$s its price.
+  const char* form = item.currency == Powerup::Currency::Diamond ? _n("\"%1$s\" for %2$s diamond.", "\"%1$s\" for %2$s diamonds.", n)
+                                                                : _n("\"%1$s\" for %2$s coin.", "\"%1$s\" for %2$s coins.", n);
+  if (message) message->text = Printf(form, _(item.description).c_str(), Language::Number(item.price).c_str());
+  if (answerLabel) answerLabel->text = _("Buy");
+  if (dismissLabel) dismissLabel->text = _("Not now");
   if (answer) {
     answer->gameObject()->SetActive(true);
     answer->defaultFocus = false;
@@ -50,14 +50,17 @@ void PurchaseAsk::NotEnough(PowerupBuyable* row) {
   row_ = row;
   confirming_ = false;
   const bool diamonds = item.currency == Powerup::Currency::Diamond;
-  if (title) title->text = diamonds ? "Not enough diamonds" : "Not enough coins";
+  if (title) title->text = diamonds ? _("Not enough diamonds") : _("Not enough coins");
   // The shop is offered from the other dialogs; inside it, its own rows are the offer.
   const bool offerShop = shopDialog && !shopDialog->ActiveInHierarchy();
-  std::string text = "You need " + std::to_string(missing) + " more " + CurrencyName(item, missing) + ".";
-  if (offerShop) text += diamonds ? " The shop sells diamonds for coins." : " The shop sells coins.";
+  const auto n = static_cast<unsigned long>(std::max(0, missing));
+  std::string text = Printf(diamonds ? _n("You need %s more diamond.", "You need %s more diamonds.", n)
+                                     : _n("You need %s more coin.", "You need %s more coins.", n),
+                            Language::Number(missing).c_str());
+  if (offerShop) text += std::string(" ") + (diamonds ? _("The shop sells diamonds for coins.") : _("The shop sells coins."));
   if (message) message->text = text;
-  if (answerLabel) answerLabel->text = "Shop";
-  if (dismissLabel) dismissLabel->text = "OK";
+  if (answerLabel) answerLabel->text = _("Shop");
+  if (dismissLabel) dismissLabel->text = _("OK");
   if (answer) {
     answer->gameObject()->SetActive(offerShop);
     answer->defaultFocus = offerShop;

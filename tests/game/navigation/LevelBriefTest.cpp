@@ -1,5 +1,6 @@
 // What the map and the dialog before a level say of a level, read from the chapters' own
 // levels: the clock or move budget, the behaviour, the stone's mark, the number.
+#include "engine/Language.h"
 #include "game/behaviours/MoveCount.h"
 #include "game/navigation/LevelBrief.h"
 #include "game/play/LevelHandOff.h"
@@ -37,6 +38,29 @@ TEST_F(LevelBriefTest, EachKindOfLevelSaysWhatItIs) {
     EXPECT_EQ(!LevelBrief::Behaviour(l).empty(), c.behaviour);
     EXPECT_EQ(LevelBrief::MarkOf(l), c.mark);
   }
+}
+
+// The same brief in the player's language, its numbers and plural forms included.
+TEST_F(LevelBriefTest, TheBriefReadsInThePlayersLanguage) {
+  Level storm;
+  ASSERT_TRUE(LevelHandOff::LoadLevel(54, storm));
+  struct Case {
+    const char* lang;
+    const char* title;
+    const char* clock;
+    const char* behaviour;
+  } cases[] = {
+      {"de", "Level 55: Erster Sturm", "130 Sekunden", "Ein Sturm: Die Lampen gehen an und aus"},
+      {"fr", "Niveau 55\u00a0: Premier orage", "130 secondes", "Un orage\u00a0: les lampes vont et viennent"},
+      {"es", "Nivel 55: Primera tormenta", "130 segundos", "Una tormenta: las lámparas van y vienen"},
+  };
+  for (const Case& c : cases) {
+    Language::Choose(c.lang);
+    EXPECT_EQ(LevelBrief::Title(storm), c.title);
+    EXPECT_EQ(LevelBrief::Clock(storm), c.clock);
+    EXPECT_EQ(LevelBrief::Behaviour(storm), c.behaviour);
+  }
+  Language::Choose("en");
 }
 
 TEST_F(LevelBriefTest, TheClockCountsTheSecondsBoughtAndTheMovesFollowTheGoal) {

@@ -1,5 +1,6 @@
 // The dialog before a level, played with real clicks on the map: what it sells and what the
 // player holds, and what a start takes.
+#include "engine/Language.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -99,7 +100,7 @@ TEST_F(ReadyDialog, AnItemThePlayerCannotAffordSaysWhatIsMissingAndOffersTheShop
   PurchaseAsk* ask = Asked();
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->title->text, "Not enough coins");
-  EXPECT_EQ(ask->message->text, "You need " + std::to_string(missing) + " more coins. The shop sells coins.");
+  EXPECT_EQ(ask->message->text, "You need " + Language::Number(missing) + " more coins. The shop sells coins.");
   EXPECT_EQ(profile->coins(), 100);
   EXPECT_EQ(PlayerData::PowerupsHeld("powerup_luck"), 0);
   ASSERT_TRUE(ask->answer->gameObject()->ActiveSelf());
@@ -116,7 +117,7 @@ TEST_F(ReadyDialog, AnItemThePlayerCannotAffordSaysWhatIsMissingAndOffersTheShop
   ClickControl(diamonds->buyButton.Get());
   ask = Asked();
   ASSERT_NE(ask, nullptr);
-  EXPECT_EQ(ask->message->text, "You need " + std::to_string(diamonds->powerup->price - 100) + " more coins.");
+  EXPECT_EQ(ask->message->text, "You need " + Language::Number(diamonds->powerup->price - 100) + " more coins.");
   EXPECT_FALSE(ask->answer->gameObject()->ActiveSelf()) << "no shop offered from inside the shop";
   Press(ask->dismiss);
   Step(30);
@@ -134,7 +135,7 @@ TEST_F(ReadyDialog, ALargePurchaseAsksOnceBeforeItSpends) {
   ClickControl(bombs->buyButton.Get());
   PurchaseAsk* ask = Asked();
   ASSERT_NE(ask, nullptr);
-  EXPECT_EQ(ask->message->text, "\"" + bombs->powerup->description + "\" for " + std::to_string(price) + " coins.");
+  EXPECT_EQ(ask->message->text, "\"" + bombs->powerup->description + "\" for " + Language::Number(price) + " coins.");
   EXPECT_EQ(ask->dismissLabel->text, "Not now");
   Press(ask->dismiss);
   EXPECT_EQ(profile->coins(), 100000) << "not now spends nothing";
