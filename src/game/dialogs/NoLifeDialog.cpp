@@ -30,7 +30,7 @@ void NoLifeDialog::ShowAdState() {
     b->interactable = ready == 1;
     if (Image* img = b->GetComponent<Image>()) img->color = Color{1, 1, 1, ready ? 1.0f : 0.5f};
   }
-  if (Text* t = adNote.Get()) t->text = ready ? "" : noAdReason;
+  if (Text* t = adNote.Get()) t->text = ready ? "" : _(noAdReason);
 }
 
 void NoLifeDialog::WatchAd() {

@@ -3,6 +3,7 @@
 // advertisement, or the shop. The advertisement control is offered only while one is loaded;
 // otherwise it stays greyed with the reason written under it.
 #include "engine/Component.h"
+#include "engine/Language.h"
 #include "engine/Ref.h"
 
 namespace velmora {
@@ -13,7 +14,7 @@ class Text;
 class NoLifeDialog : public Component {
  public:
   static constexpr const char* oneLifeKey = "shop_one_life_recharge";
-  static constexpr const char* noAdReason = "No ad ready right now";
+  static constexpr const char* noAdReason = N_("No ad ready right now");
   Ref<GameObject> shopDialog;
   Ref<Button> adButton;
   Ref<Text> adNote;
