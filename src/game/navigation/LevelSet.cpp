@@ -25,6 +25,7 @@
 #include "game/navigation/Chapter.h"
 #include "game/navigation/LevelStone.h"
 #include "game/navigation/LoadingScreen.h"
+#include "game/navigation/StoneView.h"
 #include "game/play/GameHooks.h"
 #include "game/play/LevelHandOff.h"
 #include "game/profile/DailyReward.h"
@@ -451,38 +452,9 @@ void LevelSet::FitView(Camera& cam, Vec3 fitted) {
   if (left > right) return;
   const float wpp = WorldPerPixel(cam);
   const float w = static_cast<float>(fittedWidth_), h = static_cast<float>(fittedHeight_);
-  struct Axis {
-    float roomLow, roomHigh;  // screen pixels
-    float low, high;          // the stones' boxes, world
-    float box, pitch, screenMiddle, fitted;
-    float viewLow = 0, viewHigh = 0, min = 1, max = 0;
-    bool scrolls = false;
-  } axes[2] = {{0, w, left, right, stoneBox.width, stonePitch.x, w * 0.5f, fitted.x},
-               {clearLow_, clearHigh_, bottom, top, stoneBox.height, stonePitch.y, h * 0.5f, fitted.y}};
-  for (Axis& a : axes) {
-    a.viewLow = a.roomLow;
-    a.viewHigh = a.roomHigh;
-    a.scrolls = (a.high - a.low) / wpp > a.roomHigh - a.roomLow + 1;
-    if (!a.scrolls || a.pitch <= 0) {
-      // Stones that fit stay where the fit put them, or in the room's middle if they would
-      // reach past it there (a short chapter in a map fitted for a long one).
-      const float lowAt = (a.low - a.fitted) / wpp + a.screenMiddle, highAt = (a.high - a.fitted) / wpp + a.screenMiddle;
-      const bool inside = lowAt >= a.roomLow - 1 && highAt <= a.roomHigh + 1;
-      a.min = a.max = inside ? a.fitted : (a.low + a.high) * 0.5f - ((a.roomLow + a.roomHigh) * 0.5f - a.screenMiddle) * wpp;
-      a.scrolls = false;
-      continue;
-    }
-    // As many whole stones as the room holds, in its middle.
-    const float room = (a.roomHigh - a.roomLow) * wpp;
-    const int whole = std::max(1, static_cast<int>(std::floor((room - a.box) / a.pitch + 1e-3f)) + 1);
-    const float span = (static_cast<float>(whole - 1) * a.pitch + a.box) / wpp;
-    a.viewLow = (a.roomLow + a.roomHigh - span) * 0.5f;
-    a.viewHigh = a.viewLow + span;
-    // The camera's centre where the first stones meet the view's low edge, and the last ones
-    // its high edge.
-    a.min = a.low - (a.viewLow - a.screenMiddle) * wpp;
-    a.max = a.high - (a.viewHigh - a.screenMiddle) * wpp;
-  }
+  StoneView axes[2] = {{0, w, left, right, stoneBox.width, stonePitch.x, w * 0.5f, fitted.x},
+                       {clearLow_, clearHigh_, bottom, top, stoneBox.height, stonePitch.y, h * 0.5f, fitted.y}};
+  for (StoneView& a : axes) a.Fit(wpp);
   if (!axes[0].scrolls && !axes[1].scrolls) {
     cam.transform().SetPosition({axes[0].min, axes[1].min, fitted.z});
     return;
@@ -498,12 +470,8 @@ Rect LevelSet::View() const {
 }
 
 Vec3 LevelSet::AtRest(Vec3 p) const {
-  auto settle = [](float v, float lo, float hi, float pitch) {
-    if (lo >= hi || pitch <= 0) return lo > hi ? v : lo;
-    return std::clamp(lo + std::round((v - lo) / pitch) * pitch, lo, hi);
-  };
-  p.x = settle(p.x, scrollMin_.x, scrollMax_.x, stonePitch.x);
-  p.y = settle(p.y, scrollMin_.y, scrollMax_.y, stonePitch.y);
+  p.x = StoneView::Settle(p.x, scrollMin_.x, scrollMax_.x, stonePitch.x);
+  p.y = StoneView::Settle(p.y, scrollMin_.y, scrollMax_.y, stonePitch.y);
   return p;
 }
 
