@@ -206,6 +206,9 @@ struct PhysicsSystem::Impl {
   void MarkJointsOf(PhysicsObject& o);
 
   void ApplySettings(PhysicsObject& o, bool inWorld);
+  float LinearSleepThresholdOf(const PhysicsObject& o) const {
+    return o.applied.useGravity ? LinearSleepThreshold(gravity.Length()) : kLinearSleepThreshold;
+  }
   // The same for a body in the world, when a setting or the world's gravity changed since.
   void ApplyChangedSettings(PhysicsObject& o);
   // Applies pending changes of one body; answers false when it is not in the world.

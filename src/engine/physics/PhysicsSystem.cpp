@@ -41,6 +41,14 @@ float DampingFor(float drag) {
   return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+}  // namespace
+
+float PhysicsSystem::LinearSleepThreshold(float gravity) {
+  return gravity > 0 ? std::min(kLinearSleepThreshold, gravity * kDeactivationTime * 0.5f) : kLinearSleepThreshold;
+}
+
+namespace {
+
 btVector3 LinearFactor(RigidbodyConstraints c) {
   using enum RigidbodyConstraints;
   return {HasAll(c, FreezePositionX) ? 0.0f : 1.0f, HasAll(c, FreezePositionY) ? 0.0f : 1.0f,
@@ -377,6 +385,7 @@ void PhysicsSystem::Impl::ApplySettings(PhysicsObject& o, bool inWorld) {
     r.setGravity(b.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
     if (!first && !b.isKinematic) r.activate(true);
     ap.useGravity = b.useGravity;
+    if (o.joints.empty()) r.setSleepingThresholds(LinearSleepThresholdOf(o), kAngularSleepThreshold);
     o.gravityStamp = gravityStamp;
   }
   if (first || b.constraints != ap.constraints) {
@@ -525,7 +534,7 @@ void PhysicsSystem::Impl::DropConstraint(PhysicsJoint& j) {
   for (PhysicsObject* o : {j.a, j.b}) {
     if (!o) continue;
     std::erase(o->joints, &j);
-    if (o->joints.empty() && o->bt) o->bt->setSleepingThresholds(kLinearSleepThreshold, kAngularSleepThreshold);
+    if (o->joints.empty() && o->bt) o->bt->setSleepingThresholds(LinearSleepThresholdOf(*o), kAngularSleepThreshold);
   }
   j.a = j.b = nullptr;
 }

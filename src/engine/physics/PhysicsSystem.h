@@ -26,6 +26,11 @@ class PhysicsSystem : public EngineSystem {
   static constexpr float kLinearSleepThreshold = 0.8f;   // m/s
   static constexpr float kAngularSleepThreshold = 1.0f;  // rad/s
   static constexpr float kDeactivationTime = 0.5f;       // s
+  // The linear threshold for a body under this gravity (units per second squared): under weak
+  // gravity a body let go at rest stays slower than the usual threshold for longer than the
+  // deactivation time and would fall asleep in mid-air, so it is lowered to what the body
+  // reaches within half that time.
+  static float LinearSleepThreshold(float gravity);
   // Bodies held by a hinge sleep only when nearly still, or a swinging chain would stop askew.
   static constexpr float kHingedLinearSleepThreshold = 0.05f;
   static constexpr float kHingedAngularSleepThreshold = 0.05f;

@@ -234,6 +234,31 @@ TEST_F(RigidBodyTest, GravityIsSharedAndPerBody) {
   EXPECT_EQ(floating->transform().Position().y, 10.0f);
 }
 
+// Under weak gravity a body let go in the air gains speed slowly; it must not fall asleep in
+// mid-air before it is fast enough to count as moving, but still come to rest once it lands.
+TEST_F(RigidBodyTest, ABodyLetGoInTheAirFallsToTheFloorUnderAnyGravity) {
+  struct Case {
+    float gravity;
+    bool lowerAfterMaking;  // the body exists before the gravity changes
+  } cases[] = {{9.81f, false}, {0.75f, false}, {0.75f, true}, {0.2f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gravity) + (c.lowerAfterMaking ? " lowered after" : ""));
+    World::Get().DestroyAll();
+    Physics::SetGravity({0, -9.81f, 0});
+    Floor();
+    if (!c.lowerAfterMaking) Physics::SetGravity({0, -c.gravity, 0});
+    RigidBody* b = Box({0, 8, 0});
+    b->drag = 0.5f;  // the tiles' own
+    Ticks(1);
+    if (c.lowerAfterMaking) Physics::SetGravity({0, -c.gravity, 0});
+    // Terminal speed under that drag is gravity * 2 per second; the drop is 7.5 units.
+    const int limit = static_cast<int>(3 * (7.5f / (c.gravity * 2) + 4) / Time::fixedDeltaTime);
+    EXPECT_GT(SettleTicks({b}, limit), 0) << "never came to rest";
+    EXPECT_NEAR(b->transform().Position().y, 0.5f, 0.03f) << "came to rest in the air";
+  }
+  Physics::SetGravity({0, -9.81f, 0});
+}
+
 TEST_F(RigidBodyTest, NoTicksWhileTimeStands) {
   RigidBody* b = Box({0, 10, 0}, RigidbodyConstraints::None);
   Time::timeScale = 0;
