@@ -377,6 +377,50 @@ TEST_F(LevelField, AnAchievementEarnedAsALevelStartsShowsOnceTheLoadingScreenHas
   EXPECT_TRUE(StepUntil([&] { return !banner; }, 2));
 }
 
+// However a slide begins (in a gap, or on a stone that cannot join it far from where it goes),
+// letting go over the last stone it selected collects it; a slide begun in a gap collects
+// wherever it is let go, as one begun on a stone does.
+TEST_F(LevelField, ASlideCollectsWhenLetGoOverItsLastStoneHoweverItBegan) {
+  struct Case {
+    const char* name;
+    bool pressOnFrozen;     // else in the gap above column 4
+    bool letGoOverTheLast;  // else in the gap above column 4
+  } cases[] = {
+      {"begun in a gap, let go over the last", false, true},
+      {"begun in a gap, let go in the gap", false, false},
+      {"begun on a frozen stone far away", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Input::Reset();
+    Level l = FieldLevel(5, 4);
+    l.requirementList = {{S("gem-red"), 20}};
+    l.frozenTileIndices = {1};  // column 0, bottom row
+    ASSERT_NE(PlayAndSettle(l), nullptr);
+    GameManager* gm = GameManager::Instance();
+    int collected = 0;
+    EventDispatcher::TilesCollected.Subscribe(&collected, [&](const std::string&, int n) { collected += n; });
+    GameObject *frozen = At(0, 0), *top = At(4, 3), *below = At(4, 2), *last = At(3, 2);
+    ASSERT_TRUE(Click(frozen)->isFrozen);
+    const Vec2 gap = OnScreen(top->transform().Position() + Vec3{0, 1.2f, 0});
+    ASSERT_EQ(UI::RaycastAt(gap), nullptr);
+    Input::InjectPointerDown(c.pressOnFrozen ? OnScreen(frozen->transform().Position()) : gap);
+    Step();
+    for (GameObject* t : {top, below, last}) {
+      Input::InjectPointerMove(OnScreen(t->transform().Position()));
+      Step();
+    }
+    EXPECT_EQ(Selected(gm), (std::vector<GameObject*>{top, below, last}));
+    Input::InjectPointerUp(c.letGoOverTheLast ? OnScreen(last->transform().Position()) : gap);
+    Step();
+    EXPECT_EQ(collected, 3);
+    for (GameObject* t : {top, below, last}) EXPECT_TRUE(Click(t)->beingCollected);
+    EventDispatcher::TilesCollected.Unsubscribe(&collected);
+  }
+}
+
 TEST_F(LevelField, AStoneLetGoWithoutASlideIsAnsweredAndTheAnswerFades_ARealSlideIsNot) {
   Level l = FieldLevel(5, 5);
   l.requirementList = {{S("gem-red"), 20}};

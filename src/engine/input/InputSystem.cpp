@@ -108,6 +108,7 @@ void InputSystem::Clear() {
   }
   stickKey_[0] = stickKey_[1] = -1;
   fingerActive_ = false;
+  pressInGap_ = false;
 }
 
 void InputSystem::OnSdlEvent(const SDL_Event& e) {
@@ -289,6 +290,7 @@ void InputSystem::BeforeSceneUnload() {
   hovered_.Reset();
   pressed_.Reset();
   uiCaptured_ = false;
+  pressInGap_ = false;
   UI::DropFocus();
 }
 
@@ -311,6 +313,7 @@ void InputSystem::HandlePointer(const Pending& p) {
       GameObject* target = uiCaptured_ ? nullptr : WorldTargetAt(p.point);
       pressed_ = target;
       hovered_ = target;
+      pressInGap_ = !uiCaptured_ && !target;
       Deliver(target, Call::Down);
       break;
     }
@@ -323,6 +326,7 @@ void InputSystem::HandlePointer(const Pending& p) {
       pressed_.Reset();
       hovered_.Reset();
       uiCaptured_ = false;
+      pressInGap_ = false;
       Deliver(target, Call::Up);
       break;
     }
@@ -345,6 +349,12 @@ void InputSystem::TrackHover(Vec2 screen) {
   GameObject* target = WorldTargetAt(screen);
   if (target == hovered_.Get()) return;
   hovered_ = target;
+  // A press that began between objects belongs to the first one the slide reaches, so that its
+  // release is not lost.
+  if (pressInGap_ && target) {
+    pressed_ = target;
+    pressInGap_ = false;
+  }
   Deliver(target, Call::Enter);
 }
 

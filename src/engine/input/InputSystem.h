@@ -5,7 +5,9 @@
 //   OnPointerDown  - pressed over the object;
 //   OnPointerEnter - the object came under the pointer while the button is held (not for the
 //                    object the press landed on, which gets OnPointerDown instead);
-//   OnPointerUp    - released, to the object where the press began, wherever the pointer is.
+//   OnPointerUp    - released, to the object where the press began, wherever the pointer is;
+//                    a press that began over no object belongs to the first object the held
+//                    pointer then comes onto.
 // Over an interactable on-screen control the control takes the pointer and the world gets
 // nothing; a press that a control took keeps the world out until its release.
 #include <memory>
@@ -70,6 +72,7 @@ class InputSystem : public EngineSystem {
   Ref<GameObject> hovered_;
   Ref<GameObject> pressed_;
   bool uiCaptured_ = false;
+  bool pressInGap_ = false;  // pressed over no object, and nothing reached since
   long primaryFinger_ = -1;
   bool fingerActive_ = false;
 

@@ -6,7 +6,9 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Material.h"
@@ -201,7 +203,20 @@ void ClickHandler::OnPointerDown() {
   if (GameManager* gm = GameManager::Instance()) InvokeIfNoUI(gm->TileSelectionClick);
 }
 void ClickHandler::OnPointerUp() {
-  if (GameManager* gm = GameManager::Instance()) InvokeIfNoUI(gm->TileSelectionRelease);
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  // Let go over the last stone the slide selected, the slide is released on that stone, whatever
+  // the press landed on (a rock or a frozen stone far from where the slide went).
+  ClickHandler* on = this;
+  GameObject* last = gm->selectedTiles.empty() ? nullptr : gm->selectedTiles.back().Get();
+  if (last && last != gameObject())
+    if (Camera* cam = Camera::Main()) {
+      const Ray ray = cam->ScreenPointToRay(Input::pointerPosition());
+      RaycastHit hit;
+      if (Physics::Raycast(ray.origin, ray.direction, cam->farClipPlane, hit) && hit.gameObject == last)
+        if (auto* c = last->GetComponent<ClickHandler>()) on = c;
+    }
+  on->InvokeIfNoUI(gm->TileSelectionRelease);
 }
 
 void ClickHandler::OnDestroy() { Deselect(); }

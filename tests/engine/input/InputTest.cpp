@@ -131,7 +131,9 @@ TEST_F(Pointer, ReleaseGoesToWhereThePressBegan) {
       {"released elsewhere", a, nullptr, {"A.down", "A.up"}},
       {"released on another object", a, b, {"A.down", "B.enter", "A.up"}},
       {"released over the button", a, c, {"A.down", "A.up"}},
-      {"pressed in empty space", nullptr, a, {"A.enter"}},
+      // The first object the slide reaches takes the press over.
+      {"pressed in empty space", nullptr, a, {"A.enter", "A.up"}},
+      {"pressed in empty space, released over the button", nullptr, c, {}},
   };
   for (auto& cs : cases) {
     Input::InjectPointerDown(cs.pressOn ? At(cs.pressOn) : Empty());
@@ -170,10 +172,11 @@ TEST_F(Pointer, AnObjectMovingUnderAHeldPointerIsEntered) {
   b->transform().SetPosition({-1.5f, 3, 0});
   Step(3);
   EXPECT_EQ(Take(), Calls{"B.enter"});
-
-  // Paused: no physics tick moves the shapes, picking still sees where things are now.
   Input::InjectPointerUp(Empty());
   Step();
+  EXPECT_EQ(Take(), Calls{"B.up"}) << "the press was taken over by what came under it";
+
+  // Paused: no physics tick moves the shapes, picking still sees where things are now.
   Time::timeScale = 0;
   a->transform().SetPosition({-1.5f, 3, 0});
   b->transform().SetPosition({0, 0, 0});
