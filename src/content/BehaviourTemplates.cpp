@@ -93,20 +93,21 @@ GameObject* BuildRainCloud() {
   return cloud;
 }
 
+// It hangs in the goal counters' row; its title stays legible where they are smallest (480x320).
 GameObject* BuildMoveCounter() {
   GameObject* counter = GameObject::Create("MoveCounter");
-  Look(counter, "panel", {2.0f, 1.3f}, 3);
-  GameObject* title = Child(counter, "Title", {0, 0.32f, -0.05f});
+  Look(counter, "panel", {2.2f, 1.3f}, 3);
+  GameObject* title = Child(counter, "Title", {0, 0.3f, -0.05f});
   auto* t = title->AddComponent<TextLabel>();
-  t->characterSize = 0.3f;
+  t->characterSize = 0.52f;
   t->sortingOrder = 4;
   t->Localize(N_("Moves"));
-  GameObject* count = Child(counter, "Text", {0, -0.18f, -0.05f});
+  GameObject* count = Child(counter, "Text", {0, -0.3f, -0.05f});
   auto* n = count->AddComponent<TextLabel>();
   // Not = "0": inlined after the title's Localize, g++ 12 sees a memcpy overlap there that
   // cannot happen (a false -Wrestrict).
   n->text = std::string(1, '0');
-  n->characterSize = 0.55f;
+  n->characterSize = 0.6f;
   n->sortingOrder = 4;
   return counter;
 }

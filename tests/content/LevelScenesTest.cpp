@@ -73,6 +73,13 @@ class LevelField : public LevelSceneTest {
     FieldQuery::TaggedTiles(out);
     return out;
   }
+  // A clean engine laid out for a window of w x h: one row of a table of window shapes.
+  void AfreshAt(int w, int h) {
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    Screen::width = w;
+    Screen::height = h;
+  }
   static int Column(GameObject* g) { return static_cast<int>(g->transform().Position().x); }
   // The tile in a column's row, counted from the bottom.
   static GameObject* At(int column, int row) {
@@ -298,10 +305,7 @@ TEST_F(LevelField, AnAchievementBannerCoversNoGoalCounterTileOrControl) {
   const int keepW = Screen::width, keepH = Screen::height;
   for (const Size& z : sizes) {
     SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
-    World::Get().Reset();
-    App::InitForTests(DataDir());
-    Screen::width = z.w;
-    Screen::height = z.h;
+    AfreshAt(z.w, z.h);
     // Achieved afresh each round.
     for (const auto& a : Achievements::Catalogue()) Prefs::DeleteKey(a.prefsKey());
     Level l = FieldLevel(6, 7);
@@ -335,6 +339,40 @@ TEST_F(LevelField, AnAchievementBannerCoversNoGoalCounterTileOrControl) {
       for (SpriteRenderer* sr : t->GetComponentsInChildren<SpriteRenderer>()) apart(worldRect(sr), "a tile");
     for (const char* name : {"LevelCoins", "Diamonds", "StopWatch", "PauseButton"})
       if (GameObject* g = GameObject::Find(name)) apart(g->GetComponent<UIRect>()->ScreenRect(), name);
+  }
+  Screen::width = keepW;
+  Screen::height = keepH;
+}
+
+// The moves left stand over the field, whole inside the window and clear of the overlay, at
+// every window shape.
+TEST_F(LevelField, TheMovesLeftShowOverTheFieldAtEveryWindowShape) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{480, 320}, {560, 760}, {720, 1000}, {1280, 720}, {1920, 1080}};
+  const int keepW = Screen::width, keepH = Screen::height;
+  for (const Size& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    AfreshAt(z.w, z.h);
+    Level l = FieldLevel(7, 8);
+    l.scriptClass = "MoveCount";
+    l.timeSeconds = 0;
+    l.requirementList = {{S("gem-red"), 20}, {S("gem-red"), 18}};
+    ASSERT_NE(PlayAndSettle(l), nullptr);
+    GameObject* counter = GameObject::Find("MoveCounter");
+    ASSERT_NE(counter, nullptr);
+    Camera* cam = Camera::Main();
+    for (SpriteRenderer* sr : counter->GetComponentsInChildren<SpriteRenderer>()) {
+      const Vec3 p = sr->transform().Position();
+      const Vec3 lo = cam->WorldToScreenPoint(p - Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+      const Vec3 hi = cam->WorldToScreenPoint(p + Vec3{sr->size.x * 0.5f, sr->size.y * 0.5f, 0});
+      EXPECT_GE(lo.x, 0);
+      EXPECT_GE(lo.y, 0);
+      EXPECT_LE(hi.x, static_cast<float>(z.w));
+      EXPECT_LE(hi.y, static_cast<float>(z.h));
+      EXPECT_EQ(UI::RaycastAt(OnScreen(p)), nullptr) << "under the overlay";
+      EXPECT_GT(p.y, 8.0f) << "not over the field";
+    }
   }
   Screen::width = keepW;
   Screen::height = keepH;

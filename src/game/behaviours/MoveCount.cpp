@@ -21,7 +21,11 @@ void MoveCount::Start() {
   subscribed_ = true;
   GameObject* counter = Assets::HasTemplate(counterTemplate) ? Assets::Instantiate(counterTemplate) : nullptr;
   if (counter) {
-    counter->transform().SetPosition(counterPosition);
+    // Beside the goal counters, where the camera keeps it in view at any window shape; alone
+    // (no level controller) at its own place.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->level) counterPosition = gm->HangSign(counter);
+    else counter->transform().SetPosition(counterPosition);
     if (Transform* t = counter->transform().Find("Text")) countText = t->gameObject()->GetComponent<TextLabel>();
   } else {
     Log::Warning(std::string("MoveCount: no counter template ") + counterTemplate);

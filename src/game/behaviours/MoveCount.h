@@ -1,6 +1,6 @@
 #pragma once
 // A budget of moves for the level, one move being one collection, shown on a counter above
-// the field. Running out before the goal is met ends the level as a time-out would; a continue
+// the field, in the row of the goal counters. Running out before the goal is met ends the level as a time-out would; a continue
 // grants 10 more moves.
 #include <string>
 

@@ -2,6 +2,7 @@
 // 6 collection · 7 powerups and timer start.
 #include "game/play/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -332,7 +333,30 @@ bool GameManager::FittedCameraPosition(Vec3& position) {
   std::vector<Vec3> pts{{-0.5f, -0.2f, 0}, {right, -0.2f, 0}, {-0.5f, F, 0}, {right, F, 0}};
   for (const auto& c : requirementCounters)
     if (c) AddSpriteCorners(c->gameObject(), pts);
+  for (const auto& s : fieldSigns) AddSpriteCorners(s.Get(), pts);
   return CameraFit::Fit(*cam, pts, canvasOverlay.Get(), position);
+}
+
+Vec3 GameManager::HangSign(GameObject* sign) {
+  const size_t slot = (level ? level->requirementList.size() : 0) + fieldSigns.size();
+  Vec3 at = requirementStartPos + requirementSpacing * static_cast<float>(slot);
+  at.z = requirementStartPos.z;
+  std::vector<Vec3> pts;
+  for (const auto& c : requirementCounters)
+    if (c) AddSpriteCorners(c->gameObject(), pts);
+  if (!pts.empty()) {
+    auto [lo, hi] = std::minmax_element(pts.begin(), pts.end(), [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
+    at.y = (lo->y + hi->y) * 0.5f;
+  }
+  sign->transform().SetPosition(at);
+  fieldSigns.emplace_back(sign);
+  Vec3 fit;
+  if (level && FittedCameraPosition(fit)) {
+    cameraFit_ = fit;
+    // Past the opening zoom the camera stands at the fit; during it the zoom heads there.
+    if (Transform* ct = GameHooks::MainCameraTransform(); ct && !zooming_) ct->SetPosition(fit);
+  }
+  return at;
 }
 
 void GameManager::FitCamera() {
@@ -377,14 +401,21 @@ void GameManager::RefitCameraOnResize() {
 }
 
 Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
+  const Vec3 fitted = cameraFit_;
+  zooming_ = true;
   float t = 0;
   while (t < duration) {
     // Real time: start pages stop game time, and the field behind them must not wait huge.
     co_await WaitForSecondsRealtime(0.02f);
     Transform* ct = GameHooks::MainCameraTransform();
-    if (!ct) co_return;
+    if (!ct) {
+      zooming_ = false;
+      co_return;
+    }
     const float x = std::clamp(t / duration, 0.0f, 1.0f);
     const float c = 3 * x * x - 2 * x * x * x;
+    // A refit during the zoom (a resize, a sign hung over the field) moves where it ends.
+    if (cameraFit_ != fitted) to = cameraFit_;
     ct->SetPosition(from + (to - from) * c);
     t += Time::unscaledDeltaTime;
   }
@@ -393,6 +424,7 @@ Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
     ct->SetPosition(cameraFit_);
     ct->SetRotation(Quat::Identity());
   }
+  zooming_ = false;
 }
 
 // ---------------------------------------------------------------- 4 state machine

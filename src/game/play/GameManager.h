@@ -79,6 +79,8 @@ class GameManager : public Component {
   std::string successDialog = "Dialogs/Stars";
   std::vector<Level::Dialog> failedDialog;
   std::vector<Ref<RequirementCounter>> requirementCounters;
+  // Signs a level behaviour hangs over the field beside the counters (the moves left).
+  std::vector<Ref<GameObject>> fieldSigns;
   Vec3 requirementStartPos;
   Vec3 requirementSpacing{1.5f, 0, 0};
   float selectionDistanceLimit = 1.5f;
@@ -105,6 +107,10 @@ class GameManager : public Component {
 
   // Widens the main camera until the world point is on screen.
   static void SetCamera(Vec3 point);
+  // Hangs a sign in the counters' row, after the last of them and of the signs hung before,
+  // at the counters' height, and fits the camera anew so that it stays in view with them.
+  // Answers where it went.
+  Vec3 HangSign(GameObject* sign);
 
   // Selection (the slots call these through TileSelection*).
   bool MatchesSelected(const std::string& type) const;
@@ -168,6 +174,7 @@ class GameManager : public Component {
   void RefitCameraOnResize();
   Vec3 cameraFit_{};
   Vec2 fittedScreen_{};  // the window size the camera was fitted for
+  bool zooming_ = false;  // the opening zoom is under way
   void RefuseSlide();
   bool resuming_ = false;
   bool resumeAgain_ = false;

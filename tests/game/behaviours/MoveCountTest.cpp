@@ -50,8 +50,13 @@ TEST_F(MoveCountTest, TheBudgetIsOneAndAHalfTimesTheRequiredTilesShownAboveTheFi
     EXPECT_EQ(m->stepsLeft, c.moves);
     EXPECT_EQ(Shown(m), std::to_string(c.moves));
     ASSERT_TRUE(m->countText);
-    EXPECT_NEAR(Vec3::Distance(m->countText->gameObject()->transform().Parent()->Position(), {6, 12, -0.5f}), 0,
-                1e-4f);
+    // In the goal counters' row, after the last of them.
+    const Vec3 at = m->countText->gameObject()->transform().Parent()->Position();
+    EXPECT_EQ(at, m->counterPosition);
+    ASSERT_FALSE(gm->requirementCounters.empty());
+    const Vec3 last = gm->requirementCounters.back()->transform().Position();
+    EXPECT_NEAR(at.x - last.x, gm->requirementSpacing.x, 1e-4f);
+    EXPECT_NEAR(at.y, last.y, 1.5f);
   }
 }
 
