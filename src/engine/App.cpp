@@ -25,6 +25,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/os/OSSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/DrawnSprites.h"
 #include "engine/ui/LayoutCheck.h"
 #include "engine/window/Window.h"
 
@@ -332,6 +333,8 @@ void App::InstallSystems(bool headless) {
   World::Get().AddSystem(std::make_unique<AudioSystem>(headless));
   World::Get().AddSystem(std::make_unique<OSSystem>());
   World::Get().AddSystem(std::make_unique<AdSystem>());
+  // After the drawing: measures the frames that drew nothing.
+  World::Get().AddSystem(DrawnSprites::Pass());
 }
 
 void App::InitForTests(const std::string& dataDir) {

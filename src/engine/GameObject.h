@@ -61,6 +61,9 @@ class GameObject : public Object {
   // holder instead, and wakes when the template is complete.
   static GameObject* Create(std::string_view name = "GameObject", GameObject* parent = nullptr);
 
+  // Unique for the run: the object's place in the order of creation.
+  std::uint64_t creationNumber() const { return created_; }
+
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 

@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawnSprites.h"
 #include "engine/render/ImageLoader.h"
 #include "engine/render/Light.h"
 #include "engine/render/QualitySettings.h"
@@ -430,10 +431,8 @@ void RenderSystem::HoldFrame() {
   quads_ = 0;
   held_.clear();
   holding_ = true;
-  cameras_.clear();
-  for (Camera* c : Camera::All())
-    if (c->Alive() && c->gameObject() && !c->gameObject()->Destroyed() && c->IsActiveAndEnabled()) cameras_.push_back(c);
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  if (DrawnSprites::Kept()) DrawnSprites::Begin();
+  DrawingCameras(cameras_);
   SDL_Color bg = ToSdl(cameras_.empty() ? Color::Black() : cameras_.front()->backgroundColor);
   Command clear;
   clear.kind = Command::Kind::Clear;
@@ -446,17 +445,38 @@ void RenderSystem::HoldFrame() {
   holding_ = false;
 }
 
-void RenderSystem::DrawWorld(Camera& cam) {
-  drawList_.clear();
+void RenderSystem::DrawingCameras(std::vector<Camera*>& out) {
+  out.clear();
+  for (Camera* c : Camera::All())
+    if (c->Alive() && c->gameObject() && !c->gameObject()->Destroyed() && c->IsActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+}
+
+void RenderSystem::WorldDrawOrder(const Camera& cam, std::vector<std::pair<float, Renderer*>>& out) {
+  out.clear();
   for (Renderer* r : Renderer::All()) {
     if (!r->Alive() || !r->gameObject() || r->gameObject()->Destroyed() || !r->IsActiveAndEnabled()) continue;
     if (auto* l = dynamic_cast<Light*>(r); l && l->type == Light::Type::Directional) continue;
-    drawList_.emplace_back(r->SortDepth(cam), r);
+    out.emplace_back(r->SortDepth(cam), r);
   }
-  std::stable_sort(drawList_.begin(), drawList_.end(), [](const auto& a, const auto& b) {
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
     return a.first > b.first;
   });
+}
+
+bool RenderSystem::InView(const Camera& cam, const Vec3 corners[4]) {
+  const Transform& ct = cam.transform();
+  const Vec3 fwd = ct.Forward(), cp = ct.Position();
+  float zmin = 1e30f;
+  for (int i = 0; i < 4; ++i) zmin = std::min(zmin, Vec3::Dot(corners[i] - cp, fwd));
+  // Quads reaching behind the near plane are dropped rather than clipped: nothing in the game
+  // crosses the camera.
+  return zmin >= cam.nearClipPlane && zmin <= cam.farClipPlane;
+}
+
+void RenderSystem::DrawWorld(Camera& cam) {
+  WorldDrawOrder(cam, drawList_);
   bool clipped = false;
   for (auto& [d, r] : drawList_) {
     if (const bool want = cam.Clips() && !r->unclipped; want != clipped) {
@@ -832,9 +852,9 @@ bool RenderSystem::DrawAlignedQuad(SDL_Texture* tex, const Vec2 s[4], const Vec2
   return true;
 }
 
-void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
+bool RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
                                  bool additive) {
-  if (!renderer_ || color.a <= 0) return;
+  if (!renderer_ || color.a <= 0 || !InView(cam, corners)) return false;
   const Transform& ct = cam.transform();
   Vec3 fwd = ct.Forward(), cp = ct.Position();
   float zmin = 1e30f, zmax = -1e30f;
@@ -843,9 +863,6 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
     zmin = std::min(zmin, z);
     zmax = std::max(zmax, z);
   }
-  // Quads reaching behind the near plane are dropped rather than clipped: nothing in the game
-  // crosses the camera.
-  if (zmin < cam.nearClipPlane || zmin > cam.farClipPlane) return;
   int n = 1;
   if (!cam.orthographic && zmax / zmin > 1.01f) {
     static const int cap[3] = {2, 4, 8};
@@ -858,7 +875,7 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
       s[i] = {p.x, p.y};
     }
     DrawQuad(tex, s, uv, color, additive);
-    return;
+    return true;
   }
   // Corners 0..3 are BL, TL, TR, BR; u runs 0→3 (left to right), v runs 0→1 (bottom to top).
   Command cmd;
@@ -885,6 +902,7 @@ void RenderSystem::DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3
   cmd.indices = static_cast<int>(heldIndices_.size()) - cmd.firstIndex;
   Submit(cmd, Around(v, cmd.vertices));
   ++quads_;
+  return true;
 }
 
 void RenderSystem::DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const Color c[3], bool additive) {

@@ -64,6 +64,14 @@ class RenderSystem : public EngineSystem {
   bool Presented() const { return presented_; }
   bool VSynced() const { return vsync_; }
 
+  // What a frame draws and in which order, shared with what a headless run measures of it
+  // (DrawnSprites): the cameras by depth, then per camera its world renderers by sorting order
+  // and far to near, each with its depth.
+  static void DrawingCameras(std::vector<Camera*>& out);
+  static void WorldDrawOrder(const Camera& cam, std::vector<std::pair<float, Renderer*>>& out);
+  // A world quad within the camera's depth range is drawn; one reaching behind it is not.
+  static bool InView(const Camera& cam, const Vec3 corners[4]);
+
   // Reads back the last drawn frame and writes it as PNG; false (and a log line) on failure.
   bool SaveScreenshot(const std::string& path);
   // Keep a copy of each drawn frame, written by the destructor to this path ("--screenshot").
@@ -93,7 +101,8 @@ class RenderSystem : public EngineSystem {
   void DrawQuad(SDL_Texture* tex, const Vec2 screen[4], const Vec2 uv[4], Color color, bool additive = false);
   // A world-space quad (corners in world units, uv per corner), subdivided when it turns in
   // depth so that the affine mapping of each triangle stays close to the true perspective.
-  void DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
+  // False when nothing was drawn (see-through, or outside the camera's depth range).
+  bool DrawWorldQuad(const Camera& cam, SDL_Texture* tex, const Vec3 corners[4], const Vec2 uv[4], Color color,
                      bool additive = false);
   // Triangles with a colour per corner (light cones); points in world units.
   void DrawWorldTriangle(const Camera& cam, const Vec3 p[3], const Color c[3], bool additive = true);

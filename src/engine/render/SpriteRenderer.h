@@ -17,6 +17,13 @@ class SpriteRenderer : public Renderer {
   // Keep the image's aspect inside `size` (once its pixels are known).
   bool preserveAspect = false;
 
+  // The image drawn: the material's own when it has one, else the sprite.
+  const Sprite* Shown() const;
+  // The quad's corners in the world (bottom-left, top-left, top-right, bottom-right); false
+  // when there is nothing to draw. Without a renderer the image's aspect is not known, and
+  // preserveAspect leaves the size as it is.
+  bool Quad(RenderSystem* rs, Vec3 corners[4]) const;
+
  protected:
   void Draw(RenderSystem& rs, const Camera& cam) override;
 };

@@ -10,6 +10,7 @@
 #include "OffscreenFixture.h"
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawnSprites.h"
 #include "engine/render/ImageLoader.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -81,6 +82,74 @@ TEST_F(Drawing, SpriteAppearsWhereTheCameraProjectsItWithItsTint) {
   sr->gameObject()->SetActive(false);
   Step();
   EXPECT_TRUE(Near(At({2, 1, 0}), kBackground)) << "inactive objects are not drawn";
+}
+
+// What a frame drew of the world, sprite by sprite in drawing order with its rectangle on the
+// screen, is kept for whoever plays from the screen; a frame that draws nothing (headless)
+// works out the very same list.
+TEST_F(Drawing, TheSpritesAFrameDrewAreRecordedAndAMeasureFindsTheSame) {
+  const Sprite* red = MakeSprite(kRed, kRed);
+  const Sprite* blue = MakeSprite(kBlue, kBlue);
+  SpriteRenderer* stone = AddSprite(red, {0, 0, 0});
+  stone->gameObject()->name = "Stone";
+  GameObject* frost = GameObject::Create("Frost", stone->gameObject());
+  frost->transform().SetLocalPosition({0, 0, -0.1f});
+  auto* f = frost->AddComponent<SpriteRenderer>();
+  f->sprite = blue;
+  f->size = {1, 1};
+  AddSprite(red, {10, 0, 0})->gameObject()->name = "Edge";  // reaches past the right edge
+  AddSprite(red, {0, 0, -20});                              // behind the camera
+  AddSprite(red, {2, 2, 0}, Color{1, 1, 1, 0});             // see-through
+  AddSprite(nullptr, {-2, 2, 0});                           // no picture
+  AddSprite(red, {-3, -1, 0})->SetEnabled(false);
+  DrawnSprites::Keep(true);
+  Step();
+  const std::vector<DrawnSprite> drawn = DrawnSprites::Last();
+  EXPECT_EQ(DrawnSprites::Frame(), Time::frameCount);
+  ASSERT_EQ(drawn.size(), 3u);
+  // Far to near: the stone, then the one beside it, then the frost in front of the stone.
+  EXPECT_EQ(drawn[0].name, "Stone");
+  EXPECT_EQ(drawn[1].name, "Edge");
+  EXPECT_EQ(drawn[2].name, "Frost");
+  EXPECT_EQ(drawn[2].owner, "Stone");
+  EXPECT_EQ(drawn[0].picture, red);
+  EXPECT_EQ(drawn[2].picture, blue);
+  EXPECT_EQ(drawn[2].thing, drawn[0].thing) << "the frost belongs to its stone";
+  EXPECT_NE(drawn[1].thing, drawn[0].thing);
+  const Rect r = drawn[0].rect;
+  const Vec3 centre = cam->WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(r.x + r.width * 0.5f, centre.x, 0.01f);
+  EXPECT_NEAR(r.y + r.height * 0.5f, centre.y, 0.01f);
+  const Vec3 corner = cam->WorldToScreenPoint({1, 1, 0});
+  EXPECT_NEAR(r.x + r.width, corner.x, 0.01f);
+  // Where the record says the stone is, it was drawn, and nothing was drawn outside it.
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(r.x + 2), static_cast<int>(r.y + 2)), kRed));
+  EXPECT_TRUE(Near(rs().ReadPixel(static_cast<int>(r.x - 2), static_cast<int>(r.y + 2)), kBackground));
+  EXPECT_GT(drawn[1].rect.x + drawn[1].rect.width, static_cast<float>(kWidth));
+
+  DrawnSprites::Measure();
+  const std::vector<DrawnSprite>& measured = DrawnSprites::Last();
+  ASSERT_EQ(measured.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(drawn[i].name);
+    EXPECT_EQ(measured[i].name, drawn[i].name);
+    EXPECT_EQ(measured[i].owner, drawn[i].owner);
+    EXPECT_EQ(measured[i].picture, drawn[i].picture);
+    EXPECT_EQ(measured[i].thing, drawn[i].thing);
+    EXPECT_FLOAT_EQ(measured[i].rect.x, drawn[i].rect.x);
+    EXPECT_FLOAT_EQ(measured[i].rect.y, drawn[i].rect.y);
+    EXPECT_FLOAT_EQ(measured[i].rect.width, drawn[i].rect.width);
+    EXPECT_FLOAT_EQ(measured[i].rect.height, drawn[i].rect.height);
+  }
+  // A camera drawing into the left half of the window shows nothing past it.
+  cam->clipRect = {0, 0, kWidth * 0.5f, static_cast<float>(kHeight)};
+  Step();
+  ASSERT_EQ(DrawnSprites::Last().size(), 2u) << "the sprite past the right edge is still shown";
+  EXPECT_EQ(DrawnSprites::Last()[0].name, "Stone");
+  EXPECT_FLOAT_EQ(DrawnSprites::Last()[0].rect.x + DrawnSprites::Last()[0].rect.width, kWidth * 0.5f);
+  DrawnSprites::Keep(false);
+  Step();
+  EXPECT_TRUE(DrawnSprites::Last().empty()) << "kept only while asked for";
 }
 
 TEST_F(Drawing, NearerSpritesCoverFartherOnesAndSortingOrderComesFirst) {
