@@ -49,11 +49,15 @@ const bool registered = [] {
                   LevelProblem});
   App::AddOption({"--autoplay", "",
                   "let the automatic player play every level scene and answer its dialogs\n"
-                  "                      (--autoplay=ads: take the advertisement in the dialogs)",
+                  "                      (--autoplay=ads: take the advertisement in the dialogs;\n"
+                  "                      --autoplay=screen: play from what the window shows, with\n"
+                  "                      the pointer alone)",
                   [](const std::string& v) {
-                    if (!v.empty() && v != "ads") return false;
+                    if (!v.empty() && v != "ads" && v != "screen") return false;
                     GameOptions::autoplay = true;
-                    AutoAnswer::enabled = true;
+                    GameOptions::screenPlay = v == "screen";
+                    // The screen player presses the dialogs' answers itself.
+                    AutoAnswer::enabled = v != "screen";
                     AutoAnswer::ads = v == "ads";
                     return true;
                   }});

@@ -14,6 +14,8 @@ struct GameOptions {
   static inline bool autoplay = false;
   // With --autoplay from the first scene: quit on the map once this level (from 0) is won.
   static inline std::optional<int> untilWon;
+  // --autoplay=screen: the levels are played by the screen player, from what the window shows.
+  static inline bool screenPlay = false;
   // Seconds of real time a dialog stays up before the automatic player answers it.
   static constexpr float autoAnswerDelay = 1.0f;
 };

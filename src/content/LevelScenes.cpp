@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "game/devtools/AutoPlayer.h"
+#include "game/devtools/ScreenPlayer.h"
 #include "game/devtools/ScreenPose.h"
 #include "game/goals/Timer.h"
 #include "game/devtools/DialogAutoAnswer.h"
@@ -202,7 +203,9 @@ void BuildLevelScene(bool chained) {
 
   if (ScreenPose::pose != ScreenPose::Pose::None && !ScreenPose::OnTheMap())
     root->AddComponent<ScreenPose>();
-  if (GameOptions::autoplay) {
+  if (GameOptions::autoplay && GameOptions::screenPlay) {
+    root->AddComponent<ScreenPlayer>();
+  } else if (GameOptions::autoplay) {
     root->AddComponent<AutoPlayer>();
     root->AddComponent<DialogAutoAnswer>();
   }
