@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <fstream>
 
 #include "engine/Assets.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioMixer.h"
@@ -171,6 +173,21 @@ AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip, bool streamed) {
   auto& slot = clips_[clip];
   if (!slot) slot = std::make_unique<ClipData>();
   ClipData& d = *slot;
+  // The decoders open the file by its name and would wait on a FIFO for a writer.
+  if (!d.loaded && !d.opened) {
+    std::string why;
+    const int fd = Files::OpenRegular(clip->path, &why);
+    if (fd < 0) {
+      if (why != "cannot be read") {
+        Log::Warning("Cannot read sound clip " + clip->name + " from '" + clip->path + "': it " + why);
+        d.loaded = d.opened = true;
+        d.failed = d.streamFailed = true;
+        return &d;
+      }
+    } else {
+      ::close(fd);
+    }
+  }
   if (streamed && device_) {
     if (d.opened) return &d;
     d.opened = true;

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -223,8 +224,11 @@ TEST_F(Audio, BadClipsAreLoggedAndPlayNothing) {
 
   std::string junk = DataDir() + "/junk.wav";
   std::ofstream(junk) << "RIFF....WAVEfmt nonsense";
+  // A FIFO never gets a writer: reading it would wait for ever.
+  std::string fifo = DataDir() + "/fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const AudioClip* clips[] = {Assets::RegisterClip(DataDir() + "/missing", DataDir() + "/missing.wav"),
-                              Assets::RegisterClip(DataDir() + "/junk", junk)};
+                              Assets::RegisterClip(DataDir() + "/junk", junk), Assets::RegisterClip(DataDir() + "/fifo", fifo)};
   for (const AudioClip* c : clips) {
     log.Clear();
     s->clip = c;
