@@ -2,6 +2,8 @@
 // ("Storm/Lamp"), the rain cloud ("Rain/Cloud"), the move counter ("Counter") and the
 // tutorial's marker and hint text ("TutorialEffect", "TutorialText").
 #include "engine/Assets.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Language.h"
 #include "engine/physics/RigidBody.h"
@@ -90,6 +92,11 @@ GameObject* BuildRainCloud() {
     fx->startLifetime = 0.9f;
   }
   rain->SetActive(false);
+  // A far rumble as the sky darkens: the ear hears the rain coming too.
+  auto* rumble = cloud->AddComponent<AudioSource>();
+  rumble->outputMixer = AudioMixer::Get("Sound");
+  rumble->clip = Assets::GetClip("thunder-1");
+  rumble->volume = 0.55f;
   return cloud;
 }
 

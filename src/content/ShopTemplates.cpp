@@ -196,7 +196,7 @@ GameObject* BuildNoLife() {
   CloseButton(panel, d, size);
   Picture("Heart", panel, "heart-empty", {0.5f, 0.5f}, {0, 70}, {120, 120});
   GameObject* info = Element("NextLife", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {640, 50});
-  AddText(info, N_("A new life is on its way."), 30);
+  d->nextLife = AddText(info, "", 30);
   // Offered while a rewarded advertisement is loaded; the dialog greys it and says why otherwise.
   d->adButton = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); },
                            "icon-ad");

@@ -91,6 +91,31 @@ Dropdown* MakeDropdown(const char* name, GameObject* parent, Vec2 pos, Vec2 size
   return d;
 }
 
+// Who made what, over the settings: the game's maker, its pictures, sounds and music drawn by
+// its own scripts, the fonts, and the licences.
+GameObject* BuildCredits(GameObject* settings) {
+  GameObject* root = DialogRoot("CreditsDialog", settings);
+  GameObject* panel = Panel(root, {760, 620}, N_("Credits"));
+  struct Line {
+    const char* text;
+    float y, height;
+  } lines[] = {
+      {N_("Velmora is made by Orbisk."), 150, 50},
+      // TRANSLATORS: in the credits.
+      {N_("Pictures, sounds and music: drawn and played by the game's own scripts, from code alone."), 65, 100},
+      {N_("Letters: the DejaVu fonts."), -20, 50},
+      {N_("The program is under the MIT licence; pictures, sounds and music under CC BY 4.0."), -95, 80},
+  };
+  int i = 0;
+  for (const Line& l : lines)
+    AddText(Element(("Line" + std::to_string(i++)).c_str(), panel, {0.5f, 0.5f}, {0, l.y}, {660, l.height}), l.text, 28);
+  MakeButton("Close", panel, {0, -215}, {260, 76}, N_("Close"), Look::Green, root->GetComponent<UIRect>(),
+             [panel] { Close(panel); })
+      ->backAction = true;
+  root->SetActive(false);
+  return root;
+}
+
 GameObject* BuildSettings() {
   GameObject* root = Inactive("SettingsDialog");
   GameObject* panel = Panel(root, {680, 790}, N_("Settings"));
@@ -101,7 +126,7 @@ GameObject* BuildSettings() {
     const char* icon;
     const char* label;
     float y;
-  } rows[] = {{"Music", "icon-music", N_("Music"), 220}, {"Sound", "icon-sound", N_("Sound"), 130}};
+  } rows[] = {{"Music", "icon-music", N_("Music"), 230}, {"Sound", "icon-sound", N_("Sound"), 150}};
   for (const Row& r : rows) {
     GameObject* icon = Element((std::string(r.name) + "Icon").c_str(), panel, {0.5f, 0.5f}, {-270, r.y}, {56, 56});
     AddImage(icon, r.icon)->preserveAspect = true;
@@ -111,15 +136,22 @@ GameObject* BuildSettings() {
     (r.name[0] == 'M' ? s->musicVolumeSlider : s->soundVolumeSlider) = slider;
   }
 
-  s->fullscreen = MakeToggle("Fullscreen", N_("Full screen"), panel, 40);
-  s->reduceMotion = MakeToggle("ReduceMotion", N_("Reduce motion"), panel, -50);
-  GameObject* languageLabel = Element("LanguageLabel", panel, {0.5f, 0.5f}, {-180, -140}, {180, 56});
+  s->fullscreen = MakeToggle("Fullscreen", N_("Full screen"), panel, 70);
+  s->reduceMotion = MakeToggle("ReduceMotion", N_("Reduce motion"), panel, -10);
+  GameObject* languageLabel = Element("LanguageLabel", panel, {0.5f, 0.5f}, {-180, -90}, {180, 56});
   AddText(languageLabel, N_("Language"), 32)->alignment = TextAnchor::MiddleLeft;
-  s->language = MakeDropdown("Language", panel, {95, -140}, {350, 64});
+  s->language = MakeDropdown("Language", panel, {95, -90}, {350, 64});
 
-  s->message = Message(panel, 185, 620);
-  MakeButton("Privacy", panel, {-150, -300}, {260, 76}, N_("Privacy"), Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
-  MakeButton("Done", panel, {150, -300}, {260, 76}, N_("Done"), Look::Green, s, [s, panel] {
+  s->message = Message(panel, 240, 620);
+  // The feedback form and the credits over the privacy page and Done.
+  Feedback* feedback = root->AddComponent<Feedback>();
+  feedback->message = s->message;
+  MakeButton("Feedback", panel, {-150, -235}, {260, 76}, N_("Feedback"), Look::Normal, s,
+             [feedback] { feedback->OpenFeedbackPage(); });
+  GameObject* credits = BuildCredits(root);
+  MakeButton("Credits", panel, {150, -235}, {260, 76}, N_("Credits"), Look::Normal, s, [credits] { credits->SetActive(true); });
+  MakeButton("Privacy", panel, {-150, -320}, {260, 76}, N_("Privacy"), Look::Normal, s, [s] { s->OpenPrivacyPolicy(); });
+  MakeButton("Done", panel, {150, -320}, {260, 76}, N_("Done"), Look::Green, s, [s, panel] {
     s->SettingsChanged();
     Close(panel);
   });

@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/audio/AudioAccess.h"
 #include "game/behaviours/TileRain.h"
 #include "game/play/GameManager.h"
 #include "game/playfield/TileSpawner.h"
@@ -57,6 +58,7 @@ Routine RainCloud::Showers() {
   for (;;) {
     co_await WaitForSeconds(Random::Range(showerWaitMin, showerWaitMax));
     Log::Info("RainCloud: the sky darkens");
+    if (GameObject* c = cloud.Get()) AudioAccess::Play(AudioAccess::SourceOn(c, false));
     for (float t = 0; t < warningSec; t += Time::deltaTime) {
       Darken(t / warningSec);
       co_await NextFrame();

@@ -1,6 +1,7 @@
 #pragma once
-// A rain cloud over the field: every so often the sky darkens for a few seconds, then a short
-// downpour washes the field away (TileRain enabled for a moment) and the sky clears again.
+// A rain cloud over the field: every so often the sky darkens for a few seconds and thunder
+// rumbles far off, then a short downpour washes the field away (TileRain enabled for a moment)
+// and the sky clears again.
 #include <string>
 
 #include "engine/Component.h"

@@ -1,12 +1,14 @@
 #include "game/dialogs/NoLifeDialog.h"
 
 #include "engine/GameObject.h"
+#include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/dialogs/DialogZoom.h"
+#include "game/profile/NextLifeText.h"
 #include "game/profile/PlayerData.h"
 
 namespace velmora {
@@ -16,10 +18,27 @@ VELMORA_REGISTER_COMPONENT(NoLifeDialog);
 void NoLifeDialog::OnEnable() {
   adState_ = -1;
   ShowAdState();
+  ShowNextLife();
 }
 
-// An advertisement can finish loading while the dialog is open.
-void NoLifeDialog::Update() { ShowAdState(); }
+// An advertisement can finish loading while the dialog is open; the countdown runs.
+void NoLifeDialog::Update() {
+  ShowAdState();
+  ShowNextLife();
+}
+
+void NoLifeDialog::ShowNextLife() {
+  Text* t = nextLife.Get();
+  if (!t) return;
+  PlayerData* pd = PlayerData::Instance();
+  std::string shown;
+  if (pd && pd->lifes() == 0)
+    // TRANSLATORS: in the dialog that opens when a level is chosen with no lives; %s is minutes:seconds.
+    shown = Printf(_("The next life comes in %s."), NextLifeText::Format(pd->NextLifeIn()).c_str());
+  else if (pd && pd->lifes() > 0)
+    shown = _("A life is back: choose your level again.");
+  if (t->text != shown) t->text = shown;
+}
 
 void NoLifeDialog::ShowAdState() {
   AdManager* ads = AdManager::Instance();

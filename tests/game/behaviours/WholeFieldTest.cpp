@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "game/behaviours/FreeFall.h"
 #include "game/behaviours/MeteorShower.h"
+#include "engine/audio/AudioSource.h"
 #include "game/behaviours/RainCloud.h"
 #include "game/behaviours/TileRain.h"
 #include "game/playfield/Bomb.h"
@@ -60,6 +61,11 @@ TEST_F(WholeField, RainComesAfterTheSkyDarkensWashesTheFieldAndStops) {
 
   LogCapture log;
   const double start = Time::time;
+  AudioSource* rumble = cloud->cloud->GetComponent<AudioSource>();
+  ASSERT_NE(rumble, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("RainCloud: the sky darkens"); }, 40));
+  EXPECT_TRUE(rumble->isPlaying()) << "the rain's warning is heard as the sky darkens";
+  EXPECT_FALSE(cloud->Raining());
   ASSERT_TRUE(StepUntil([&] { return cloud->Raining(); }, 40));
   const double rainAt = Time::time - start;
   EXPECT_GE(rainAt, cloud->showerWaitMin + cloud->warningSec - 0.1);

@@ -250,32 +250,28 @@ TEST_F(SmallDialogsTest, LinksOpenTheirAddressOrSayWhyNot) {
   struct Case {
     const char* what;
     int exitCode;
-    std::function<void(Component*)> press;
+    const char* control;
     const char* templ;
     const char* address;
   } cases[] = {
-      {"privacy ok", 0, [](Component* c) { static_cast<Settings*>(c)->OpenPrivacyPolicy(); }, "Dialogs/Settings",
-       "https://example.org/policy/velmora.html"},
-      {"store missing", 3, [](Component* c) { static_cast<RateFeedback*>(c)->OpenStore(); }, "Dialogs/RateFeedback",
-       "appstream://com.orbisk.velmora"},
-      {"feedback ok", 0, [](Component* c) { static_cast<RateFeedback*>(c)->OpenFeedback(); }, "Dialogs/RateFeedback",
-       "https://example.org/form"},
-      {"feedback page fails", 4, [](Component* c) { static_cast<Feedback*>(c)->OpenFeedbackPage(); }, "Dialogs/Feedback",
-       "https://example.org/form"},
+      {"privacy ok", 0, "Panel/Privacy", "Dialogs/Settings", "https://example.org/policy/velmora.html"},
+      {"store missing", 3, "Panel/Rate", "Dialogs/RateFeedback", "appstream://com.orbisk.velmora"},
+      {"feedback ok", 0, "Panel/Feedback", "Dialogs/RateFeedback", "https://example.org/form"},
+      {"feedback page fails", 4, "Panel/Open", "Dialogs/Feedback", "https://example.org/form"},
+      {"feedback from the settings", 0, "Panel/Feedback", "Dialogs/Settings", "https://example.org/form"},
+      {"feedback from the settings fails", 5, "Panel/Feedback", "Dialogs/Settings", "https://example.org/form"},
   };
   for (const Case& c : cases) {
     Files::WriteAtomic(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\nexit " + std::to_string(c.exitCode) + "\n");
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     OS::SetUrlOpener(opener);
+    std::filesystem::remove(record);
     GameObject* g = Assets::InstantiateUnder(c.templ, overlay);
     g->SetActive(true);
     Step();
-    Component* d = nullptr;
-    for (auto& comp : g->Components())
-      if (dynamic_cast<Settings*>(comp.get()) || dynamic_cast<RateFeedback*>(comp.get()) || dynamic_cast<Feedback*>(comp.get()))
-        d = comp.get();
-    ASSERT_TRUE(d) << c.what;
-    c.press(d);
+    Transform* control = g->transform().Find(c.control);
+    ASSERT_TRUE(control) << c.what;
+    ASSERT_TRUE(control->gameObject()->GetComponent<Button>()->Press()) << c.what;
     OS::WaitForChildrenForTests();
     Step();
     EXPECT_EQ(Files::ReadAll(record).value_or(""), c.address) << c.what;
@@ -284,6 +280,26 @@ TEST_F(SmallDialogsTest, LinksOpenTheirAddressOrSayWhyNot) {
     Destroy(g);
     Step();
   }
+}
+
+
+// Credits from the settings: who made what, over the settings, and back to them.
+TEST_F(SmallDialogsTest, TheSettingsShowTheCreditsAndBackLeavesThemForTheSettings) {
+  Instances();
+  Settings* s = Open<Settings>("Dialogs/Settings");
+  ASSERT_TRUE(ButtonAt(s, "Panel/Credits")->Press());
+  StepSeconds(0.5);
+  Transform* credits = s->transform().Find("CreditsDialog");
+  ASSERT_NE(credits, nullptr);
+  ASSERT_TRUE(credits->gameObject()->ActiveInHierarchy());
+  std::string said;
+  for (Text* t : credits->gameObject()->GetComponentsInChildren<Text>()) said += t->text + "\n";
+  for (const char* part : {"Orbisk", "own scripts", "DejaVu", "MIT", "CC BY 4.0"})
+    EXPECT_NE(said.find(part), std::string::npos) << part << " in:\n" << said;
+  ASSERT_TRUE(UI::Back()) << "Esc";
+  StepSeconds(0.5);
+  EXPECT_FALSE(credits->gameObject()->ActiveInHierarchy());
+  EXPECT_TRUE(s->gameObject()->ActiveInHierarchy()) << "the settings stay";
 }
 
 }  // namespace

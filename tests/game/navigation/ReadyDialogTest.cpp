@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
+#include "game/dialogs/NoLifeDialog.h"
 #include "game/navigation/LevelBriefPanel.h"
 #include "game/navigation/MapFixture.h"
 #include "game/navigation/StoneCursor.h"
@@ -260,6 +261,26 @@ TEST_F(ReadyDialog, TheKeysFindPlayFirstAndTheMapsFrameAgainWhenTheDialogCloses)
   key(Key::Right);
   EXPECT_NE(cursor->stone(), before) << "the arrow went to the map's frame";
   EXPECT_EQ(UI::focusedControl(), nullptr);
+}
+
+
+// Out of lives the dialog says when the next one comes, and counts down as the map's bar does.
+TEST_F(ReadyDialog, TheNoLifeDialogCountsDownToTheNextLife) {
+  Boot();
+  profile->data.lifes = 0;
+  profile->data.lastLiveEvent = PlayerData::CurrentTime() - 60;
+  set = OpenMap();
+  ASSERT_TRUE(StepUntil([&] { return set->canSelect; }));
+  ClickStone(set->levelStones[0].Get());
+  GameObject* dialog = Named("NoLifeDialog");
+  ASSERT_TRUE(dialog && dialog->ActiveInHierarchy());
+  Step();
+  auto* d = dialog->GetComponent<NoLifeDialog>();
+  ASSERT_TRUE(d->nextLife);
+  EXPECT_EQ(d->nextLife->text, "The next life comes in 59:00.");
+  nowSeconds += 65;
+  Step();
+  EXPECT_EQ(d->nextLife->text, "The next life comes in 57:55.");
 }
 
 }  // namespace
