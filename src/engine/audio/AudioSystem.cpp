@@ -192,8 +192,10 @@ AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip, bool streamed) {
     if (d.opened) return &d;
     d.opened = true;
     d.music = Mix_LoadMUS(clip->path.c_str());
-    double length = d.music ? Mix_MusicDuration(d.music) : -1;
-    if (d.music && length <= 0) length = WavLength(clip->path);
+    // The game times sounds by their files' own length, with a device or without, so that a
+    // run and its replay on another machine (or headless) see the same.
+    double length = d.music ? WavLength(clip->path) : -1;
+    if (d.music && length <= 0) length = Mix_MusicDuration(d.music);
     if (!d.music || length <= 0) {
       Log::Warning("Cannot stream sound clip " + clip->name + " from '" + clip->path + "': " + Mix_GetError());
       d.streamFailed = true;
@@ -212,7 +214,8 @@ AudioSystem::ClipData* AudioSystem::Load(const AudioClip* clip, bool streamed) {
       Log::Warning("Cannot load sound clip " + clip->name + " from '" + clip->path + "': " + Mix_GetError());
       d.failed = true;
     } else {
-      d.length = float(double(d.base->alen) / (double(freq_) * frameBytes_));
+      d.length = WavLength(clip->path);
+      if (d.length < 0) d.length = float(double(d.base->alen) / (double(freq_) * frameBytes_));
     }
   } else {
     d.length = WavLength(clip->path);

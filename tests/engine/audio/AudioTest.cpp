@@ -305,6 +305,20 @@ class AudioDevice : public Audio {
       {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"}};
 };
 
+// A sound's length is its file's, with a device or without: a run and its replay played back
+// headless (or with another device) time their sounds alike.
+TEST_F(AudioDevice, SoundsLastWhatTheirFilesSayWhateverTheDeviceMakesOfThem) {
+  AudioSystem* sys = AudioSystem::Current();
+  AudioSystem headless(true);
+  for (int rate : {8000, 22050, 48000}) {
+    SCOPED_TRACE(rate);
+    const AudioClip* clip = Clip("odd" + std::to_string(rate), 0.1234567f, rate);
+    const float device = sys->ClipLength(clip);
+    EXPECT_EQ(device, headless.ClipLength(clip));
+    EXPECT_EQ(clip->length, device);
+  }
+}
+
 TEST_F(AudioDevice, ChannelsFollowVoicesThroughPitchSeekAndStop) {
   AudioSystem* sys = AudioSystem::Current();
   EXPECT_GE(sys->ChannelCount(), 32);
@@ -315,7 +329,7 @@ TEST_F(AudioDevice, ChannelsFollowVoicesThroughPitchSeekAndStop) {
   s->loop = true;
   s->outputMixer = AudioMixer::Get("Music");
   s->Play();
-  EXPECT_FLOAT_EQ(music->length, 3.0f);  // measured on the converted chunk
+  EXPECT_FLOAT_EQ(music->length, 3.0f);
   for (int i = 0; i < 5; ++i) s->PlayOneShot(hit, 0.3f);
   EXPECT_EQ(Mix_Playing(-1), 6);
   Step(2);
