@@ -15,6 +15,8 @@
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/replay/ReplayWriter.h"
+#include "engine/replay/Session.h"
 #include "game/play/GameManager.h"
 #include "game/play/Level.h"
 #include "game/play/LevelHandOff.h"
@@ -278,6 +280,52 @@ std::string CheckAsset(std::string_view text) {
   }
   Assets::SetRoot(oldRoot);
   return result;
+}
+
+std::string CheckReplay(std::string_view bytes) {
+  std::string file(bytes);
+  if (!bytes.starts_with(std::string_view(replay::kMagic, sizeof replay::kMagic))) {
+    replay::Header h;
+    h.closed = bytes.size() % 2 == 0;  // both kinds of run: closed, and cut off by a crash
+    h.windowWidth = h.windowHeight = h.pixelWidth = h.pixelHeight = 640;
+    file = replay::EncodeHeader(h) + replay::Compress(bytes);
+  }
+  std::string why;
+  std::optional<replay::Recording> r = replay::Read(file, &why);
+  if (!r) return why.empty() ? "a refused replay gives no reason" : "";
+  std::optional<replay::Header> h = replay::ReadHeader(file, &why);
+  if (!h || !(*h == r->header)) return "the header alone reads otherwise than with the body";
+  size_t records = 0;
+  for (const replay::Frame& f : r->frames) {
+    if (f.firstRecord != records || !std::isfinite(f.dt)) return "a frame's records do not follow the one before";
+    records += f.recordCount;
+  }
+  if (records != r->records.size()) return "the frames do not hold every record";
+  for (size_t i = 0; i < r->digests.size(); ++i)
+    if (r->digests[i].frame >= r->frames.size() || (i > 0 && r->digests[i].frame <= r->digests[i - 1].frame))
+      return "a digest stands outside the frames or out of order";
+  for (const replay::FileCopy& f : r->files)
+    if (f.name.empty() || f.name.find('/') != std::string::npos || f.name == "." || f.name == "..")
+      return "a data file's name reaches out of its folder";
+
+  std::optional<replay::Recording> again = replay::Read(replay::Encode(*r), &why);
+  if (!again) return "a replay read does not read again once written: " + why;
+  if (!(again->header == r->header) || again->files != r->files || again->frames != r->frames ||
+      again->records != r->records || again->digests != r->digests)
+    return "a replay read comes back otherwise once written";
+
+  // Through the session as a playback goes, with nothing to ask: every record is left over,
+  // which is a difference, never a fault.
+  replay::StartPlayback(std::move(*r));
+  while (replay::PlaybackLeft()) {
+    replay::FrameStep(0);
+    replay::Event e;
+    while (replay::NextEvent(e)) {
+    }
+    replay::EndFrame();
+  }
+  replay::Stop();
+  return "";
 }
 
 }  // namespace velmora::fuzz

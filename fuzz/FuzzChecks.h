@@ -25,6 +25,11 @@ std::string CheckLevel(std::string_view text);
 // level list: each member read keeps its value.
 std::string CheckAsset(std::string_view text);
 
+// A replay file as a playback reads it (or, for input that is not one, a body behind a valid
+// header, so the record parser is reached): what is refused says why; what is read writes back
+// to bytes that read the same, and plays through the session to its end without a fault.
+std::string CheckReplay(std::string_view bytes);
+
 // A headless engine for the checks, with data and asset folders of its own (on a memory file
 // system when the machine has one). Safe to call more than once.
 void Init();

@@ -26,6 +26,10 @@
 #include "engine/os/OSSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/DrawnSprites.h"
+#include "engine/replay/ReplayStore.h"
+#include "engine/replay/ReplayWriter.h"
+#include "engine/replay/Session.h"
+#include "engine/replay/Viewer.h"
 #include "engine/ui/LayoutCheck.h"
 #include "engine/window/Window.h"
 
@@ -43,6 +47,12 @@ struct AppState {
   std::string firstScene;
   bool route = false;
   bool quit = false;
+  // The run's replay: the data folder as the run found it and the seed it took (recording),
+  // the folder a playback plays in.
+  std::vector<replay::FileCopy> dataAtStart;
+  unsigned seed = 0;
+  bool playing = false;
+  std::string playbackDir;
 };
 AppState& S() {
   static AppState s;
@@ -120,6 +130,14 @@ void PrintHelp() {
                "  --window WxH        open the window at W x H pixels (480x320 or larger)\n"
                "  --check-layout      log what lies outside the window, overlaps or does not fit\n"
                "                      in the last frame\n"
+               "  --replay FILE       play a recorded run back (in a window, or with --headless as\n"
+               "                      fast as possible) and check it plays the same\n"
+               "  --replay-last       play the newest recorded run back\n"
+               "  --rewrite           with --replay: play the recorded input and write the replay\n"
+               "                      again with the digests this game gives (after a change of play)\n"
+               "  --replay-dir DIR    keep the replays of runs in DIR\n"
+               "                      (default $XDG_STATE_HOME/velmora/replays)\n"
+               "  --no-replay         record no replay of this run\n"
                "  --set KEY=VALUE     override a build setting (";
   bool first = true;
   for (auto& [k, v] : BuildSettings::Defaults()) {
@@ -209,6 +227,16 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       o.headless = true;
     } else if (a == "--check-layout") {
       o.checkLayout = true;
+    } else if (a == "--replay") {
+      if (!need(o.replayFile) || o.replayFile.empty()) return bad("option --replay needs a file");
+    } else if (a == "--replay-last") {
+      o.replayLast = true;
+    } else if (a == "--rewrite") {
+      o.rewrite = true;
+    } else if (a == "--replay-dir") {
+      if (!need(o.replayDir) || o.replayDir.empty()) return bad("option --replay-dir needs a folder");
+    } else if (a == "--no-replay") {
+      o.noReplay = true;
     } else if (a == "--data-dir") {
       if (!need(o.dataDir) || o.dataDir.empty()) return bad("option --data-dir needs a folder");
     } else if (a == "--log") {
@@ -311,16 +339,213 @@ static std::optional<int> Configure() {
       std::cerr << "velmora: option --log: cannot write " << Shown(o.logFile, 120) << "\n";
       return 2;
     }
+  } else if (S().playing) {
+    // The player's own log tells of the run being looked into; a playback leaves it alone.
   } else if (std::string log = DefaultLogPath(); !log.empty() && !Log::SetFile(log)) {
     Log::Warning("Cannot open log file " + log);
   }
-  Random::Seed(o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+  S().seed = o.seed.value_or(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  Random::Seed(S().seed);
   Files::RemoveStaleTemporaries(Files::DataDir());
+  // As the run finds it, before anything reads or writes it.
+  if (!S().playing && !o.noReplay) S().dataAtStart = replay::ReplayStore::Snapshot(Files::DataDir());
   Prefs::Load();
   // Before any thread starts: the language is set in the process's environment.
   Language::Init(Language::FindLocaleDir());
   Language::Choose(Prefs::GetString(Language::prefsKey));
   return std::nullopt;
+}
+
+// Options that only say where things go or how long to run: a playback takes its own.
+static bool NotReplayed(const std::string& name, bool& takesValue) {
+  static const char* const withValue[] = {"--data-dir", "--log", "--screenshot", "--frames", "--seconds", "--seed",
+                                          "--replay-dir", "--replay"};
+  static const char* const flags[] = {"--headless", "--no-replay", "--check-layout", "--replay-last", "--rewrite"};
+  for (const char* n : withValue)
+    if (name == n) return takesValue = true;
+  for (const char* n : flags)
+    if (name == n) {
+      takesValue = false;
+      return true;
+    }
+  return false;
+}
+
+static std::vector<std::string> ReplayedArgs(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    const auto eq = a.find('=');
+    bool takesValue = false;
+    if (NotReplayed(a.substr(0, eq), takesValue)) {
+      if (takesValue && eq == std::string::npos) ++i;
+      continue;
+    }
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+static void RecordRun(int argc, char** argv) {
+  auto& o = S().options;
+  const std::string dir = o.replayDir.empty() ? replay::ReplayStore::DefaultDir() : o.replayDir;
+  if (dir.empty() || !Files::MakeDirs(dir)) {
+    Log::Warning("No replay of this run: no folder for replays" + (dir.empty() ? std::string() : " (" + dir + ")"));
+    return;
+  }
+  replay::Header h;
+  h.version = VELMORA_VERSION;
+  h.build = replay::ReplayStore::BuildId();
+  h.startedAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  h.seed = S().seed;
+  h.headless = o.headless;
+  Window::PointSize(h.windowWidth, h.windowHeight);
+  h.pixelWidth = Screen::width;
+  h.pixelHeight = Screen::height;
+  h.timeZone = replay::ReplayStore::TimeZone();
+  h.language = replay::ReplayStore::Language();
+  h.args = ReplayedArgs(argc, argv);
+  const std::string path = replay::ReplayStore::NewPath(dir);
+  std::string why;
+  if (!replay::StartRecording(path, h, S().dataAtStart, &why)) {
+    Log::Warning("No replay of this run: cannot write " + path + ": " + why);
+    return;
+  }
+  S().dataAtStart.clear();
+  Log::Info("Recording this run in " + path);
+  replay::ReplayStore::Prune(dir, path);
+}
+
+static void CloseRunRecording(replay::Ending ending) {
+  if (!replay::IsRecording()) return;
+  const std::string path = replay::RecordingPath();
+  replay::StopRecording(ending);
+  const auto& o = S().options;
+  replay::ReplayStore::Prune(o.replayDir.empty() ? replay::ReplayStore::DefaultDir() : o.replayDir, path);
+}
+
+// Sets the run up as the recorded one was; answers an exit code when the replay cannot be played.
+static std::optional<int> SetUpPlayback(int argc, char** argv) {
+  auto& o = S().options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    a = a.substr(0, a.find('='));
+    if (!a.starts_with("--")) continue;
+    bool takesValue = false;
+    if (a == "--replay" || a == "--replay-last" || a == "--replay-dir" || a == "--headless" || a == "--log" ||
+        a == "--screenshot" || a == "--rewrite") {
+      NotReplayed(a, takesValue);
+      if (takesValue && std::string(argv[i]).find('=') == std::string::npos) ++i;
+      continue;
+    }
+    std::cerr << "velmora: option " << a << " cannot go with --replay: a replay plays with the options of its run\n";
+    return 2;
+  }
+  std::string path = o.replayFile;
+  if (path.empty()) {
+    const std::string dir = o.replayDir.empty() ? replay::ReplayStore::DefaultDir() : o.replayDir;
+    auto newest = replay::ReplayStore::Newest(dir);
+    if (!newest) {
+      std::cerr << "velmora: --replay-last: no replay in " << (dir.empty() ? "the replay folder" : dir) << "\n";
+      return 2;
+    }
+    path = *newest;
+  }
+  std::string why;
+  const auto bytes = Files::ReadAll(path, 1u << 30, &why);
+  if (!bytes) {
+    std::cerr << "velmora: cannot play replay '" << path << "': the file " << why << "\n";
+    return 2;
+  }
+  std::optional<replay::Recording> rec = replay::Read(*bytes, &why);
+  if (!rec) {
+    std::cerr << "velmora: cannot play replay '" << path << "': " << why << "\n";
+    return 2;
+  }
+  const replay::Header& h = rec->header;
+  if (h.version != VELMORA_VERSION)
+    std::cerr << "velmora: warning: this replay was made by Velmora " << h.version << ", and this is " << VELMORA_VERSION
+              << ": it may not play the same\n";
+  if (!h.closed)
+    std::cerr << "velmora: the recorded run did not close its replay (it may have crashed); playing the "
+              << (rec->frames.size() > 0 ? rec->frames.size() - 1 : 0) << " frames it kept\n";
+
+  // The options of the recorded run, and of this one only what the one watching chose.
+  const AppOptions watching = o;
+  std::vector<std::string> args = h.args;
+  std::vector<char*> cargs = {argv[0]};
+  for (std::string& a : args) cargs.push_back(a.data());
+  S().options = AppOptions{};
+  if (App::ParseOptions(static_cast<int>(cargs.size()), cargs.data())) {
+    std::cerr << "velmora: cannot play replay '" << path << "': this game does not take its options\n";
+    return 2;
+  }
+  auto& p = S().options;
+  p.headless = watching.headless;
+  p.logFile = watching.logFile;
+  p.screenshot = watching.screenshot;
+  p.replayFile = path;
+  p.rewrite = watching.rewrite;
+  p.noReplay = true;
+  p.seed = h.seed;
+  p.windowWidth = std::max(480, h.windowWidth);
+  p.windowHeight = std::max(320, h.windowHeight);
+  // Dates and texts as the recorded machine had them.
+  if (!h.timeZone.empty()) setenv("TZ", h.timeZone.c_str(), 1);
+  tzset();
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+  for (const auto& [k, v] : h.language) setenv(k.c_str(), v.c_str(), 1);
+  S().playbackDir = replay::ReplayStore::Restore(rec->files, &why);
+  if (S().playbackDir.empty()) {
+    std::cerr << "velmora: cannot play replay '" << path << "': " << why << "\n";
+    return 2;
+  }
+  p.dataDir = S().playbackDir;
+  S().playing = true;
+  Log::SetStderr(false);
+  replay::StartPlayback(std::move(*rec), p.rewrite);
+  return std::nullopt;
+}
+
+// Writes the rewritten replay over the played one; the exit code.
+static int WriteRewrite() {
+  const std::string& path = S().options.replayFile;
+  const size_t recorded = replay::Played().frames.size() - 1;
+  replay::Recording stamped = replay::FinishRewrite(S().quit ? replay::Ending::Quit : replay::Ending::FrameLimit);
+  stamped.header.version = VELMORA_VERSION;
+  stamped.header.build = replay::ReplayStore::BuildId();
+  if (!Files::WriteAtomic(path, replay::Encode(stamped))) {
+    std::cerr << "velmora: cannot write the rewritten replay to '" << path << "'\n";
+    return 2;
+  }
+  std::cout << "velmora: rewrote " << path << ": " << stamped.frames.size() - 1 << " frames"
+            << (stamped.frames.size() - 1 != recorded ? " (the recording had " + std::to_string(recorded) + ")" : "")
+            << ", " << stamped.digests.size() << " digests\n";
+  return 0;
+}
+
+// What the playback came to, said to the one watching; the exit code.
+static int ReportPlayback(bool watcherEnded, long frames) {
+  const replay::Recording& rec = replay::Played();
+  const size_t recorded = rec.frames.empty() ? 0 : rec.frames.size() - 1;
+  if (const auto& d = replay::Difference()) {
+    std::cerr << "velmora: the replay differs at " << *d << "\n";
+    return 3;
+  }
+  if (gSignal || watcherEnded) {
+    std::cout << "velmora: playback ended at frame " << frames << " of " << recorded << "\n";
+    return gSignal ? 1 : 0;
+  }
+  if (replay::PlaybackLeft()) {
+    std::cerr << "velmora: the replay differs at frame " << frames << ": the game quit, and the recording goes on to frame "
+              << recorded << "\n";
+    return 3;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "velmora: the replay matches: %zu frames, %.2f game seconds, %zu digests\n", recorded,
+                Time::time, rec.digests.size());
+  std::cout << line;
+  return 0;
 }
 
 void App::InstallSystems(bool headless) {
@@ -329,6 +554,11 @@ void App::InstallSystems(bool headless) {
   World::Get().AddSystem(std::make_unique<PhysicsSystem>());
   if (!headless) Window::Install();
   else if (!S().options.screenshot.empty()) Log::Warning("No screenshot is written when headless: nothing is drawn");
+  // A playback's game gets the recorded window, with or without one on the screen.
+  if (replay::IsPlaying()) {
+    const replay::Header& h = replay::Played().header;
+    Window::InstallRecorded(h.windowWidth, h.windowHeight, h.pixelWidth, h.pixelHeight);
+  }
   World::Get().AddSystem(std::make_unique<InputSystem>());
   World::Get().AddSystem(std::make_unique<AudioSystem>(headless));
   World::Get().AddSystem(std::make_unique<OSSystem>());
@@ -366,6 +596,8 @@ int App::Run(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const auto runStart = Clock::now();
   if (auto code = ParseOptions(argc, argv)) return *code;
+  if (!S().options.replayFile.empty() || S().options.replayLast)
+    if (auto code = SetUpPlayback(argc, argv)) return *code;
   // Checked before anything opens: a bad scene name leaves no window, log or store behind.
   if (const auto& scene = S().options.scene; !scene.empty() && !SceneManager::Has(scene)) {
     std::cerr << "velmora: option --scene: unknown scene " << Shown(scene) << "\n";
@@ -382,6 +614,11 @@ int App::Run(int argc, char** argv) {
   }
   Log::FlushOnCrash();
   InstallSystems(S().options.headless);
+  const bool playing = S().playing;
+  if (playing)
+    replay::Viewer::Attach();
+  else if (!S().options.noReplay)
+    RecordRun(argc, argv);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   auto& o = S().options;
@@ -395,13 +632,19 @@ int App::Run(int argc, char** argv) {
   if (start.empty() || !SceneManager::LoadSceneImmediate(start)) {
     Log::Warning("No scene to start in");
   }
+  replay::EndFrame();
 
   auto last = Clock::now();
   long frames = 0;
   auto limitReached = [&] {
     return (o.frames && frames >= *o.frames) || (o.seconds && Time::unscaledTime >= *o.seconds);
   };
-  while (!S().quit && !gSignal && !limitReached()) {
+  auto playbackOver = [&] { return playing && (!replay::PlaybackLeft() || replay::Difference()); };
+  while (!S().quit && !gSignal && !limitReached() && !playbackOver()) {
+    if (replay::Viewer::Holding()) {
+      replay::Viewer::Idle();
+      continue;
+    }
     float dt;
     if (o.headless) {
       dt = 1.0f / static_cast<float>(o.frameRate);
@@ -412,11 +655,22 @@ int App::Run(int argc, char** argv) {
       dt = static_cast<float>(std::min(0.1, Window::Current() ? Window::Current()->FrameStep(measured) : measured));
       last = now;
     }
+    dt = replay::FrameStep(dt);
     World::Get().Frame(dt);
+    replay::EndFrame();
     ++frames;
+    replay::Viewer::Pace(dt);
   }
   if (gSignal) Log::Info("Quitting on signal");
   if (o.checkLayout) ReportLayout();
+  CloseRunRecording(gSignal ? replay::Ending::Signal : S().quit ? replay::Ending::Quit : replay::Ending::FrameLimit);
+  int code = 0;
+  if (playing) {
+    // Quitting the playback early is the watcher's doing when the game still had frames to play.
+    code = o.rewrite ? WriteRewrite()
+                     : ReportPlayback(S().quit && replay::PlaybackLeft() && replay::Viewer::Ended(), frames);
+    replay::Stop();
+  }
   Shutdown();
   LogPeakMemory();
   if (o.headless) {
@@ -429,7 +683,8 @@ int App::Run(int argc, char** argv) {
     Log::Info(line);
   }
   Log::SetFile("");
-  return 0;
+  replay::ReplayStore::Remove(S().playbackDir);
+  return code;
 }
 
 }  // namespace velmora

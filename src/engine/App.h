@@ -29,6 +29,14 @@ struct AppOptions {
   bool checkLayout = false;
   // --frame-rate: frames a second of game time in a headless run.
   int frameRate = 60;
+  // Replays: where runs are recorded (empty: the default folder), none at all, and the file to
+  // play back instead of playing (--replay, or the newest with --replay-last).
+  std::string replayDir;
+  bool noReplay = false;
+  std::string replayFile;
+  bool replayLast = false;
+  // --rewrite: the replay's input plays and the file is written again with what it now gives.
+  bool rewrite = false;
 };
 
 class App {

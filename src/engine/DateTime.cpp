@@ -3,6 +3,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "engine/replay/Session.h"
+
 namespace velmora {
 
 namespace {
@@ -78,7 +80,12 @@ Clock::TimePoint Clock::Now() {
     std::lock_guard lock(gClockMutex);
     s = Source();
   }
-  return s ? s() : system_clock::now();
+  if (replay::CurrentMode() == replay::Mode::Off) return s ? s() : system_clock::now();
+  // A playback reads the recorded clock, to the nanosecond.
+  const std::int64_t ns = replay::Number(replay::Channel::Clock, [&s] {
+    return duration_cast<nanoseconds>((s ? s() : system_clock::now()).time_since_epoch()).count();
+  });
+  return TimePoint(duration_cast<system_clock::duration>(nanoseconds(ns)));
 }
 
 void Clock::Set(std::function<TimePoint()> source) {

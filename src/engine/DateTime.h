@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+// Every reader of the date and time goes through here: a replay records each reading the game
+// takes, and a playback gives them back.
 class Clock {
  public:
   using TimePoint = std::chrono::system_clock::time_point;

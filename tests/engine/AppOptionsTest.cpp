@@ -9,31 +9,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "support/EngineFixture.h"
-#include "support/Process.h"
+#include "support/AppProcess.h"
 
 namespace velmora::test {
 namespace {
-
-class AppProcess : public EngineTest {
- protected:
-  // Keeps the child's default data and log folders inside the test's own folder.
-  std::vector<std::string> Env() const {
-    return {"XDG_DATA_HOME=" + DataDir() + "/xdg-data", "XDG_STATE_HOME=" + DataDir() + "/xdg-state"};
-  }
-  ChildProcess::Result Run(std::vector<std::string> args, double timeout = 120) {
-    ChildProcess p(std::move(args), DataDir(), Env());
-    EXPECT_TRUE(p.Started());
-    return p.Wait(timeout);
-  }
-  static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
-};
 
 TEST_F(AppProcess, HelpAndVersionPrintToStdoutAndExitZero) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* opt : {"--headless", "--frame-rate", "--data-dir", "--log", "--seed", "--frames", "--seconds",
-                          "--scene", "--set", "--help", "--version"})
+                          "--scene", "--set", "--replay", "--replay-last", "--replay-dir", "--no-replay", "--rewrite",
+                          "--help", "--version"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(help.err, "");
   for (const char* opt : {"--version", "-v"}) {

@@ -25,6 +25,7 @@ const Target kTargets[] = {
     {"prefs", fuzz::CheckPrefs, {}},
     {"level", fuzz::CheckLevel, {"Levels"}},
     {"assets", fuzz::CheckAsset, {"Powerups", "Chapters", "Rewards"}},
+    {"replay", fuzz::CheckReplay, {}},
 };
 
 class FuzzInputs : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/BuildSettings.h"
 #include "engine/Time.h"
+#include "engine/replay/Session.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -182,6 +183,7 @@ struct LocalAdPlatform::Impl {
     double at;
     const void* listener;
     const void* owner;  // a consent form, dropped with it
+    const char* what;   // its name, for a replay to check
     std::function<void()> fn;
   };
   struct Slot {
@@ -210,8 +212,9 @@ struct LocalAdPlatform::Impl {
   bool delivering = false;
   std::vector<const void*> forgotten;
 
-  void Later(double delay, const void* listener, std::function<void()> fn, const void* owner = nullptr) {
-    calls.push_back({Time::unscaledTime + delay, listener, owner, std::move(fn)});
+  void Later(double delay, const void* listener, const char* what, std::function<void()> fn,
+             const void* owner = nullptr) {
+    calls.push_back({Time::unscaledTime + delay, listener, owner, what, std::move(fn)});
   }
   void Drop(const void* key) {
     std::erase_if(calls, [key](const Call& c) { return c.listener == key || c.owner == key; });
@@ -287,7 +290,7 @@ class LocalConsentManager : public ConsentManager {
     if (!listener) return;
     const bool keyOk = ValidAppKey(appKey);
     const bool off = BuildSettings::Get("ad_platform") == "off";
-    impl_->Later(LocalAdPlatform::consentSeconds, listener, [this, listener, keyOk, off] {
+    impl_->Later(LocalAdPlatform::consentSeconds, listener, "ConsentInfo", [this, listener, keyOk, off] {
       if (!keyOk)
         listener->OnConsentInfoUpdateFailed({ConsentError::Inconsistent, "the application key is not 48 lower-case hexadecimal characters"});
       else if (off)
@@ -313,7 +316,7 @@ class LocalConsentForm : public ConsentForm {
     if (GameObject* g = view_.Get()) Destroy(g);
   }
   void Load() override {
-    impl_->Later(LocalAdPlatform::consentSeconds, listener_, [this] {
+    impl_->Later(LocalAdPlatform::consentSeconds, listener_, "ConsentFormLoaded", [this] {
       loaded_ = true;
       if (listener_) listener_->OnConsentFormLoaded();
     }, this);
@@ -326,7 +329,7 @@ class LocalConsentForm : public ConsentForm {
  private:
   void Show(bool fullScreen) {
     if (!loaded_) {
-      impl_->Later(0, listener_, [this] {
+      impl_->Later(0, listener_, "ConsentFormError", [this] {
         if (listener_) listener_->OnConsentFormError("the consent form is not loaded");
       }, this);
       return;
@@ -348,7 +351,7 @@ class LocalConsentForm : public ConsentForm {
                             N_("Only necessary"));
     yes->onClick.Subscribe(root, [this] { Answer(ConsentStatus::Personalized); });
     no->onClick.Subscribe(root, [this] { Answer(ConsentStatus::NonPersonalized); });
-    impl_->Later(0, listener_, [this] {
+    impl_->Later(0, listener_, "ConsentFormOpened", [this] {
       if (listener_) listener_->OnConsentFormOpened();
     }, this);
   }
@@ -358,7 +361,7 @@ class LocalConsentForm : public ConsentForm {
     r.zone = LocalZone();
     impl_->Store(r);
     if (GameObject* g = view_.Get()) Destroy(g);
-    impl_->Later(0, listener_, [this, r] {
+    impl_->Later(0, listener_, "ConsentFormClosed", [this, r] {
       if (listener_) listener_->OnConsentFormClosed(r);
     }, this);
   }
@@ -423,12 +426,12 @@ bool LocalAdPlatform::Show(int type) {
   auto failed = [&] {
     if (rewardedType) {
       RewardedVideoListener* l = rewardedListener_;
-      s.Later(0, l, [l] {
+      s.Later(0, l, "RewardedVideoShowFailed", [l] {
         if (l) l->OnRewardedVideoShowFailed();
       });
     } else {
       InterstitialListener* l = interstitialListener_;
-      s.Later(0, l, [l] {
+      s.Later(0, l, "InterstitialShowFailed", [l] {
         if (l) l->OnInterstitialShowFailed();
       });
     }
@@ -472,12 +475,12 @@ bool LocalAdPlatform::Show(int type) {
   body->onClick.Subscribe(root, [this, rewardedType] {
     if (rewardedType) {
       RewardedVideoListener* l = rewardedListener_;
-      impl_->Later(0, l, [l] {
+      impl_->Later(0, l, "RewardedVideoClicked", [l] {
         if (l) l->OnRewardedVideoClicked();
       });
     } else {
       InterstitialListener* l = interstitialListener_;
-      impl_->Later(0, l, [l] {
+      impl_->Later(0, l, "InterstitialClicked", [l] {
         if (l) l->OnInterstitialClicked();
       });
     }
@@ -485,12 +488,12 @@ bool LocalAdPlatform::Show(int type) {
 
   if (rewardedType) {
     RewardedVideoListener* l = rewardedListener_;
-    s.Later(0, l, [l] {
+    s.Later(0, l, "RewardedVideoShown", [l] {
       if (l) l->OnRewardedVideoShown();
     });
   } else {
     InterstitialListener* l = interstitialListener_;
-    s.Later(0, l, [l] {
+    s.Later(0, l, "InterstitialShown", [l] {
       if (l) l->OnInterstitialShown();
     });
   }
@@ -513,12 +516,12 @@ bool LocalAdPlatform::CloseCard() {
   s.card = nullptr;
   if (s.cardType == kRewardedVideo) {
     RewardedVideoListener* l = rewardedListener_;
-    s.Later(0, l, [l] {
+    s.Later(0, l, "RewardedVideoClosed", [l] {
       if (l) l->OnRewardedVideoClosed(false);
     });
   } else {
     InterstitialListener* l = interstitialListener_;
-    s.Later(0, l, [l] {
+    s.Later(0, l, "InterstitialClosed", [l] {
       if (l) l->OnInterstitialClosed();
     });
   }
@@ -544,9 +547,11 @@ void LocalAdPlatform::Tick() {
     slot->loaded = ok;
     if (interstitial) {
       InterstitialListener* l = interstitialListener_;
+      if (l) replay::Note(replay::Channel::Ad, ok ? "InterstitialLoaded" : "InterstitialFailedToLoad");
       if (l) ok ? l->OnInterstitialLoaded(false) : l->OnInterstitialFailedToLoad();
     } else {
       RewardedVideoListener* l = rewardedListener_;
+      if (l) replay::Note(replay::Channel::Ad, ok ? "RewardedVideoLoaded" : "RewardedVideoFailedToLoad");
       if (l) ok ? l->OnRewardedVideoLoaded(false) : l->OnRewardedVideoFailedToLoad();
     }
     // Switched off, nothing ever loads; otherwise the game may have a card later.
@@ -569,7 +574,7 @@ void LocalAdPlatform::Tick() {
         Destroy(s.card.Get());
         s.card = nullptr;
         RewardedVideoListener* l = rewardedListener_;
-        s.Later(0, l, [l] {
+        s.Later(0, l, "RewardedVideoFinished", [l] {
           if (l) {
             l->OnRewardedVideoFinished(1, "reward");
             l->OnRewardedVideoClosed(true);
@@ -594,7 +599,9 @@ void LocalAdPlatform::Tick() {
   for (auto& c : due) {
     bool dropped = false;
     for (const void* f : s.forgotten) dropped = dropped || f == c.listener || f == c.owner;
-    if (!dropped) c.fn();
+    if (dropped) continue;
+    replay::Note(replay::Channel::Ad, c.what);
+    c.fn();
   }
   s.delivering = false;
   s.forgotten.clear();

@@ -67,8 +67,8 @@ constexpr double kRepeatInterval = 0.12;
 
 // Fingers come in 0..1 of the window; the window maps points to screen pixels.
 Vec2 FingerPoint(float nx, float ny) {
-  int w = Screen::width, h = Screen::height;
-  if (Window* win = Window::Current(); win && win->sdl()) SDL_GetWindowSize(win->sdl(), &w, &h);
+  int w = 0, h = 0;
+  Window::PointSize(w, h);
   return Window::ToScreenPoint(nx * float(w), ny * float(h));
 }
 }  // namespace

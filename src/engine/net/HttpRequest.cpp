@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/replay/Session.h"
 
 namespace velmora {
 namespace {
@@ -24,6 +25,8 @@ bool HttpRequest::AsyncResolver() {
 std::unique_ptr<HttpRequest> HttpRequest::Post(const std::string& url, const std::vector<std::string>& headers,
                                                const std::string& body, const Options& options) {
   std::unique_ptr<HttpRequest> r(new HttpRequest());
+  // A playback sends nothing: its polls are answered from the recording.
+  if (replay::IsPlaying()) return r;
   CURLM* multi = Multi();
   CURL* easy = curl_easy_init();
   if (!multi || !easy) {
@@ -95,7 +98,22 @@ void HttpRequest::DriveAll() {
 }
 
 bool HttpRequest::Poll() {
-  if (!done_) DriveAll();
+  if (replay::CurrentMode() == replay::Mode::Off) {
+    if (!done_) DriveAll();
+    return done_;
+  }
+  const replay::Answer a = replay::Ask(replay::Channel::Http, [this] {
+    if (!done_) DriveAll();
+    replay::Answer live;
+    live.number = done_ ? status_ : -1;
+    live.text = error_;
+    return live;
+  });
+  if (a.number >= 0) {
+    done_ = true;
+    status_ = static_cast<long>(a.number);
+    error_ = a.text;
+  }
   return done_;
 }
 

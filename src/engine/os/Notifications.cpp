@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "engine/DateTime.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/replay/Session.h"
 
 extern char** environ;
 
@@ -44,6 +46,14 @@ struct SchedulerState {
   Runner testRunner;
   bool testAvailable = false;
   int lastId = 0;
+  // Answers asked for and not yet delivered; a playback keeps who asked, and hands them the
+  // recorded answers when the recording says they came.
+  int outstanding = 0;
+  struct Asked {
+    NotificationScheduler::AnswerCallback done;
+    int id;
+  };
+  std::deque<Asked> replayed;
 };
 SchedulerState& S() {
   static SchedulerState s;
@@ -229,11 +239,20 @@ std::string Trim(std::string s) {
 // Unit names come from the id, and a unit being stopped may linger a moment under its name, so
 // no two reminders may share one: not two of this run, nor one of a run a second before. With
 // no session nothing is made, and the id, from the fire time, keeps a headless run repeatable.
+// While a replay plays, who asked waits for the recorded answer; answers whether it does.
+bool Replayed(NotificationScheduler::AnswerCallback& done, int id) {
+  if (!replay::IsPlaying()) return false;
+  if (done) S().replayed.push_back({std::move(done), id});
+  return true;
+}
+
 int NextId(long long fire) {
   int id = 0;
   if (S().available) {
-    std::random_device rd;
-    id = static_cast<int>(rd() % static_cast<unsigned>(kIdRange)) + 1;
+    id = static_cast<int>(replay::Number(replay::Channel::ReminderId, [] {
+      std::random_device rd;
+      return static_cast<std::int64_t>(rd() % static_cast<unsigned>(kIdRange)) + 1;
+    }));
   } else {
     id = static_cast<int>(((fire % kIdRange) + kIdRange) % kIdRange) + 1;
   }
@@ -250,7 +269,7 @@ void NotificationScheduler::Initialize() {
   if (s.testRunner) {
     s.available = s.testAvailable;
   } else {
-    std::string why = MissingSession();
+    std::string why = replay::Text(replay::Channel::Session, MissingSession);
     s.available = why.empty();
     if (!s.available) Log::Info("Reminders are unavailable: " + why);
   }
@@ -272,8 +291,9 @@ void NotificationScheduler::Schedule(const std::string& channelId, const Notific
   Initialize();
   const long long fire = duration_cast<seconds>(n.fireTime.time_since_epoch()).count();
   const int id = NextId(fire);
+  if (done) ++S().outstanding;
   if (!S().available) {
-    Post({std::move(done), Answer{id, Status::Unavailable, ""}, {}});
+    if (!Replayed(done, id)) Post({std::move(done), Answer{id, Status::Unavailable, ""}, {}});
     return;
   }
 
@@ -296,6 +316,8 @@ void NotificationScheduler::Schedule(const std::string& channelId, const Notific
   argv.insert(argv.end(), {"--", "notify-send", "--app-name=Velmora", std::string("--urgency=") + Urgency(importance)});
   if (std::string icon = IconPath(n); !icon.empty()) argv.push_back("--icon=" + icon);
   argv.insert(argv.end(), {"--", n.title, n.text});
+  // Nothing is scheduled on the desktop of one watching a replay.
+  if (Replayed(done, id)) return;
 
   Enqueue([run = CurrentRunner(), argv = std::move(argv), id, done = std::move(done)]() mutable {
     Delivery d{std::move(done), Answer{id, Status::Unknown, ""}, {}};
@@ -316,7 +338,7 @@ void NotificationScheduler::Schedule(const std::string& channelId, const Notific
 
 void NotificationScheduler::CancelAll() {
   Initialize();
-  if (!S().available) return;
+  if (!S().available || replay::IsPlaying()) return;
   Enqueue([run = CurrentRunner()] {
     Delivery d;
     const std::vector<std::string> stop = StopArgv();
@@ -327,6 +349,8 @@ void NotificationScheduler::CancelAll() {
 
 void NotificationScheduler::CheckStatus(int id, AnswerCallback done) {
   Initialize();
+  if (done) ++S().outstanding;
+  if (Replayed(done, id)) return;
   if (!S().available || id <= 0) {
     Post({std::move(done), Answer{id, S().available ? Status::Unknown : Status::Unavailable, ""}, {}});
     return;
@@ -344,10 +368,38 @@ void NotificationScheduler::CheckStatus(int id, AnswerCallback done) {
 
 void NotificationScheduler::DeliverAnswers() {
   std::vector<Delivery> ready;
-  {
-    std::lock_guard lock(W().m);
-    if (W().ready.empty()) return;
-    ready.swap(W().ready);
+  const bool awaited = S().outstanding > 0;
+  if (replay::IsPlaying()) {
+    if (!awaited) return;
+    const std::int64_t n = replay::Number(replay::Channel::ReminderCount, [] { return 0; });
+    for (std::int64_t i = 0; i < n && !S().replayed.empty(); ++i) {
+      SchedulerState::Asked asked = std::move(S().replayed.front());
+      S().replayed.pop_front();
+      ready.push_back({std::move(asked.done), Answer{asked.id, Status::Unknown, ""}, {}});
+    }
+  } else {
+    {
+      std::lock_guard lock(W().m);
+      ready.swap(W().ready);
+    }
+    // While answers are awaited, a replay notes how many came in each frame, none too.
+    if (awaited) {
+      const auto answers = std::count_if(ready.begin(), ready.end(), [](const Delivery& d) { return d.done != nullptr; });
+      replay::Number(replay::Channel::ReminderCount, [answers] { return static_cast<std::int64_t>(answers); });
+    }
+    if (ready.empty()) return;
+  }
+  for (Delivery& d : ready) {
+    if (!d.done) continue;
+    --S().outstanding;
+    const replay::Answer a = replay::Ask(replay::Channel::Reminder, [&d] {
+      replay::Answer live;
+      live.number = static_cast<int>(d.answer.status);
+      live.text = d.answer.problem;
+      return live;
+    });
+    d.answer.status = static_cast<Status>(std::clamp<std::int64_t>(a.number, 0, 2));
+    d.answer.problem = a.text;
   }
   for (Delivery& d : ready) {
     for (const std::string& w : d.warnings) Log::Warning(w);

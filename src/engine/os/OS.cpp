@@ -16,6 +16,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/os/Sha256.h"
+#include "engine/replay/Session.h"
 
 extern char** environ;
 
@@ -177,10 +178,16 @@ bool OS::OpenURL(std::string_view address, std::function<void(bool opened)> done
   std::string prog = S().opener;
   std::string arg(address);
   char* argv[] = {prog.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
-  if (rc != 0) {
-    Log::Warning("Cannot open address: starting " + prog + " failed: " + std::strerror(rc));
+  pid_t pid = -1;
+  int rc = 0;
+  // A playback opens nothing on the desktop: whether the opener started, and later how it
+  // ended, come from the recording.
+  const bool started = replay::Number(replay::Channel::UrlStart, [&] {
+    rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    return rc == 0 ? 1 : 0;
+  }) == 1;
+  if (!started) {
+    Log::Warning("Cannot open address: starting " + prog + " failed: " + std::strerror(rc != 0 ? rc : ENOENT));
     return false;
   }
   S().children.push_back({pid, std::move(done)});
@@ -192,13 +199,18 @@ void OS::ReapChildren() {
   auto& kids = S().children;
   std::vector<std::pair<std::function<void(bool)>, bool>> answers;
   for (size_t i = 0; i < kids.size();) {
-    int status = 0;
-    pid_t r = waitpid(kids[i].pid, &status, WNOHANG);
-    if (r == 0) {
+    const pid_t pid = kids[i].pid;
+    const std::int64_t state = replay::Number(replay::Channel::UrlDone, [pid] {
+      int status = 0;
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == 0) return 0;
+      return r == pid && LogExit(r, status) ? 1 : 2;
+    });
+    if (state == 0) {
       ++i;
       continue;
     }
-    const bool ok = r == kids[i].pid && LogExit(r, status);
+    const bool ok = state == 1;
     if (kids[i].done) answers.emplace_back(std::move(kids[i].done), ok);
     kids.erase(kids.begin() + static_cast<long>(i));
   }
@@ -226,7 +238,8 @@ void OS::MoveTaskToBack() { App::MoveToBackground(); }
 
 void OS::Quit() { App::Quit(); }
 
-std::string OS::DeviceUniqueIdentifier() {
+namespace {
+std::string MachineScopedId() {
   std::string id;
   for (const auto& path : S().machineIdPaths) {
     if (auto text = Files::ReadAll(path, kMaxIdBytes, nullptr)) {
@@ -247,7 +260,7 @@ std::string OS::DeviceUniqueIdentifier() {
   return Sha256::Hex("velmora:" + id);
 }
 
-std::string OS::AdvertisingIdentifier() {
+std::string KeptAdvertisingId() {
   std::string path = Files::DataPath("advertising_id");
   if (Files::Exists(path)) {
     auto text = Files::ReadAll(path, kMaxIdBytes, nullptr);
@@ -259,6 +272,12 @@ std::string OS::AdvertisingIdentifier() {
   if (!Files::WriteAtomic(path, id + "\n")) Log::Warning("Cannot keep the advertising id in " + path);
   return id;
 }
+}  // namespace
+
+// Both are the machine's and the folder's own: a playback elsewhere must see the recorded ones.
+std::string OS::DeviceUniqueIdentifier() { return replay::Text(replay::Channel::DeviceId, MachineScopedId); }
+
+std::string OS::AdvertisingIdentifier() { return replay::Text(replay::Channel::AdvertisingId, KeptAdvertisingId); }
 
 void OS::RequestAdvertisingIdentifier(AdvertisingIdCallback callback) {
   if (callback) S().adIdRequests.push_back(std::move(callback));

@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/ShapeOverlap.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/replay/Session.h"
 
 namespace velmora {
 
@@ -917,10 +918,27 @@ void PhysicsSystem::Impl::SetLayerCollision(int a, int b, bool collide) {
 
 // ---------------------------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) { gCurrent = this; }
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {
+  gCurrent = this;
+  // A replay's digest of the bodies: every body's pose, in the order the records were made.
+  replay::SetPartSource(replay::Part::Bodies, [this](replay::Hasher& h, std::uint32_t& count) {
+    for (const auto& o : impl_->objects) {
+      if (!o->body || !o->go || o->go->Destroyed()) continue;
+      const Vec3 p = o->go->transform().Position();
+      const Quat q = o->go->transform().Rotation();
+      const float pose[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+      h.Bytes(pose, sizeof pose);
+      ++count;
+    }
+    return true;
+  });
+}
 
 PhysicsSystem::~PhysicsSystem() {
-  if (gCurrent == this) gCurrent = nullptr;
+  if (gCurrent == this) {
+    gCurrent = nullptr;
+    replay::SetPartSource(replay::Part::Bodies, nullptr);
+  }
   impl_.reset();
 }
 

@@ -69,12 +69,6 @@ void RenderSystem::Init() {
 
 RenderSystem::RenderSystem(SDL_Window* window, std::function<RendererChoice()> choose)
     : window_(window), choose_(std::move(choose)) {
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-  if (w > 0 && h > 0) {
-    Screen::width = w;
-    Screen::height = h;
-  }
   Init();
 }
 
@@ -109,11 +103,6 @@ void RenderSystem::Create(bool preferSoftware, const std::string& why) {
       // SDL's software renderer reports vsync yet presents at once.
       vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
       Log::Info(std::string("Renderer: ") + info.name + (why.empty() ? "" : " (" + why + ")"));
-    }
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
-      Screen::width = w;
-      Screen::height = h;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   } else {
@@ -421,13 +410,7 @@ void RenderSystem::HoldFrame() {
     trimPending_ = false;
     malloc_trim(0);
   }
-  if (window_) {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
-      Screen::width = w;
-      Screen::height = h;
-    }
-  }
+  if (window_) FitToScreen();
   quads_ = 0;
   held_.clear();
   holding_ = true;
@@ -442,7 +425,22 @@ void RenderSystem::HoldFrame() {
   for (Camera* c : cameras_) DrawWorld(*c);
   DrawFlashes();
   UI::Draw(*this);
+  if (topLayer_) topLayer_(*this);
   holding_ = false;
+}
+
+// The window sets the screen's size (a replay's playback the recorded one); where the window's
+// pixels differ from it, the picture is scaled to fit instead of drawn at another layout.
+void RenderSystem::FitToScreen() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const bool fit = w != Screen::width || h != Screen::height;
+  if (!fit && !fitted_) return;
+  if (fit && fitted_ && fittedW_ == Screen::width && fittedH_ == Screen::height) return;
+  SDL_RenderSetLogicalSize(renderer_, fit ? Screen::width : 0, fit ? Screen::height : 0);
+  fitted_ = fit;
+  fittedW_ = Screen::width;
+  fittedH_ = Screen::height;
 }
 
 void RenderSystem::DrawingCameras(std::vector<Camera*>& out) {

@@ -112,6 +112,9 @@ class RenderSystem : public EngineSystem {
   void PushClip(const Rect& screenRect);
   void PopClip();
 
+  // Drawn over everything each frame (a replay's playback shows its controls so).
+  void SetTopLayer(std::function<void(RenderSystem&)> draw) { topLayer_ = std::move(draw); }
+
   // Count of world quads drawn in the last frame (tests, bench).
   int quadsDrawn() const { return quads_; }
   // A frame's drawing is held until the frame is complete; on the software path whatever an
@@ -162,6 +165,7 @@ class RenderSystem : public EngineSystem {
   SDL_Renderer* Ready();  // makes the window's renderer if it is still to be made
   void Create(bool preferSoftware, const std::string& why);
   void ApplyClip(const Rect& clip);  // the pushed rectangle in SDL's terms
+  void FitToScreen();
   void ReleaseTexturesAndFonts();
   void Init();
   void DrawWorld(Camera& cam);
@@ -235,6 +239,9 @@ class RenderSystem : public EngineSystem {
   bool sdlClipOn_ = false;
   int sdlClip_[4] = {0, 0, 0, 0};
   SDL_Window* window_ = nullptr;
+  bool fitted_ = false;
+  int fittedW_ = 0, fittedH_ = 0;
+  std::function<void(RenderSystem&)> topLayer_;
   std::function<RendererChoice()> choose_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;

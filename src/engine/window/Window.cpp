@@ -17,13 +17,44 @@
 #include "engine/Prefs.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/replay/Session.h"
 #include "engine/window/RendererChoice.h"
+#include "engine/window/WindowRecord.h"
 #include "engine/ui/UI.h"
 
 namespace velmora {
 
 namespace {
 Window* gWindow = nullptr;
+
+// The window as the game knows it. A playback keeps the recorded window's here, whatever the
+// window on the screen does.
+struct GameWindow {
+  int pointWidth = 0, pointHeight = 0;  // 0: no window, a point is a pixel
+  bool focused = true;
+  bool minimised = false;
+};
+GameWindow gGame;
+
+// Sound holds while the window is unfocused or minimised.
+void SuspendSound() {
+  if (AudioSystem* a = AudioSystem::Current()) a->SetSuspended(!gGame.focused || gGame.minimised);
+}
+
+void ApplySize(int pointW, int pointH, int pixelW, int pixelH) {
+  gGame.pointWidth = pointW;
+  gGame.pointHeight = pointH;
+  Screen::width = pixelW;
+  Screen::height = pixelH;
+}
+
+// A playback without a window: the recorded window's events at each frame's start, where the
+// window would take its own.
+class RecordedWindow : public EngineSystem {
+ public:
+  ~RecordedWindow() override { gGame = {}; }
+  void BeginFrame() override { Window::DispatchRecorded(); }
+};
 
 // The render system is driven by the window so that it is always torn down before the
 // window it draws into.
@@ -95,6 +126,8 @@ Window::Window() {
   UpdateDisplay();
   WatchCovering();
   gWindow = this;
+  gGame = {};
+  CheckSize();
 }
 
 void Window::UpdateDisplay() {
@@ -151,7 +184,10 @@ RendererChoice Window::ChooseRendererNow() {
 }
 
 Window::~Window() {
-  if (gWindow == this) gWindow = nullptr;
+  if (gWindow == this) {
+    gWindow = nullptr;
+    gGame = {};
+  }
   if (window_) SDL_DestroyWindow(window_);
   // The video subsystem stays up: quitting it unloads the GL and X libraries, and the few
   // allocations they keep until exit could then no longer be told apart from our own leaks.
@@ -168,10 +204,19 @@ void Window::Install() {
   World::Get().AddSystem(std::move(drawing));
 }
 
+void Window::InstallRecorded(int pointW, int pointH, int pixelW, int pixelH) {
+  gGame = {};
+  ApplySize(pointW, pointH, pixelW, pixelH);
+  if (!gWindow) World::Get().AddSystem(std::make_unique<RecordedWindow>());
+}
+
+void Window::PointSize(int& w, int& h) {
+  w = gGame.pointWidth > 0 ? gGame.pointWidth : Screen::width;
+  h = gGame.pointHeight > 0 ? gGame.pointHeight : Screen::height;
+}
+
 Vec2 Window::ToScreenPoint(float wx, float wy) {
-  Window* w = gWindow;
-  int ww = 0, wh = 0;
-  if (w && w->window_) SDL_GetWindowSize(w->window_, &ww, &wh);
+  const int ww = gGame.pointWidth, wh = gGame.pointHeight;
   float sx = ww > 0 ? static_cast<float>(Screen::width) / static_cast<float>(ww) : 1.0f;
   float sy = wh > 0 ? static_cast<float>(Screen::height) / static_cast<float>(wh) : 1.0f;
   return {wx * sx, static_cast<float>(Screen::height) - wy * sy};
@@ -179,18 +224,19 @@ Vec2 Window::ToScreenPoint(float wx, float wy) {
 
 void Window::SetFullScreen(bool on) {
   if (!window_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  // A playback's sizes come from the recording; the window on the screen stays as it is.
+  if (!replay::IsPlaying() && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::Warning(std::string("Full screen could not be changed: ") + SDL_GetError());
     return;
   }
   fullScreen_ = on;
   Prefs::SetInt("fullscreen", on ? 1 : 0);
   Log::Info(on ? "Full screen on" : "Full screen off");
-  UpdateSize();
+  CheckSize();
 }
 
 void Window::Minimise() {
-  if (window_) SDL_MinimizeWindow(window_);
+  if (window_ && !replay::IsPlaying()) SDL_MinimizeWindow(window_);
 }
 
 std::vector<std::pair<int, int>> Window::Resolutions() const {
@@ -206,13 +252,37 @@ std::vector<std::pair<int, int>> Window::Resolutions() const {
   return out;
 }
 
-void Window::UpdateSize() {
-  if (!window_) return;
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window_, &w, &h);
-  if (w > 0 && h > 0) {
-    Screen::width = w;
-    Screen::height = h;
+void Window::CheckSize() {
+  if (!window_ || replay::IsPlaying()) return;
+  int pw = 0, ph = 0, w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  SDL_GetWindowSize(window_, &w, &h);
+  if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0) return;
+  if (pw == Screen::width && ph == Screen::height && w == gGame.pointWidth && h == gGame.pointHeight) return;
+  ApplySize(w, h, pw, ph);
+  replay::Event size;
+  size.kind = replay::Event::Kind::Size;
+  size.a = w;
+  size.b = h;
+  size.c = pw;
+  size.d = ph;
+  replay::NoteEvent(size);
+}
+
+void Window::Dispatch(const SDL_Event& e) {
+  HandleForGame(e);
+  SdlEvents().Raise(e);
+}
+
+void Window::DispatchRecorded() {
+  replay::Event r;
+  while (replay::NextEvent(r)) {
+    if (r.kind == replay::Event::Kind::Size) {
+      ApplySize(r.a, r.b, r.c, r.d);
+      continue;
+    }
+    SDL_Event e;
+    if (FromRecord(r, e)) Dispatch(e);
   }
 }
 
@@ -221,9 +291,22 @@ void Window::BeginFrame() {
   // Every event queued, also those that came during an idle wait: SDL_PollEvent would stop at
   // the mark such a wait leaves in the queue and answer them a frame late.
   SDL_PumpEvents();
+  if (replay::IsPlaying()) {
+    // The player watches: the window's own events are theirs, the game gets the recorded ones.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleForWindow(e);
+      if (viewerEvents_) viewerEvents_(e);
+    }
+    DispatchRecorded();
+    return;
+  }
+  CheckSize();
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    Handle(e);
-    SdlEvents().Raise(e);
+    HandleForWindow(e);
+    if (auto r = ToRecord(e)) replay::NoteEvent(*r);
+    Dispatch(e);
+    // Sizes go to the game as they stand once the window has taken the event.
+    if (e.type == SDL_WINDOWEVENT) CheckSize();
   }
   bool wantText = UI::focused() != nullptr;
   if (wantText != textInput_) {
@@ -233,50 +316,21 @@ void Window::BeginFrame() {
   }
 }
 
-void Window::SuspendSound() {
-  if (AudioSystem* a = AudioSystem::Current()) a->SetSuspended(!focused_ || minimised_);
-}
-
-void Window::Handle(const SDL_Event& e) {
+// What the window on the screen makes of its events: whether its picture shows, its display.
+void Window::HandleForWindow(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      App::Quit();
-      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: App::Quit(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          focused_ = true;
-          SuspendSound();
-          World::Get().BroadcastFocus(true);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          focused_ = false;
-          SuspendSound();
-          World::Get().BroadcastFocus(false);
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          if (!minimised_) {
-            minimised_ = true;
-            SuspendSound();
-            World::Get().BroadcastPause(true);
-          }
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
           if (minimised_) {
             minimised_ = false;
             exposed_ = true;
-            SuspendSound();
-            World::Get().BroadcastPause(false);
           }
-          UpdateSize();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-          UpdateSize();
-          UpdateDisplay();
-          break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: UpdateDisplay(); break;
         case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
@@ -297,11 +351,52 @@ void Window::Handle(const SDL_Event& e) {
         covered_ = covered;
       }
       break;
+    default: break;
+  }
+}
+
+// What the game makes of them; a playback hands it the recorded ones.
+void Window::HandleForGame(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      App::Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: App::Quit(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          gGame.focused = true;
+          SuspendSound();
+          World::Get().BroadcastFocus(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          gGame.focused = false;
+          SuspendSound();
+          World::Get().BroadcastFocus(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!gGame.minimised) {
+            gGame.minimised = true;
+            SuspendSound();
+            World::Get().BroadcastPause(true);
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (gGame.minimised) {
+            gGame.minimised = false;
+            SuspendSound();
+            World::Get().BroadcastPause(false);
+          }
+          break;
+        default: break;
+      }
+      break;
     case SDL_KEYDOWN: {
       SDL_Keycode k = e.key.keysym.sym;
       bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       if (e.key.repeat == 0 && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
-        SetFullScreen(!fullScreen_);
+        if (gWindow) gWindow->SetFullScreen(!gWindow->fullScreen_);
         break;
       }
       if (UI::focused()) {

@@ -15,6 +15,11 @@
 // Frames follow the refresh rate of the display the window is on, also after a move to another
 // display (FramePacer.h). While the window is minimised, hidden or, on X11, wholly covered by
 // other windows, nothing is drawn.
+//
+// The game sees the window's sizes, focus and minimised state only as they stand at a frame's
+// start; each event it takes and each size it sees go into the replay. While a replay plays, the
+// game gets the recorded window instead, and the window's own events go to the one watching.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +44,22 @@ class Window : public EngineSystem {
 
   // Opens the window and adds it and its RenderSystem to the World (App::InstallSystems).
   static void Install();
+  // Without a window, while a replay plays: the recorded window, at its recorded size.
+  static void InstallRecorded(int pointWidth, int pointHeight, int pixelWidth, int pixelHeight);
   static Window* Current();
 
   // Mouse or touch coordinates (window points, y down) to screen points (drawable pixels,
   // y up). Without a window the mapping is a plain flip against Screen::height.
   static Vec2 ToScreenPoint(float windowX, float windowY);
+  // The game's window size in window points (without a window, the screen's pixels).
+  static void PointSize(int& width, int& height);
   static Event<const SDL_Event&>& SdlEvents();
+  // The game's handling of an event, then its subscribers'.
+  static void Dispatch(const SDL_Event& e);
+  // While a replay plays: the frame's recorded events, dispatched.
+  static void DispatchRecorded();
+  // While a replay plays, the window's own events go here.
+  void SetViewerEvents(std::function<void(const SDL_Event&)> f) { viewerEvents_ = std::move(f); }
 
   bool FullScreen() const { return fullScreen_; }
   void SetFullScreen(bool on);
@@ -66,14 +81,14 @@ class Window : public EngineSystem {
   int RefreshRate() const { return pacer_.RefreshRate(); }
 
  private:
-  void UpdateSize();
+  // Hands the game the window's sizes when they changed.
+  void CheckSize();
   // Reads the refresh rate of the display the window is on now.
   void UpdateDisplay();
   // Asks X11 to tell when the window is wholly covered.
   void WatchCovering();
-  void Handle(const SDL_Event& e);
-  // Sound holds while the window is unfocused or minimised.
-  void SuspendSound();
+  void HandleForWindow(const SDL_Event& e);
+  static void HandleForGame(const SDL_Event& e);
   // Waits for the GL driver's name when the choice needs it: asked when the first frame is drawn,
   // not when the window opens, so the start goes on while the probe's child works.
   RendererChoice ChooseRendererNow();
@@ -85,13 +100,13 @@ class Window : public EngineSystem {
   static constexpr const char* kGlKeyKey = "gl_driver_key";
   static constexpr const char* kGlDriverKey = "gl_driver";
   std::string glKey_, remembered_;
-  bool focused_ = true;
   bool fullScreen_ = false;
   bool minimised_ = false;
   bool hidden_ = false;
   bool covered_ = false;
   bool exposed_ = false;
   bool textInput_ = false;
+  std::function<void(const SDL_Event&)> viewerEvents_;
   int display_ = -1;
   FramePacer pacer_;
 };

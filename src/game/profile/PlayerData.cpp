@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DateTime.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
@@ -26,7 +27,6 @@ namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(PlayerData);
 
-PlayerData::Clock PlayerData::clock = [] { return std::chrono::system_clock::now(); };
 std::function<std::string()> PlayerData::deviceIdSource = [] { return OS::DeviceUniqueIdentifier(); };
 Ref<PlayerData> PlayerData::_instance;
 
@@ -602,7 +602,7 @@ bool PlayerData::UsePowerup(const std::string& key) {
 
 int PlayerData::CurrentTime() {
   static const auto epochStart = std::chrono::system_clock::time_point{};
-  double secs = std::chrono::duration<double>(clock() - epochStart).count();
+  double secs = std::chrono::duration<double>(Clock::Now() - epochStart).count();
   return static_cast<int>(std::clamp(std::trunc(secs), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 

@@ -62,9 +62,6 @@ class PlayerData : public Component {
   static size_t MaxSaveFileBytes();
   static constexpr int defaultStatsPort = 64032;
 
-  // The wall clock behind CurrentTime; tests replace it so that nothing sleeps.
-  using Clock = std::function<std::chrono::system_clock::time_point()>;
-  static Clock clock;
   // The device identifier written into the record (the engine's app-scoped machine id).
   static std::function<std::string()> deviceIdSource;
   // Where the statistics go: the "stats_host" setting, this port, path "/". Tests point the

@@ -2,6 +2,7 @@
 // A profile on a scene object, a clock the test moves by hand and a fixed device identifier.
 #include <chrono>
 
+#include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -18,14 +19,14 @@ class ProfileTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     nowSeconds = 1'700'000'000;
-    PlayerData::clock = [] { return std::chrono::system_clock::time_point{} + std::chrono::seconds(nowSeconds); };
+    Clock::Set([] { return std::chrono::system_clock::time_point{} + std::chrono::seconds(nowSeconds); });
     PlayerData::deviceIdSource = [] { return std::string("test-device"); };
     PlayerData::LevelSkipped.Clear();
     PlayerData::Rewarded.Clear();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    PlayerData::clock = [] { return std::chrono::system_clock::now(); };
+    Clock::Set(nullptr);
     PlayerData::statsPort = PlayerData::defaultStatsPort;
     PlayerData::statsTimeoutMs = 10000;
     PlayerData::deviceIdSource = [] { return OS::DeviceUniqueIdentifier(); };

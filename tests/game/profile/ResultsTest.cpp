@@ -98,7 +98,7 @@ TEST_F(ProfileTest, TotalStarsAndSeenFlags) {
 }
 
 TEST_F(ProfileTest, CurrentTimeDropsTheFraction) {
-  PlayerData::clock = [] { return std::chrono::system_clock::time_point{} + std::chrono::milliseconds(1'700'000'000'999); };
+  Clock::Set([] { return std::chrono::system_clock::time_point{} + std::chrono::milliseconds(1'700'000'000'999); });
   EXPECT_EQ(PlayerData::CurrentTime(), 1'700'000'000);
 }
 
