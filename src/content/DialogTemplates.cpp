@@ -76,7 +76,7 @@ GameObject* BuildStoryDialog() {
 
 GameObject* BuildStarsDialog() {
   GameObject* root = DialogRoot("StarsDialog");
-  GameObject* panel = Panel(root, {700, 520}, N_("Level complete!"));
+  GameObject* panel = Panel(root, {700, 540}, N_("Level complete!"));
   StarsDialog* d = root->AddComponent<StarsDialog>();
   d->starSprite = Assets::GetSprite("star");
   d->noStarSprite = Assets::GetSprite("star-empty");
@@ -92,15 +92,16 @@ GameObject* BuildStarsDialog() {
   GameObject* coins = Element("Coins", panel, {0.5f, 0.5f}, {0, 0.5f}, {-118, -62}, {420, 48});
   d->coinsText = AddText(coins, "", 36, kTitle);
   d->coinsText->alignment = TextAnchor::MiddleLeft;
-  GameObject* best = Element("Best", panel, {0.5f, 0.5f}, {0, -108}, {620, 36});
+  // Two lines of room: a replay's note is long in small windows.
+  GameObject* best = Element("Best", panel, {0.5f, 0.5f}, {0, -120}, {620, 60});
   d->bestText = AddText(best, "", 26);
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  Button* map = MakeButton("Continue", panel, {-150, -190}, {270, 84}, N_("To the map"), Look::Normal, d, [d, zoom] {
+  Button* map = MakeButton("Continue", panel, {-150, -205}, {270, 84}, N_("To the map"), Look::Normal, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Close();
   }, nullptr, true);
   map->backAction = true;
-  Button* next = MakeButton("NextLevel", panel, {150, -190}, {270, 84}, N_("Next level"), Look::Green, d, [d, zoom] {
+  Button* next = MakeButton("NextLevel", panel, {150, -205}, {270, 84}, N_("Next level"), Look::Green, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->NextLevel();
   }, "icon-play", true);

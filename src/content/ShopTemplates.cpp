@@ -201,7 +201,7 @@ GameObject* BuildNoLife() {
   d->adButton = MakeButton("WatchAd", panel, {-170, -150}, {300, 90}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); },
                            "icon-ad");
   GameObject* note = Element("AdNote", panel, {0.5f, 0}, {0.5f, 0}, {-170, 20}, {320, 40});
-  d->adNote = AddText(note, "", 20, Color{0.8f, 0.8f, 0.9f, 1});
+  d->adNote = AddText(note, "", 26, Color{0.8f, 0.8f, 0.9f, 1});  // readable at 480 x 320
   // The life for an ad when one is ready, else the shop.
   d->adButton->defaultFocus = true;
   MakeButton("Shop", panel, {170, -150}, {300, 90}, N_("Shop"), Look::Normal, d, [d] { d->OpenShop(); }, "icon-shop")->defaultFocus =
