@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -28,6 +29,10 @@ struct LogState {
   // Recursive: a sink may write a line of its own.
   std::recursive_mutex mutex;
   int fileFd = -1;
+  // The file and the one it was moved to when full, made once: the crash handler rotates too.
+  std::string filePath, rotatedPath;
+  size_t fileBytes = 0;
+  size_t fileLimit = Log::maxFileBytes;
   bool toStderr = true;
   int nextId = 1;
   // Entries stay put while a dispatch runs, so a sink may add or remove sinks.
@@ -41,7 +46,17 @@ struct LogState {
   struct sigaction previous[std::size(kCrashSignals)];
   bool crashFlushInstalled = false;
 
-  void WriteOut(const char* data, size_t n) const {
+  // A file that n more bytes would take past its limit becomes the ".1" file (replacing the one
+  // before) and a new one starts: at most two files' worth of log stays on disk, the newest
+  // lines always. Only calls that are safe in a signal handler.
+  void RotateFor(size_t n) {
+    if (fileFd < 0 || fileBytes == 0 || fileBytes + n <= fileLimit) return;
+    ::close(fileFd);
+    if (::rename(filePath.c_str(), rotatedPath.c_str()) != 0) ::unlink(filePath.c_str());
+    fileFd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fileBytes = 0;
+  }
+  void WriteRaw(const char* data, size_t n) {
     if (n == 0) return;
     auto writeAll = [](int fd, const char* p, size_t left) {
       while (left > 0) {
@@ -53,7 +68,15 @@ struct LogState {
       }
     };
     if (toStderr) writeAll(STDERR_FILENO, data, n);
-    if (fileFd >= 0) writeAll(fileFd, data, n);
+    if (fileFd >= 0) {
+      writeAll(fileFd, data, n);
+      fileBytes += n;
+    }
+  }
+  // Whole lines only, so that a rotation never splits one.
+  void WriteOut(const char* data, size_t n) {
+    RotateFor(n);
+    WriteRaw(data, n);
   }
   void FlushLocked() {
     WriteOut(pending, used);
@@ -64,9 +87,10 @@ struct LogState {
     const size_t n = marker.size() + text.size() + 1;
     if (used + n > kPendingBytes) FlushLocked();
     if (n > kPendingBytes) {
-      WriteOut(marker.data(), marker.size());
-      WriteOut(text.data(), text.size());
-      WriteOut("\n", 1);
+      RotateFor(n);
+      WriteRaw(marker.data(), marker.size());
+      WriteRaw(text.data(), text.size());
+      WriteRaw("\n", 1);
       return;
     }
     std::memcpy(pending + used, marker.data(), marker.size());
@@ -182,9 +206,18 @@ bool Log::SetFile(const std::string& path) {
   s.FlushLocked();
   if (s.fileFd >= 0) ::close(s.fileFd);
   s.fileFd = -1;
+  s.fileBytes = 0;
+  s.filePath = path;
+  s.rotatedPath = path + ".1";
   if (path.empty()) return true;
   s.fileFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return s.fileFd >= 0;
+}
+
+void Log::SetFileLimit(size_t bytes) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.fileLimit = bytes;
 }
 
 void Log::SetStderr(bool on) {

@@ -3,6 +3,7 @@
 // any number of sinks (tests capture lines through one). Lines are gathered and written at the
 // end of each frame; a warning goes out at once, with everything before it.
 #include <charconv>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ class Log {
   // abort, ...) before letting the signal go on.
   static void FlushOnCrash();
   // Also write every line to this file (replaced). Empty path closes it. Answers false when the
-  // file cannot be opened.
+  // file cannot be opened. A file that reaches its limit is moved to "<path>.1" (replacing the
+  // one there) and a new one started, so a run leaves at most twice the limit on disk.
   static bool SetFile(const std::string& path);
+  static constexpr size_t maxFileBytes = 10 << 20;
+  // Tests: another limit for the file.
+  static void SetFileLimit(size_t bytes);
   static void SetStderr(bool on);
   static int AddSink(Sink sink);
   static void RemoveSink(int id);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -94,6 +95,42 @@ TEST_F(LogTest, LinesReachTheFileByTheEndOfTheFrameAndAWarningTakesThemAtOnce) {
   Log::Warning("trouble");
   EXPECT_EQ(file(), "[info] first\n[info] second\n[warn] trouble\n") << "a warning is written with all before it";
   Log::SetFile("");
+}
+
+// A long run leaves a bounded log: a full file moves to ".1" and a new one starts, and the two
+// hold the newest lines, each whole and none missing.
+TEST_F(LogTest, AFullFileMovesAsideSoTwoFilesHoldTheNewestLines) {
+  const std::string path = DataDir() + "/long.log";
+  Log::SetFileLimit(4096);
+  Log::SetStderr(false);
+  ASSERT_TRUE(Log::SetFile(path));
+  for (int i = 0; i < 3000; ++i) {
+    Log::Info("line " + std::to_string(i));
+    if (i % 97 == 0) Log::Warning("warning " + std::to_string(i));  // written at once
+    if (i % 10 == 0) Log::Flush();
+  }
+  Log::SetFile("");
+  Log::SetStderr(true);
+  Log::SetFileLimit(Log::maxFileBytes);
+
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::exists(path + ".1"));
+  EXPECT_FALSE(fs::exists(path + ".2"));
+  EXPECT_LE(fs::file_size(path), 4096u);
+  EXPECT_LE(fs::file_size(path + ".1"), 4096u);
+  std::istringstream both(Files::ReadAll(path + ".1").value_or("") + Files::ReadAll(path).value_or(""));
+  int first = -1, last = -1, lines = 0;
+  for (std::string line; std::getline(both, line); ++lines) {
+    if (line.starts_with("[warn] warning ")) continue;
+    ASSERT_TRUE(line.starts_with("[info] line ")) << line;
+    const int n = std::stoi(line.substr(12));
+    if (first < 0) first = n;
+    else EXPECT_EQ(n, last + 1) << "a line went missing";
+    last = n;
+  }
+  EXPECT_EQ(last, 2999);
+  EXPECT_GT(first, 0) << "the oldest lines went";
+  EXPECT_GT(lines, 300) << "two files' worth is kept";
 }
 
 TEST_F(LogTest, LinesGatheredBeforeACrashAreWritten) {
