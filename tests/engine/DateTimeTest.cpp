@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/DateTime.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -54,6 +57,37 @@ TEST(DateTimeTest, NowFollowsTheInjectedClockInLocalTime) {
   EXPECT_EQ(DateTime::Now().DayNumber(), noon.DayNumber() + 1);
   Clock::Set(nullptr);
   EXPECT_GT(DateTime::Now().year, 2000);
+}
+
+Clock::TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi) {
+  using namespace std::chrono;
+  return sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi};
+}
+
+// Dates are local: in New York a late evening is already the next day in UTC, and the clocks
+// change twice a year.
+TEST(DateTimeTest, DatesAreLocalInAZoneWithDaylightSaving) {
+  NewYorkTime zone;
+  struct Case {
+    Clock::TimePoint utc;
+    DateTime local;
+  } cases[] = {
+      {Utc(2024, 1, 15, 4, 59), {2024, 1, 14, 23, 59, 0}},   // winter time, UTC-5
+      {Utc(2024, 3, 11, 3, 30), {2024, 3, 10, 23, 30, 0}},   // the evening of the spring change, UTC-4
+      {Utc(2024, 3, 10, 7, 30), {2024, 3, 10, 3, 30, 0}},    // just after 02:00 became 03:00
+      {Utc(2024, 11, 3, 4, 30), {2024, 11, 3, 0, 30, 0}},    // before the autumn change
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local.ToString());
+    Clock::Set([t = c.utc] { return t; });
+    EXPECT_EQ(DateTime::Now(), c.local);
+    EXPECT_EQ(DateTime::Now().DayNumber(), c.local.DayNumber());
+    EXPECT_EQ(c.local.ToTimePoint(), c.utc);
+  }
+  Clock::Set(nullptr);
+  // The day of the spring change has 23 hours.
+  EXPECT_EQ((DateTime{2024, 3, 11, 0, 0, 0}).ToTimePoint() - (DateTime{2024, 3, 10, 0, 0, 0}).ToTimePoint(),
+            std::chrono::hours(23));
 }
 
 }  // namespace

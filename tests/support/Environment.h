@@ -4,7 +4,9 @@
 // change while a second thread runs is a rare crash; here it is a certain test failure.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,5 +49,28 @@ inline void ChangeEnvironment(const char* name, const char* value) {
   if (value) setenv(name, value, 1);
   else unsetenv(name);
 }
+
+// Local time in a zone with daylight saving while it lives: New York's rules, written out so
+// that no time zone database is needed. Dates are counted in local time, and a suite that only
+// runs in UTC cannot tell local from UTC days. Made before any thread starts.
+class NewYorkTime {
+ public:
+  NewYorkTime() {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    hadZone_ = std::getenv("TZ") != nullptr;
+    ChangeEnvironment("TZ", "EST5EDT,M3.2.0,M11.1.0");
+    tzset();
+  }
+  ~NewYorkTime() {
+    ChangeEnvironment("TZ", hadZone_ ? saved_.c_str() : nullptr);
+    tzset();
+  }
+  NewYorkTime(const NewYorkTime&) = delete;
+  NewYorkTime& operator=(const NewYorkTime&) = delete;
+
+ private:
+  std::string saved_;
+  bool hadZone_ = false;
+};
 
 }  // namespace velmora::test

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/profile/DiamondReward.h"
 #include "game/profile/RewardItem.h"
 #include "game/profile/ProfileFixture.h"
+#include "support/Environment.h"
 
 namespace velmora::test {
 namespace {
@@ -23,11 +25,12 @@ using State = RewardItem::State;
 using States = std::vector<State>;
 constexpr State T = State::Taken, A = State::Active, F = State::Future;
 
-// The real daily reward dialog on an overlay, a profile, the clock at a local time the test
+// The real daily reward dialog on an overlay, a profile, the clock at a New York time the test
 // chooses and reminder commands recorded instead of run.
 class DailyRewardTest : public ProfileTest {
  protected:
   void SetUp() override {
+    zone_.emplace();
     ProfileTest::SetUp();
     NotificationScheduler::SetRunnerForTests(
         [this](const std::vector<std::string>& argv) {
@@ -47,6 +50,7 @@ class DailyRewardTest : public ProfileTest {
     Clock::Set(nullptr);
     NotificationScheduler::Reset();
     ProfileTest::TearDown();
+    zone_.reset();
   }
   static void At(const DateTime& t) {
     const Clock::TimePoint at = t.ToTimePoint();
@@ -82,6 +86,7 @@ class DailyRewardTest : public ProfileTest {
   PlayerData* profile = nullptr;
   std::vector<std::vector<std::string>> commands;
   int systemdRunExit = 0;
+  std::optional<NewYorkTime> zone_;
 };
 
 TEST_F(DailyRewardTest, FirstOpeningEverMakesTheFirstItemActive) {
@@ -130,6 +135,7 @@ TEST_F(DailyRewardTest, TheStreakFollowsTheCalendarDays) {
   }
 }
 
+// 21:00 in New York is already the next day in UTC: still the same day for the reward.
 TEST_F(DailyRewardTest, ASecondOpeningTheSameDayClosesAtOnce) {
   DailyReward* first = Open({2024, 3, 10, 8, 0, 0});
   first->Close();
