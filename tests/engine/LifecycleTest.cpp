@@ -412,9 +412,9 @@ TEST_F(Lifecycle, ComponentsLeavingTheFrameListsComeBackInAttachOrder) {
   };
   std::vector<int> many{0, 5, 20};
   for (int i = 31; i < 40; ++i) many.push_back(i);
-  std::vector<int> holes, rest{0}, restAnd5{0, 5};
+  std::vector<int> holes, rest{0}, restAnd5{0, 5}, restAnd30{0, 30};
   for (int i = 1; i <= 30; ++i) holes.push_back(i);
-  for (int i = 31; i < 40; ++i) rest.push_back(i), restAnd5.push_back(i);
+  for (int i = 31; i < 40; ++i) rest.push_back(i), restAnd5.push_back(i), restAnd30.push_back(i);
   const Case cases[] = {
       {"back before its turn", 4, {1}, 0, {}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
       {"back after its turn", 4, {1}, 2, {}, {1}, {0, 2, 3}, {0, 1, 2, 3}},
@@ -422,6 +422,8 @@ TEST_F(Lifecycle, ComponentsLeavingTheFrameListsComeBackInAttachOrder) {
       {"leaves in its own call and comes straight back", 4, {}, 1, {1}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
       {"back ahead, after the holes were closed", 40, holes, 0, {}, {20, 5}, many, many},
       {"back behind, after the holes were closed", 40, holes, 35, {}, {5}, rest, restAnd5},
+      // Its place is the caller's own: the caller moves up one and must not be called again.
+      {"back just behind the caller, after the holes were closed", 40, holes, 31, {}, {30}, rest, restAnd30},
   };
   for (bool byActivity : {false, true}) {
     auto leave = [byActivity](Recorder* r) {
