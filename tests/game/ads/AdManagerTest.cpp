@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/App.h"
 #include "engine/Assets.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
@@ -190,6 +192,26 @@ TEST_F(AdManagerTest, TheConsentFormWaitsForAnAgeOfSixteen) {
   // The answer is kept: the next run asks no more.
   EXPECT_FALSE(ads::Platform().Consent().ShouldShowConsentDialog());
   EXPECT_NE(Files::ReadAll(Files::DataPath("ad_consent.json")).value_or("").find("\"PERSONALIZED\""), std::string::npos);
+}
+
+// An age saved on an earlier run decides at start whether the form comes up: from 16 on.
+TEST_F(AdManagerTest, ASavedAgeBelowSixteenNeverSeesTheConsentForm) {
+  const std::pair<int, bool> cases[] = {{3, false}, {15, false}, {16, true}, {17, true}, {30, true}};
+  for (const auto& [age, shown] : cases) {
+    SCOPED_TRACE(age);
+    World::Get().Reset();
+    App::InitForTests(DataDir());
+    std::filesystem::remove(Files::DataPath("ad_consent.json"));
+    PlayerData::Data saved;
+    saved.age = age;
+    ASSERT_TRUE(Files::WriteAtomic(Files::DataPath(PlayerData::saveFileName), PlayerData::Encode(saved)));
+    Start();
+    ASSERT_EQ(profile->Age(), age);
+    ASSERT_TRUE(WaitFor([this] { return ads->consentForm && ads->consentForm->IsLoaded(); }));
+    Step(30);
+    EXPECT_EQ(ads->consentForm->IsShowing(), shown);
+    EXPECT_EQ(GameObject::Find("ConsentForm") != nullptr, shown);
+  }
 }
 
 // A damaged answer is no answer: the form asks again, and the warning says what was wrong.
