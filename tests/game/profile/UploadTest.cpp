@@ -41,21 +41,30 @@ TEST_F(UploadTest, FreshProfileIsPostedAsEscapedJson) {
   for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("test-device"), std::string::npos) << line;
 }
 
-TEST_F(UploadTest, JsonFollowsTheRecordOrder) {
+// Every field with a value of its own, so that a field written from another shows.
+TEST_F(UploadTest, JsonFollowsTheRecordOrderFieldByField) {
   PlayerData::Data d;
+  d.age = 11;
+  d.coins = 123456;
+  d.diamonds = 17;
+  d.lifes = 1;
+  d.maxLifes = 5;
+  d.lastLogin = 1.25f;
+  d.lastLiveEvent = 1'699'999'000;
   d.deviceId = "d";
-  d.powerupBuysKeys = {"powerup_luck"};
-  d.powerupBuysCounts = {2};
-  PlayerData::LevelData l;
-  l.index = 0;
-  l.bestCoins = 5;
-  l.diamondCaught = true;
-  d.levels = {l};
+  d.powerupBuysKeys = {"powerup_luck", "shop_coins_500"};
+  d.powerupBuysCounts = {2, 3};
+  d.levels = {{.tutorialShown = true, .index = 4, .bestCoins = 5, .stars = 2, .failedCount = 6, .winCount = 7,
+               .lastStartedTime = 8, .totalPlayTime = 9},
+              {.index = 10, .bestCoins = 12, .stars = 1, .failedCount = 13, .winCount = 14, .lastStartedTime = 15,
+               .totalPlayTime = 16, .diamondCaught = true}};
   EXPECT_EQ(PlayerData::StatsJson(d),
-            R"({"age":2,"coins":0,"diamonds":0,"lifes":3,"maxLifes":3,"lastLogin":0.0,"lastLiveEvent":0,)"
-            R"("deviceId":"d","powerupBuysKeys":["powerup_luck"],"powerupBuysCounts":[2],"levels":[{"tutorialShown":false,)"
-            R"("index":0,"bestCoins":5,"stars":0,"failedCount":0,"winCount":0,"lastStartedTime":0,"totalPlayTime":0,)"
-            R"("diamondCaught":true,"seenWelcome":false}]})");
+            R"({"age":11,"coins":123456,"diamonds":17,"lifes":1,"maxLifes":5,"lastLogin":1.25,"lastLiveEvent":1699999000,)"
+            R"("deviceId":"d","powerupBuysKeys":["powerup_luck","shop_coins_500"],"powerupBuysCounts":[2,3],"levels":[)"
+            R"({"tutorialShown":true,"index":4,"bestCoins":5,"stars":2,"failedCount":6,"winCount":7,"lastStartedTime":8,)"
+            R"("totalPlayTime":9,"diamondCaught":false,"seenWelcome":false},)"
+            R"({"tutorialShown":false,"index":10,"bestCoins":12,"stars":1,"failedCount":13,"winCount":14,"lastStartedTime":15,)"
+            R"("totalPlayTime":16,"diamondCaught":true,"seenWelcome":false}]})");
 }
 
 TEST_F(UploadTest, EscapingIsByteByByte) {
