@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 
+#include "engine/Files.h"
 #include "game/profile/PlayerData.h"
 #include "support/EngineFixture.h"
 #include "support/Process.h"
@@ -42,15 +44,15 @@ TEST_F(LevelProgress, AWonLevelIsInTheSaveFileWithItsStarsAndCoins) {
   EXPECT_EQ(saved.lifes, saved.maxLifes) << "a won level gives its life back";
 }
 
-// The whole game as the automatic player goes through it: from a profile with the first two
-// chapters won, the map must open on the third and its first level be played, not a won one.
-TEST_F(LevelProgress, AfterTwoChaptersWonTheWholeGameGoesOnIntoTheThird) {
-  const std::string data = DataDir() + "/game";
-  ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+// The whole game as the automatic player goes through it, from a profile with the first `won`
+// levels won (three stars each): the game's output once it has run for `seconds`.
+ChildProcess::Result PlayOnFrom(const std::string& dir, int won, int seconds) {
+  const std::string data = dir + "/game";
+  std::filesystem::create_directories(data);
   PlayerData::Data profile;
   profile.age = 30;
   profile.coins = 500;
-  for (int i = 0; i < 56; ++i) {
+  for (int i = 0; i < won; ++i) {
     PlayerData::LevelData l;
     l.index = i;
     l.bestCoins = 120;
@@ -58,23 +60,37 @@ TEST_F(LevelProgress, AfterTwoChaptersWonTheWholeGameGoesOnIntoTheThird) {
     l.winCount = 1;
     profile.levels.push_back(l);
   }
-  std::FILE* f = std::fopen((data + "/" + PlayerData::saveFileName).c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  const std::string bytes = PlayerData::Encode(profile);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
+  EXPECT_TRUE(Files::WriteAtomic(data + "/" + PlayerData::saveFileName, PlayerData::Encode(profile)));
+  ChildProcess game({"--headless", "--autoplay", "--seed", "1", "--data-dir", data, "--seconds", std::to_string(seconds)}, dir);
+  EXPECT_TRUE(game.Started());
+  return game.Wait(600);
+}
 
-  ChildProcess game({"--headless", "--autoplay", "--seed", "1", "--data-dir", data, "--seconds", "90"}, DataDir());
-  ASSERT_TRUE(game.Started());
-  const ChildProcess::Result r = game.Wait(600);
+std::string Tail(const std::string& s) { return s.substr(s.size() > 3000 ? s.size() - 3000 : 0); }
+
+// With the first two chapters won, the map must open on the third and its first level be
+// played, not a won one.
+TEST_F(LevelProgress, AfterTwoChaptersWonTheWholeGameGoesOnIntoTheThird) {
+  const ChildProcess::Result r = PlayOnFrom(DataDir(), 56, 90);
   ASSERT_FALSE(r.timedOut);
   ASSERT_TRUE(r.exited);
-  ASSERT_EQ(r.code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  ASSERT_EQ(r.code, 0) << Tail(r.err);
   EXPECT_NE(r.err.find("Level to focus on: 56"), std::string::npos);
-  EXPECT_NE(r.err.find("Starting level 56\n"), std::string::npos) << "level 56 never started: " << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+  EXPECT_NE(r.err.find("Starting level 56\n"), std::string::npos) << "level 56 never started: " << Tail(r.err);
   std::smatch started;
   ASSERT_TRUE(std::regex_search(r.err, started, std::regex("Starting level (\\d+)")));
   EXPECT_EQ(started[1], "56") << "a won level was played first";
+}
+
+// Every level won: the player goes on replaying on the map of the last chapter.
+TEST_F(LevelProgress, AGameWonToItsEndPlaysOnFromTheLastChapter) {
+  const ChildProcess::Result r = PlayOnFrom(DataDir(), 84, 60);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << ": " << Tail(r.err);
+  ASSERT_EQ(r.code, 0) << Tail(r.err);
+  EXPECT_NE(r.err.find("levels 1 to 84 won"), std::string::npos) << Tail(r.err);
+  EXPECT_NE(r.err.find("Selected chapter index: 2"), std::string::npos);
+  EXPECT_NE(r.err.find("Autoplay: choosing level "), std::string::npos) << Tail(r.err);
 }
 
 }  // namespace

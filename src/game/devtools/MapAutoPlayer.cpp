@@ -84,11 +84,16 @@ bool MapAutoPlayer::Act() {
 bool MapAutoPlayer::OnMap(LevelSet* map) {
   if (PlayerData* pd = PlayerData::Instance(); pd && reportedAt_ != SceneManager::LoadCount()) {
     reportedAt_ = SceneManager::LoadCount();
+    // No record past the chapters' last level: a game won to its end stops the count there.
+    auto isWon = [pd](int i) {
+      const PlayerData::LevelData* r = pd->LevelDataFor(i);
+      return r && r->bestCoins > 0;
+    };
     int won = 0;
-    while (pd->LevelDataFor(won)->bestCoins > 0) ++won;
+    while (isWon(won)) ++won;
     Log::Info("Autoplay: on the map with " + std::to_string(pd->coins()) + " coins, " + std::to_string(pd->diamonds()) +
               " diamonds and " + std::to_string(pd->TotalStars()) + " stars; levels 1 to " + std::to_string(won) + " won");
-    if (quitOnceWon >= 0 && pd->LevelDataFor(quitOnceWon)->bestCoins > 0) {
+    if (quitOnceWon >= 0 && isWon(quitOnceWon)) {
       Log::Info("Autoplay: level " + std::to_string(quitOnceWon) + " won, quitting");
       App::Quit();
       return true;
