@@ -1,6 +1,7 @@
 #include "game/devtools/ScreenPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
@@ -18,8 +19,9 @@ namespace velmora {
 VELMORA_REGISTER_COMPONENT(ScreenPlayer);
 
 namespace {
-// Frames after letting go at which the player looks whether the slide was taken.
-constexpr int kReleaseLook = 30;
+// Real seconds after letting go at which the player looks whether the slide was taken: the
+// answer to a refused slide has faded by then.
+constexpr double kReleaseLook = 0.45;
 
 // The answers a dialog of a level offers, in the order they are taken.
 constexpr const char* kAnswers[] = {"Next", "Continue", "Take", "NoThanks", "GiveUp", "Resume"};
@@ -36,6 +38,24 @@ bool IsStone(const DrawnSprite& d) {
 }
 
 bool Named(const Sprite* s, const char* name) { return s && s->name == name; }
+
+// A selection ring stands around the point.
+bool Ringed(const ScreenPlayer::Sight& s, Vec2 at, float width) {
+  for (Vec2 r : s.rings)
+    if ((r - at).Length() < 0.3f * width) return true;
+  return false;
+}
+
+// How far apart two stones stand, in stone widths, the way the eye judges it: across the
+// screen, and in depth from how large each is drawn (a camera with the usual 60 degree view).
+float Apart(const ScreenPlayer::Stone& a, const ScreenPlayer::Stone& b) {
+  const float mean = (a.width + b.width) * 0.5f;
+  if (mean <= 0) return 1e9f;
+  const float across = (a.at - b.at).Length() / mean;
+  const float focal = static_cast<float>(Screen::height) * 0.5f / std::tan(30 * Mathf::Deg2Rad);
+  const float deep = focal * std::fabs(1 / a.width - 1 / b.width);
+  return std::sqrt(across * across + deep * deep);
+}
 
 // The control's centre when a click there reaches it.
 bool Clickable(Selectable* s, Vec2& at) {
@@ -57,17 +77,28 @@ void ScreenPlayer::OnDestroy() { DrawnSprites::Keep(false); }
 ScreenPlayer::Sight ScreenPlayer::Look() {
   const std::vector<DrawnSprite>& drawn = DrawnSprites::Last();
   Sight s;
+  // The signs over the field hang in front of it: a stone that shows over one of them is
+  // pressed through the sign.
+  std::vector<std::uint64_t> signs;
+  for (const DrawnSprite& d : drawn)
+    if ((d.name == "Sprite" && d.owner == "RequiredPart") || (d.name == "Counter" && d.owner == "RequirementCounter"))
+      signs.push_back(d.thing);
+  auto onSign = [&](Vec2 c, std::uint64_t self) {
+    for (const DrawnSprite& e : drawn)
+      if (e.thing != self && std::find(signs.begin(), signs.end(), e.thing) != signs.end() && e.rect.Contains(c)) return true;
+    return false;
+  };
   for (size_t i = 0; i < drawn.size(); ++i) {
     const DrawnSprite& d = drawn[i];
     const Vec2 c = Centre(d.rect);
-    if (Named(d.picture, "selection-ring")) s.selection = true;
+    if (Named(d.picture, "selection-ring")) s.rings.push_back(c);
     if (d.picture && d.name == "Sprite" && d.owner == "RequiredPart" && InWindow(c)) {
       if (std::find(s.wanted.begin(), s.wanted.end(), d.picture) == s.wanted.end()) s.wanted.push_back(d.picture);
       continue;
     }
-    if (!IsStone(d) || !InWindow(c) || UI::IsPointerOverControl(c)) continue;
+    if (!IsStone(d) || !InWindow(c) || UI::IsPointerOverControl(c) || onSign(c, d.thing)) continue;
     // Drawn over: frost or chains on the stone itself, or something else as large as half the
-    // stone in front of its middle (a sign, a flying stone), but not a coin flying past.
+    // stone in front of its middle (a stone flying off), but not a coin flying past.
     bool covered = false, frost = false;
     const float area = d.rect.width * d.rect.height;
     for (size_t j = i + 1; j < drawn.size() && !covered; ++j) {
@@ -104,8 +135,7 @@ std::vector<std::vector<ScreenPlayer::Stone>> ScreenPlayer::Groups(const std::ve
     for (size_t g = 0; g < group.size(); ++g)
       for (size_t k = 0; k < stones.size(); ++k) {
         if (seen[k] || stones[k].picture != kind) continue;
-        const float reach = touchWidths * std::max(group[g].width, stones[k].width);
-        if ((stones[k].at - group[g].at).Length() > reach) continue;
+        if (Apart(group[g], stones[k]) > touchWidths) continue;
         seen[k] = true;
         group.push_back(stones[k]);
       }
@@ -135,6 +165,12 @@ std::vector<ScreenPlayer::Stone> ScreenPlayer::Choose(const Sight& sight, const 
     }
   }
   return best ? *best : std::vector<Stone>{};
+}
+
+float ScreenPlayer::Width(std::uint64_t id) {
+  for (const DrawnSprite& d : DrawnSprites::Last())
+    if (d.thing == id && IsStone(d)) return d.rect.width;
+  return 0;
 }
 
 bool ScreenPlayer::Find(std::uint64_t id, Vec2& at) {
@@ -185,11 +221,19 @@ void ScreenPlayer::Decide() {
   if (missing && missing != missing_) Log::Info(missing);
   missing_ = missing;
   if (none) return;
-  // Only stones at rest: one falling into place would be gone from under the pointer.
   if (Time::time >= refusedUntil_) refused_.clear();
+  if (Time::time >= recentUntil_) recent_.clear();
   std::erase_if(s.stones, [this](const Stone& st) {
+    return refused_.count(st.id) > 0 || std::find(recent_.begin(), recent_.end(), st.id) != recent_.end();
+  });
+  // Stones at rest first: one falling into place would be gone from under the pointer. Stones
+  // that never come to rest (hanging ones set swinging) are taken as they move, failing that.
+  std::vector<Stone> moving;
+  std::erase_if(s.stones, [&](const Stone& st) {
     auto it = before_.find(st.id);
-    return refused_.count(st.id) || it == before_.end() || (it->second - st.at).Length() > 0.1f * st.width;
+    const bool still = it != before_.end() && (it->second - st.at).Length() <= 0.1f * st.width;
+    if (!still && it != before_.end()) moving.push_back(st);
+    return !still;
   });
   path_.clear();
   std::vector<Stone> group;
@@ -203,6 +247,11 @@ void ScreenPlayer::Decide() {
   } else {
     const auto groups = Groups(s.stones);
     group = Choose(s, groups);
+    if (group.empty() && !moving.empty() && Time::time - idleSince_ >= restlessSeconds) {
+      std::vector<Stone> all = s.stones;
+      all.insert(all.end(), moving.begin(), moving.end());
+      group = Choose(s, Groups(all));
+    }
     if (group.empty() && !s.blasts.empty()) {
       blast();
     } else if (group.empty()) {
@@ -212,7 +261,11 @@ void ScreenPlayer::Decide() {
     }
   }
   for (const Stone& st : group) path_.push_back(st.id);
-  if (path_.empty()) return;
+  if (path_.empty()) {
+    if (idleSince_ < 0) idleSince_ = Time::time;
+    return;
+  }
+  idleSince_ = -1;
   if (group.size() >= 2) Log::Info("Screen player: sliding over " + std::to_string(group.size()) + " " + group[0].picture->name);
   next_ = 0;
   step_ = Step::Sliding;
@@ -232,6 +285,7 @@ void ScreenPlayer::Slide() {
     if (next_ == 0) {
       Input::InjectPointerDown(at);
       pressedAt_ = at;
+      pressedWidth_ = Width(path_[next_]);
     } else {
       Input::InjectPointerMove(at);
     }
@@ -241,8 +295,12 @@ void ScreenPlayer::Slide() {
   }
   Input::InjectPointerUp(last_);
   step_ = Step::Waiting;
-  framesSinceRelease_ = 0;
-  waitUntil_ = Time::time + settleSeconds + 0.2 * static_cast<double>(path_.size());
+  releasedAt_ = Time::unscaledTime;
+  looked_ = false;
+  waitUntil_ = Time::time + settleSeconds;
+  // Stones let go over are taken one after another and leave slowly: not pressed again.
+  recent_.assign(path_.begin(), path_.end());
+  recentUntil_ = Time::time + recentSeconds;
 }
 
 void ScreenPlayer::Update() {
@@ -259,14 +317,15 @@ void ScreenPlayer::Update() {
       case Step::Waiting:
         // A level that collects on a second press rather than on letting go: the selection still
         // stands and its first stone has not left, after the rings of a refused slide are gone.
-        if (++framesSinceRelease_ == kReleaseLook) {
+        if (!looked_ && Time::unscaledTime - releasedAt_ >= kReleaseLook) {
+          looked_ = true;
           Vec2 first, lastStone;
-          const bool stayed = Find(path_.front(), first) && (first - pressedAt_).Length() < 5;
+          const bool stayed = Find(path_.front(), first) && (first - pressedAt_).Length() < 0.5f * pressedWidth_;
           if (!stayed) {
             refused_.clear();  // taken: the field has changed
           } else if (path_.size() == 1) {
             duds_.insert(path_.front());
-          } else if (Look().selection && Find(path_.back(), lastStone)) {
+          } else if (Find(path_.back(), lastStone) && Ringed(Look(), lastStone, pressedWidth_)) {
             if (!tapAgain_) Log::Info("Screen player: letting go does not collect here; pressing the last stone again");
             tapAgain_ = true;
             Input::InjectPointerDown(lastStone);
@@ -277,7 +336,7 @@ void ScreenPlayer::Update() {
             refusedUntil_ = Time::time + refusedSeconds;
           }
         }
-        if (framesSinceRelease_ > kReleaseLook && Time::time >= waitUntil_) step_ = Step::Look;
+        if (looked_ && Time::time >= waitUntil_) step_ = Step::Look;
         break;
     }
   }

@@ -30,11 +30,14 @@ class ScreenPlayer : public Component {
  public:
   int explodeChance = 10;      // percent, per decision, of setting off a bomb or rocket in view
   float answerDelay = 1.0f;    // real seconds an answer stands in view before it is pressed
-  float settleSeconds = 0.6f;  // game seconds after a collection before the next look
+  float settleSeconds = 0.3f;  // game seconds after letting go before the next look
+  float recentSeconds = 2.0f;  // game seconds the stones of the last slide are left be
   float refusedSeconds = 4.0f; // game seconds the stones of a slide that took nothing are left be
+  // Game seconds with nothing to do before stones that never come to rest are taken moving.
+  float restlessSeconds = 1.5f;
   // Stones touch on the screen when their centres are at most this many stone widths apart: a
   // diagonal neighbour stands 1.6 widths away, the stone after the next 2.3.
-  static constexpr float touchWidths = 1.75f;
+  static constexpr float touchWidths = 2.0f;
   // A stone right beside another (1.2 widths away), not across a corner.
   static constexpr float thawWidths = 1.35f;
 
@@ -50,7 +53,7 @@ class ScreenPlayer : public Component {
     std::vector<Stone> blasts;          // bombs and rockets a press would set off
     std::vector<Stone> frozen;          // stones under frost, which a collection beside thaws
     std::vector<const Sprite*> wanted;  // the kinds the goal counters in view show
-    bool selection = false;             // selection rings are drawn
+    std::vector<Vec2> rings;            // where selection rings are drawn
   };
   static Sight Look();
   // The groups of at least two stones of one kind that touch one another, each in an order in
@@ -70,6 +73,7 @@ class ScreenPlayer : public Component {
   void Slide();
   // Where the stone stands in the last frame; false when it is no longer in view.
   static bool Find(std::uint64_t id, Vec2& at);
+  static float Width(std::uint64_t id);
 
   enum class Step { Look, Sliding, Waiting };
   Step step_ = Step::Look;
@@ -77,8 +81,10 @@ class ScreenPlayer : public Component {
   size_t next_ = 0;
   Vec2 last_{};
   Vec2 pressedAt_{};
+  float pressedWidth_ = 0;
   double waitUntil_ = 0;
-  int framesSinceRelease_ = 0;
+  double releasedAt_ = 0;  // real time of letting go
+  bool looked_ = false;    // whether the slide was taken has been looked at
   bool tapAgain_ = false;  // this level collects with a second press, not a release
   // The answer in view and since when (real time).
   Ref<Selectable> answer_;
@@ -89,6 +95,9 @@ class ScreenPlayer : public Component {
   std::unordered_set<std::uint64_t> duds_;  // bombs and rockets that did nothing when pressed
   std::unordered_set<std::uint64_t> refused_;  // the stones of a slide that took nothing, for a while
   double refusedUntil_ = 0;
+  std::vector<std::uint64_t> recent_;  // the stones of the last slide
+  double recentUntil_ = 0;
+  double idleSince_ = -1;  // game time since which no look found anything to do
 };
 
 }  // namespace velmora
