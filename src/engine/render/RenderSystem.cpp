@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
@@ -342,11 +343,27 @@ void RenderSystem::EndFrame() {
     DropHeld();
     return;
   }
+  const bool partial = drawChanges_ && software_ && Changes(changes_);
   KeepAsDrawn();
-  RunHeld();
+  if (partial) {
+    RunHeldIn(changes_);
+  } else {
+    changedPixels_ = 0;
+    RunHeld();
+  }
   peakBytes_ = std::max(peakBytes_, imageBytes_ + TextCache::LiveBytes() + scaledBytes_);
   if (!capturePath_.empty()) CaptureFrame();
-  SDL_RenderPresent(renderer_);
+  if (partial && window_ && !std::exchange(presentWhole_, false)) {
+    // Only the changed places go to the window.
+    std::vector<SDL_Rect>& rects = presentRects_;
+    rects.clear();
+    for (const Box& b : changes_) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  } else {
+    SDL_RenderPresent(renderer_);
+    presentWhole_ = false;
+  }
   presented_ = true;
   const Uint64 end = SDL_GetPerformanceCounter();
   if (!window_) return;
@@ -398,8 +415,10 @@ void RenderSystem::DropHeld() {
 void RenderSystem::DrawFrame() {
   if (!Ready()) return;
   HoldFrame();
-  // Whatever is on the target now is not what the last frame shown left there.
-  drawnValid_ = false;
+  // Drawn whole and not presented: the window is given all of the next frame.
+  KeepAsDrawn();
+  presentWhole_ = window_ != nullptr;
+  if (!software_) drawnValid_ = false;
   RunHeld();
 }
 
@@ -541,11 +560,23 @@ void RenderSystem::Submit(Command& c, Box box) {
 }
 
 void RenderSystem::Run(const Command& c) {
-  if (c.clipped != sdlClipOn_ || (c.clipped && !std::equal(std::begin(c.clip), std::end(c.clip), std::begin(sdlClip_)))) {
-    const SDL_Rect r{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
-    SDL_RenderSetClipRect(renderer_, c.clipped ? &r : nullptr);
-    sdlClipOn_ = c.clipped;
-    std::copy(std::begin(c.clip), std::end(c.clip), std::begin(sdlClip_));
+  // The call's own clip, cut to the box drawn in (RunHeldIn); the call itself keeps its clip,
+  // which is what decides how its picture is scaled.
+  bool clipped = c.clipped;
+  int clip[4] = {c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+  if (limitOn_) {
+    const Box own = c.clipped ? Box{c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]}
+                              : Box{0, 0, Screen::width, Screen::height};
+    const Box cut = Meet(own, limit_);
+    if (cut.Empty()) return;
+    clipped = true;
+    clip[0] = cut.x0, clip[1] = cut.y0, clip[2] = cut.x1 - cut.x0, clip[3] = cut.y1 - cut.y0;
+  }
+  if (clipped != sdlClipOn_ || (clipped && !std::equal(std::begin(clip), std::end(clip), std::begin(sdlClip_)))) {
+    const SDL_Rect r{clip[0], clip[1], clip[2], clip[3]};
+    SDL_RenderSetClipRect(renderer_, clipped ? &r : nullptr);
+    sdlClipOn_ = clipped;
+    std::copy(std::begin(clip), std::end(clip), std::begin(sdlClip_));
   }
   const auto blend = static_cast<SDL_BlendMode>(c.blend);
   const bool plain = blend == SDL_BLENDMODE_BLEND;
@@ -608,6 +639,129 @@ void RenderSystem::SkipHidden() {
   }
 }
 
+// The same drawing, wherever its vertices sit among the frame's.
+bool RenderSystem::SameDrawing(const Command& a, const std::vector<char>& av, const std::vector<int>& ai,
+                               const Command& b, const std::vector<char>& bv, const std::vector<int>& bi) {
+  if (a.kind != b.kind || a.blend != b.blend || a.flip != b.flip || a.opaque != b.opaque || a.clipped != b.clipped ||
+      a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a || a.tex != b.tex || !(a.box == b.box) ||
+      !std::equal(std::begin(a.src), std::end(a.src), std::begin(b.src)) ||
+      !std::equal(std::begin(a.dst), std::end(a.dst), std::begin(b.dst)) ||
+      (a.clipped && !std::equal(std::begin(a.clip), std::end(a.clip), std::begin(b.clip))) ||
+      a.vertices != b.vertices || a.indices != b.indices)
+    return false;
+  const size_t vs = sizeof(SDL_Vertex);
+  return std::equal(av.begin() + static_cast<ptrdiff_t>(a.firstVertex * vs),
+                    av.begin() + static_cast<ptrdiff_t>((a.firstVertex + a.vertices) * vs),
+                    bv.begin() + static_cast<ptrdiff_t>(b.firstVertex * vs)) &&
+         std::equal(ai.begin() + a.firstIndex, ai.begin() + a.firstIndex + a.indices, bi.begin() + b.firstIndex);
+}
+
+namespace {
+RenderSystem::Box Joined(const RenderSystem::Box& a, const RenderSystem::Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+}  // namespace
+
+bool RenderSystem::Changes(std::vector<Box>& out) const {
+  out.clear();
+  if (!drawnValid_ || drawnTextures_ != textureChanges_ || drawnW_ != Screen::width || drawnH_ != Screen::height)
+    return false;
+  // Walks both frames in step; where they part, the nearest place they meet again (a call
+  // gone, one come, one changed) is found within a few calls, and what lies between changed.
+  constexpr size_t kLook = 48;
+  auto same = [&](size_t i, size_t j) {
+    return SameDrawing(held_[i], heldVertices_, heldIndices_, drawn_[j], drawnVertices_, drawnIndices_);
+  };
+  auto add = [&](const Box& b) {
+    if (!b.Empty()) out.push_back(b);
+  };
+  size_t i = 0, j = 0;
+  while (i < held_.size() || j < drawn_.size()) {
+    if (i < held_.size() && j < drawn_.size() && same(i, j)) {
+      ++i, ++j;
+      continue;
+    }
+    // The fewest calls to pass over on both sides before the two agree again.
+    size_t bestI = held_.size(), bestJ = drawn_.size();
+    for (size_t d = 1; d <= 2 * kLook && bestI == held_.size(); ++d)
+      for (size_t a = 0; a <= d; ++a) {
+        const size_t ni = i + a, nj = j + (d - a);
+        if (ni < held_.size() && nj < drawn_.size() && same(ni, nj)) {
+          bestI = ni, bestJ = nj;
+          break;
+        }
+      }
+    for (; i < bestI; ++i) add(held_[i].box);
+    for (; j < bestJ; ++j) add(drawn_[j].box);
+  }
+  // Close places merge; few, large boxes draw faster than many small ones.
+  constexpr int kNear = 16;
+  constexpr size_t kMost = 12;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < out.size() && !merged; ++a)
+      for (size_t b = a + 1; b < out.size(); ++b) {
+        const Box& x = out[a];
+        const Box& y = out[b];
+        const bool near = x.x0 <= y.x1 + kNear && y.x0 <= x.x1 + kNear && x.y0 <= y.y1 + kNear && y.y0 <= x.y1 + kNear;
+        if (!near && out.size() <= kMost) continue;
+        out[a] = Joined(x, y);
+        out.erase(out.begin() + static_cast<ptrdiff_t>(b));
+        merged = true;
+        break;
+      }
+  }
+  // A call whose pixels would come out otherwise when cut is drawn whole: its box joins.
+  for (Box& b : out)
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const Command& c : held_)
+        if (!Meet(c.box, b).Empty() && !b.Contains(c.box) && !ExactWhenCut(c)) {
+          b = Joined(b, c.box);
+          grown = true;
+        }
+    }
+  long area = 0;
+  for (const Box& b : out) area += b.Area();
+  // Past half the window, drawing it whole costs no more.
+  if (area * 2 > static_cast<long>(Screen::width) * Screen::height) return false;
+  return true;
+}
+
+void RenderSystem::RunHeldIn(const std::vector<Box>& boxes) {
+  if (skipHidden_) SkipHidden();
+  issued_ = skipped_ = 0;
+  changedPixels_ = 0;
+  for (const Box& b : boxes) {
+    changedPixels_ += b.Area();
+    limitOn_ = true;
+    limit_ = b;
+    for (const Command& c : held_) {
+      if (c.skip || Meet(c.box, b).Empty()) continue;
+      if (c.kind == Command::Kind::Clear) {
+        // A clear ignores the clip; the box is filled instead.
+        Command fill = c;
+        fill.kind = Command::Kind::Fill;
+        fill.blend = SDL_BLENDMODE_NONE;
+        fill.dst[0] = static_cast<float>(b.x0), fill.dst[1] = static_cast<float>(b.y0);
+        fill.dst[2] = static_cast<float>(b.x1 - b.x0), fill.dst[3] = static_cast<float>(b.y1 - b.y0);
+        Run(fill);
+      } else {
+        Run(c);
+      }
+      ++issued_;
+    }
+  }
+  limitOn_ = false;
+  if (sdlClipOn_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClipOn_ = false;
+  }
+  DropHeld();
+  DropScaled(nullptr, true);
+  ++frame_;
+}
+
 void RenderSystem::RunHeld() {
   if (software_ && skipHidden_) SkipHidden();
   issued_ = skipped_ = 0;
@@ -651,17 +805,40 @@ size_t RenderSystem::ScaledKeyHash::operator()(const ScaledKey& k) const {
   return h;
 }
 
-SDL_Texture* RenderSystem::ScaledCopy(const Command& c) {
-  if (!software_ || !scaleOnce_ || c.blend == SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE) return nullptr;
+bool RenderSystem::CopyFits(const Command& c, ScaledKey& key) const {
+  if (!software_ || !scaleOnce_ || c.kind != Command::Kind::Copy || c.flip != SDL_FLIP_NONE) return false;
   const int x = static_cast<int>(c.dst[0]), y = static_cast<int>(c.dst[1]);
   const int dw = static_cast<int>(c.dst[2]), dh = static_cast<int>(c.dst[3]);
-  if ((dw == c.src[2] && dh == c.src[3]) || dw * dh < 256) return nullptr;
+  if ((dw == c.src[2] && dh == c.src[3]) || dw * dh < 256) return false;
   // Wholly on screen and inside the clip: SDL cuts a clipped scaled picture's source on its
   // own, so a copy cut afterwards could take its pixels from elsewhere.
   const Box whole{x, y, x + dw, y + dh};
-  if (!Box{0, 0, Screen::width, Screen::height}.Contains(whole)) return nullptr;
-  if (c.clipped && !Box{c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]}.Contains(whole)) return nullptr;
-  Scaled& e = scaled_[{c.tex, c.src[0], c.src[1], c.src[2], c.src[3], dw, dh}];
+  if (!Box{0, 0, Screen::width, Screen::height}.Contains(whole)) return false;
+  if (c.clipped && !Box{c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]}.Contains(whole)) return false;
+  key = {c.tex, c.src[0], c.src[1], c.src[2], c.src[3], dw, dh};
+  return true;
+}
+
+bool RenderSystem::ExactWhenCut(const Command& c) const {
+  // Fills and triangles touch the same pixels however they are cut; so does a picture copied
+  // at its own size.
+  if (c.kind != Command::Kind::Copy || (c.dst[2] == static_cast<float>(c.src[2]) &&
+                                        c.dst[3] == static_cast<float>(c.src[3]) && c.flip == SDL_FLIP_NONE))
+    return true;
+  if (ShowsPart(c)) return true;
+  // SDL takes a scaled picture's pixels from where the cut falls; a copy at the drawn size is
+  // copied as it is.
+  ScaledKey key;
+  if (!CopyFits(c, key)) return false;
+  const auto it = scaled_.find(key);
+  return it != scaled_.end() && (it->second.tex || it->second.lastFrame == frame_ - 1);
+}
+
+SDL_Texture* RenderSystem::ScaledCopy(const Command& c) {
+  ScaledKey key;
+  if (!CopyFits(c, key)) return nullptr;
+  const int dw = key.dw, dh = key.dh;
+  Scaled& e = scaled_[key];
   // A size seen for one frame only (a zoom on its way) is not worth a copy.
   const bool steady = e.lastFrame == frame_ - 1 || e.lastFrame == frame_;
   e.lastFrame = frame_;
@@ -699,8 +876,8 @@ void RenderSystem::DropScaled(const SDL_Texture* source, bool unusedOnly) {
   }
 }
 
-bool RenderSystem::CopyShownPart(const Command& c) {
-  if (!software_ || !scaleShown_ || c.flip != SDL_FLIP_NONE) return false;
+bool RenderSystem::ShowsPart(const Command& c) const {
+  if (!software_ || !scaleShown_ || c.kind != Command::Kind::Copy || c.flip != SDL_FLIP_NONE) return false;
   const int dx = static_cast<int>(c.dst[0]), dy = static_cast<int>(c.dst[1]);
   const int dw = static_cast<int>(c.dst[2]), dh = static_cast<int>(c.dst[3]);
   const Box screen{0, 0, Screen::width, Screen::height}, shown = Meet({dx, dy, dx + dw, dy + dh}, screen);
@@ -708,9 +885,17 @@ bool RenderSystem::CopyShownPart(const Command& c) {
   if ((dw == c.src[2] && dh == c.src[3]) || screen.Contains({dx, dy, dx + dw, dy + dh}) || shown.Empty()) return false;
   Uint32 format = 0;
   int access = 0;
-  if (SDL_QueryTexture(c.tex, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-      SDL_BYTESPERPIXEL(format) != 4)
-    return false;
+  return SDL_QueryTexture(c.tex, &format, &access, nullptr, nullptr) == 0 && access == SDL_TEXTUREACCESS_STREAMING &&
+         SDL_BYTESPERPIXEL(format) == 4;
+}
+
+bool RenderSystem::CopyShownPart(const Command& c) {
+  if (!ShowsPart(c)) return false;
+  const int dx = static_cast<int>(c.dst[0]), dy = static_cast<int>(c.dst[1]);
+  const int dw = static_cast<int>(c.dst[2]), dh = static_cast<int>(c.dst[3]);
+  const Box screen{0, 0, Screen::width, Screen::height}, shown = Meet({dx, dy, dx + dw, dy + dh}, screen);
+  Uint32 format = 0;
+  SDL_QueryTexture(c.tex, &format, nullptr, nullptr, nullptr);
   const int sw = shown.x1 - shown.x0, sh = shown.y1 - shown.y0;
   int w = 0, h = 0;
   Uint32 have = 0;
@@ -964,6 +1149,12 @@ void RenderSystem::CaptureFrame() {
   }
   lastW_ = w;
   lastH_ = h;
+}
+
+const std::vector<unsigned char>& RenderSystem::ReadBack() {
+  lastFrame_.clear();
+  if (renderer_) CaptureFrame();
+  return lastFrame_;
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

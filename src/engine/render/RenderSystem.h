@@ -28,6 +28,7 @@ struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Color;
 struct SDL_Vertex;
+struct SDL_Rect;
 struct _TTF_Font;
 
 namespace velmora {
@@ -133,6 +134,15 @@ class RenderSystem : public EngineSystem {
   // frame), then shows a window's worth of it. Only the part that shows is scaled instead, by
   // the same sampling, which gives the same picture. Off for tests.
   void ScaleOnlyWhatShows(bool on) { scaleShown_ = on; }
+  // On the software path a frame that differs from the last one drawn only in places (sparks,
+  // a glow, a counter) is drawn only there: every drawing call that reaches into a changed
+  // place, cut to it, which gives the same picture; the window is given only those places.
+  // Counted per frame (0: drawn whole); off for tests.
+  void DrawOnlyChanges(bool on) { drawChanges_ = on; }
+  long changedPixels() const { return changedPixels_; }
+  // The pixels of the target as they stand, 4 bytes each (ARGB), row by row; empty when
+  // they cannot be read.
+  const std::vector<unsigned char>& ReadBack();
   int scaledCopies() const;
   // A texture of the picture, and freeing one once nothing held for the frame still draws it: a
   // texture made or freed anywhere counts as a change of the picture.
@@ -198,6 +208,13 @@ class RenderSystem : public EngineSystem {
   void SkipHidden();
   void HoldFrame();
   void RunHeld();
+  // The places where the held frame differs from the one drawn before it; false when it is
+  // best drawn whole.
+  bool Changes(std::vector<Box>& out) const;
+  static bool SameDrawing(const Command& a, const std::vector<char>& av, const std::vector<int>& ai, const Command& b,
+                          const std::vector<char>& bv, const std::vector<int>& bi);
+  // Draws the held frame only inside the boxes.
+  void RunHeldIn(const std::vector<Box>& boxes);
   bool SameAsDrawn() const;
   void KeepAsDrawn();
   void DropHeld();
@@ -214,6 +231,9 @@ class RenderSystem : public EngineSystem {
     long lastFrame = -2;
   };
   SDL_Texture* ScaledCopy(const Command& c);  // null: draw the picture itself
+  bool CopyFits(const Command& c, ScaledKey& key) const;  // one could be kept at its size
+  bool ExactWhenCut(const Command& c) const;  // drawn inside a box, the same pixels as whole
+  bool ShowsPart(const Command& c) const;  // CopyShownPart takes it
   // The copies of source (null: of every picture), or only those not drawn this frame.
   void DropScaled(const SDL_Texture* source, bool unusedOnly = false);
   bool CopyShownPart(const Command& c);  // false: leave it to SDL
@@ -234,6 +254,13 @@ class RenderSystem : public EngineSystem {
   std::vector<int> heldIndices_;
   std::vector<SDL_Texture*> doomed_;
   std::vector<Box> covers_;
+  bool drawChanges_ = true;
+  long changedPixels_ = 0;
+  bool presentWhole_ = false;  // the target was drawn past what the window was given
+  std::vector<Box> changes_;
+  std::vector<SDL_Rect> presentRects_;
+  bool limitOn_ = false;  // RunHeldIn's box, cutting every call
+  Box limit_;
   bool clipOn_ = false;
   int clipRect_[4] = {0, 0, 0, 0};
   bool sdlClipOn_ = false;

@@ -1,5 +1,5 @@
-// The software path leaves out what an opaque rectangle drawn later covers whole, and scales a
-// picture drawn at a steady size once. These draw the game's own screens, built by their real
+// The software path leaves out what an opaque rectangle drawn later covers whole, scales a
+// picture drawn at a steady size once, and draws a frame only where it changed. These draw the game's own screens, built by their real
 // builders, at the window sizes players use, with and without each, and hold the pictures to be
 // the same pixel for pixel (the skip) or but for blending's rounding (the copies).
 #include <SDL.h>
@@ -96,7 +96,41 @@ int ExpectScaledOnceAlike(RenderSystem& rs, const std::string& dir) {
   return rs.scaledCopies();
 }
 
+// Frame after frame of the scene as it runs, each drawn only where it changed from the frame
+// before and then whole: the same picture, but for blending's rounding where a picture scaled
+// once is kept from one draw to the next. Answers how many were drawn in part.
+int ExpectChangesDrawnAlike(RenderSystem& rs, int frames) {
+  int partial = 0;
+  for (int f = 0; f < frames; ++f) {
+    World::Get().Frame(1.0f / 60);
+    rs.EndFrame();
+    const std::vector<unsigned char> changed = rs.ReadBack();
+    const bool inPart = rs.Presented() && rs.changedPixels() > 0;
+    rs.DrawFrame();
+    const std::vector<unsigned char> whole = rs.ReadBack();
+    EXPECT_EQ(changed.size(), whole.size());
+    int worst = 0;
+    for (size_t i = 0; i < std::min(whole.size(), changed.size()); ++i)
+      worst = std::max(worst, std::abs(changed[i] - whole[i]));
+    EXPECT_LE(worst, 3) << "frame " << f << (inPart ? ", drawn in part" : ", drawn whole");
+    partial += inPart ? 1 : 0;
+  }
+  return partial;
+}
+
 class HiddenDrawsOnTheMap : public MapTest {};
+
+// The marker's sparks move over the map and its stones: the map is drawn only round them.
+TEST_F(HiddenDrawsOnTheMap, TheMapDrawnWhereItChangedIsTheMapDrawnWhole) {
+  Boot();
+  OpenMap();
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    RenderSystem rs(z.w, z.h);
+    Step(2);
+    EXPECT_GT(ExpectChangesDrawnAlike(rs, 30), 20);
+  }
+}
 
 // The title layer over the map: its black cover and panorama hide the whole map.
 TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) {
@@ -144,6 +178,20 @@ TEST_F(HiddenDrawsOnTheMap, TheBareMapDrawsTheSamePicture) {
 }
 
 class HiddenDrawsInALevel : public LevelSceneTest {};
+
+// Stones falling in, coins flying, sparks: drawn in part or whole, the same picture.
+TEST_F(HiddenDrawsInALevel, ALevelDrawnWhereItChangedIsTheLevelDrawnWhole) {
+  Level l;
+  ASSERT_TRUE(Level::Load("Levels/Level03", l));
+  Profile();
+  ASSERT_TRUE(Play(l));
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+    RenderSystem rs(z.w, z.h);
+    Step(2);
+    EXPECT_GT(ExpectChangesDrawnAlike(rs, 90), 30);
+  }
+}
 
 TEST_F(HiddenDrawsInALevel, ALevelOfChapterOneDrawsTheSamePicture) {
   Level l;
