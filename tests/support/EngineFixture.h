@@ -1,6 +1,6 @@
 #pragma once
 // A clean headless engine per test: fresh World, time, preferences in a temporary data
-// folder, bus handlers dropped, the game's own templates and assets only, seeded random
+// folder, bus handlers and the overlay's focus dropped, the game's own templates and assets only, seeded random
 // source. Step() runs frames of 1/60 s.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/ui/UI.h"
 #include "game/play/EventDispatcher.h"
 
 namespace velmora::test {
@@ -28,6 +29,7 @@ class EngineTest : public ::testing::Test {
     dataDir_ = mkdtemp(tmpl.data());
     EventDispatcher::ClearAll();
     Assets::Reset();
+    UI::Reset();  // a focus or pointer left by the test before must not steer this one
     App::InitForTests(dataDir_);
   }
   void TearDown() override {
