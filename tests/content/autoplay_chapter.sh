@@ -2,7 +2,8 @@
 # Plays levels with the automatic player and prints a table of results. Each level tries seeds
 # 1 to 5 in turn until one wins (W won, L lost, - unfinished or failed run); levels run in
 # parallel. Exits non-zero when a run fails, a level is won by none of its seeds, or a log
-# warns of a missing component class, object template or data asset.
+# warns of a missing component class, object template or data asset. "--autoplay=screen
+# --window 1280x720" as more options lets the screen player play instead.
 #   tests/content/autoplay_chapter.sh [path/to/velmora] [jobs, 0 for every core] [first level] [last level]
 #                                     [more options for every run, e.g. --frame-rate 144]
 set -u
