@@ -1,7 +1,10 @@
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/Files.h"
 #include "game/profile/PlayerData.h"
@@ -80,6 +83,34 @@ TEST_F(LevelProgress, AfterTwoChaptersWonTheWholeGameGoesOnIntoTheThird) {
   std::smatch started;
   ASSERT_TRUE(std::regex_search(r.err, started, std::regex("Starting level (\\d+)")));
   EXPECT_EQ(started[1], "56") << "a won level was played first";
+}
+
+// From a fresh profile, through the first start's title layer and age question, until chapter
+// three's first level is won: the levels start in their order, and a won one is never played
+// again (a lost one may be, at once).
+TEST_F(LevelProgress, AFreshProfilePlaysEveryLevelInOrderIntoTheThirdChapter) {
+  const std::string data = DataDir() + "/game";
+  ChildProcess game({"--headless", "--autoplay", "--until-won", "56", "--seed", "1", "--no-replay", "--data-dir", data,
+                     "--seconds", "100000"},
+                    DataDir());
+  ASSERT_TRUE(game.Started());
+  const ChildProcess::Result r = game.Wait(280);
+  ASSERT_FALSE(r.timedOut) << Tail(r.err);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << ": " << Tail(r.err);
+  ASSERT_EQ(r.code, 0) << Tail(r.err);
+
+  std::vector<int> started;
+  std::istringstream lines(r.err);
+  const std::string mark = "Starting level ";
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t at = line.find(mark); at != std::string::npos) {
+      const int level = std::stoi(line.substr(at + mark.size()));
+      if (started.empty() || started.back() != level) started.push_back(level);
+    }
+  std::vector<int> inOrder(57);
+  std::iota(inOrder.begin(), inOrder.end(), 0);
+  EXPECT_EQ(started, inOrder) << Tail(r.err);
+  EXPECT_NE(r.err.find("levels 1 to 57 won"), std::string::npos) << Tail(r.err);
 }
 
 // Every level won: the player goes on replaying on the map of the last chapter.
