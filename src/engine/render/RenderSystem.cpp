@@ -753,6 +753,10 @@ void RenderSystem::RunHeldIn(const std::vector<Box>& boxes) {
     }
   }
   limitOn_ = false;
+  EndRun();
+}
+
+void RenderSystem::EndRun() {
   if (sdlClipOn_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     sdlClipOn_ = false;
@@ -773,13 +777,7 @@ void RenderSystem::RunHeld() {
     Run(c);
     ++issued_;
   }
-  if (sdlClipOn_) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    sdlClipOn_ = false;
-  }
-  DropHeld();
-  DropScaled(nullptr, true);
-  ++frame_;
+  EndRun();
 }
 
 SDL_Texture* RenderSystem::TextureFrom(SDL_Surface* surface) {

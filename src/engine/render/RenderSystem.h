@@ -215,6 +215,7 @@ class RenderSystem : public EngineSystem {
                           const std::vector<char>& bv, const std::vector<int>& bi);
   // Draws the held frame only inside the boxes.
   void RunHeldIn(const std::vector<Box>& boxes);
+  void EndRun();  // after either: the clip off, the held frame and unused copies let go
   bool SameAsDrawn() const;
   void KeepAsDrawn();
   void DropHeld();

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/render/RenderSystem.h"
 #include "game/navigation/MapFixture.h"
+#include "support/EngineFixture.h"
 #include "game/play/LevelSceneFixture.h"
 
 namespace velmora::test {
@@ -118,18 +120,24 @@ int ExpectChangesDrawnAlike(RenderSystem& rs, int frames) {
   return partial;
 }
 
-class HiddenDrawsOnTheMap : public MapTest {};
+class HiddenDrawsOnTheMap : public MapTest {
+ protected:
+  // The bare map drawn at every size, two frames in.
+  void AtEverySize(const std::function<void(RenderSystem&)>& check) {
+    Boot();
+    OpenMap();
+    for (const Size& z : kSizes) {
+      SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+      RenderSystem rs(z.w, z.h);
+      Step(2);
+      check(rs);
+    }
+  }
+};
 
 // The marker's sparks move over the map and its stones: the map is drawn only round them.
 TEST_F(HiddenDrawsOnTheMap, TheMapDrawnWhereItChangedIsTheMapDrawnWhole) {
-  Boot();
-  OpenMap();
-  for (const Size& z : kSizes) {
-    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
-    RenderSystem rs(z.w, z.h);
-    Step(2);
-    EXPECT_GT(ExpectChangesDrawnAlike(rs, 30), 20);
-  }
+  AtEverySize([](RenderSystem& rs) { EXPECT_GT(ExpectChangesDrawnAlike(rs, 30), 20); });
 }
 
 // The title layer over the map: its black cover and panorama hide the whole map.
@@ -165,16 +173,11 @@ TEST_F(HiddenDrawsOnTheMap, TheTitleLayerHidesTheMapBehindItWithTheSamePicture) 
 
 // Without the title layer the map's own panels cover only parts of it; what is drawn stays the same.
 TEST_F(HiddenDrawsOnTheMap, TheBareMapDrawsTheSamePicture) {
-  Boot();
-  OpenMap();
-  for (const Size& z : kSizes) {
-    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
-    RenderSystem rs(z.w, z.h);
-    Step(2);
+  AtEverySize([this](RenderSystem& rs) {
     ExpectSamePicture(rs, DataDir());
     ExpectShownPartAlike(rs, DataDir());
     EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0);
-  }
+  });
 }
 
 class HiddenDrawsInALevel : public LevelSceneTest {};
@@ -208,6 +211,35 @@ TEST_F(HiddenDrawsInALevel, ALevelOfChapterOneDrawsTheSamePicture) {
     ExpectShownPartAlike(rs, DataDir());
     EXPECT_GT(ExpectScaledOnceAlike(rs, DataDir()), 0) << "the tiles";
   }
+}
+
+class DrawnWhereItChanged : public EngineTest {};
+
+// Nothing covers the cleared screen, and a picture of sharp stripes is drawn scaled at a size
+// met once (no copy of it kept) while a spark crosses it: the clear must fill only the changed
+// place, and the picture, whose pixels SDL samples from where a cut falls, must be drawn whole.
+TEST_F(DrawnWhereItChanged, AClearAndAScaledPictureCutByASpark) {
+  RenderSystem rs(320, 180);
+  rs.ScaleOnce(false);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(s);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = x % 2 ? 0xffffffffu : 0xff000000u;
+  SDL_Texture* stripes = rs.TextureFrom(s);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(stripes);
+  rs.SetTopLayer([&](RenderSystem& r) {
+    const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    const Vec2 pic[4] = {{37, 21}, {37, 150}, {254, 150}, {254, 21}};
+    r.DrawQuad(stripes, pic, uv, Color::White());
+    const float x = 20.0f + 7.0f * static_cast<float>(Time::frameCount % 30);
+    const Vec2 spark[4] = {{x, 60}, {x, 66}, {x + 5, 66}, {x + 5, 60}};
+    r.DrawQuad(nullptr, spark, uv, Color(1, 0.5f, 0, 1));
+  });
+  Step(1);
+  EXPECT_GT(ExpectChangesDrawnAlike(rs, 30), 20);
+  rs.DestroyTexture(stripes);
 }
 
 }  // namespace
