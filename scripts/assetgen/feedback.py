@@ -1,6 +1,6 @@
 """What the field draws over tiles while the player works: the glow ring behind a selected
-tile, the link drawn between two selected tiles, and the frame of the keyboard and gamepad
-tile cursor. All white, tinted in the game."""
+tile, the link drawn between two selected tiles, and the frames of the keyboard and gamepad
+cursors on the field and on the map. All white, tinted in the game."""
 
 import numpy as np
 
@@ -26,17 +26,25 @@ def make_selection_link():
     cv.save("selection-link")
 
 
-def make_cursor_frame():
-    cv = Canvas(256, 256)
-    X, Y = cv.X - 128, cv.Y - 128
-    outer = sd_box(X, Y, 120, 120, 34)
-    cv.paint(WHITE, aa(np.maximum(outer, -(outer + 16))))
+def cursor_frame(name, w, h, band):
+    cv = Canvas(w, h)
+    X, Y = cv.X - w / 2, cv.Y - h / 2
+    hx, hy = w / 2 - 8, h / 2 - 8
+    outer = sd_box(X, Y, hx, hy, 34)
+    cv.paint(WHITE, aa(np.maximum(outer, -(outer + band))))
     # Corner ticks make the frame read even over a busy field.
     for sx in (-1, 1):
         for sy in (-1, 1):
-            tick = sd_box(X - sx * 100, Y - sy * 100, 22, 22, 10)
+            tick = sd_box(X - sx * (hx - 20), Y - sy * (hy - 20), 22, 22, 10)
             cv.paint(WHITE, aa(np.maximum(tick, outer)))
-    cv.save("cursor-frame")
+    cv.save(name)
+
+
+def make_cursor_frame():
+    cursor_frame("cursor-frame", 256, 256, 16)
+    # Round a whole map stone, its name above and its stars and coins below, in the
+    # proportions it is drawn at (4.4 x 4 units), with a line of about the field frame's width.
+    cursor_frame("cursor-frame-stone", 512, 466, 16)
 
 
 def make_feedback():

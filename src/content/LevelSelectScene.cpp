@@ -424,7 +424,11 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* cursor = GameObject::Create("StoneCursor", map);
   StoneCursor* sc = cursor->AddComponent<StoneCursor>();
   sc->map = set;
-  SpriteRenderer* frame = WorldSprite("Frame", cursor, "cursor-frame", {0, 0, 0}, {2.5f, 2.5f}, 9);
+  // Round what of the stone a player reads with room for the plates behind its labels and
+  // the frame's own line, short of the neighbouring stones' labels.
+  const Rect box = set->stoneBox;
+  SpriteRenderer* frame =
+      WorldSprite("Frame", cursor, "cursor-frame-stone", {0, 0, 0}, {box.width + 0.4f, box.height + 0.5f}, 9);
   frame->SetEnabled(false);
   sc->frame = frame;
   holder->SetActive(true);

@@ -88,7 +88,11 @@ void StoneCursor::Update() {
 
 void StoneCursor::LateUpdate() {
   SpriteRenderer* f = frame.Get();
-  if (f && stone_) f->transform().SetPosition(stone_->transform().Position() + Vec3{0, 0, frameDepth});
+  if (!f || !stone_) return;
+  // Round all the player reads of the stone, its name and coins too, not across them.
+  const Rect box = map ? map->stoneBox : Rect{};
+  const Vec3 middle{box.x + box.width * 0.5f, box.y + box.height * 0.5f, frameDepth};
+  f->transform().SetPosition(stone_->transform().Position() + middle);
 }
 
 void StoneCursor::OnDestroy() {

@@ -21,7 +21,7 @@ class SpriteRenderer;
 class StoneCursor : public Component {
  public:
   Ref<LevelSet> map;
-  Ref<SpriteRenderer> frame;  // its object follows the stone
+  Ref<SpriteRenderer> frame;  // its object follows the stone, centred on the map's stoneBox
   float frameDepth = -0.6f;   // in front of the stone, towards the camera
 
   LevelStone* stone() const { return stone_.Get(); }

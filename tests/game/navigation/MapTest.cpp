@@ -419,6 +419,25 @@ TEST_F(LongMap, TheKeyboardAndGamepadStepFromStoneToStoneWhichStaysInViewAndChoo
   ASSERT_TRUE(cursor->shown());
   ASSERT_EQ(cursor->stone(), set->levelStones[10].Get()) << "the first key shows the frame on the marked stone";
   EXPECT_TRUE(Readable(cursor->stone()));
+  {
+    // The frame goes round the stone's name and coins, never across them: their plates (a
+    // little taller than the line) lie inside the frame's line, its outer twentieth.
+    ASSERT_TRUE(cursor->frame);
+    const Vec3 f = cursor->frame->transform().Position();
+    const Vec2 half = cursor->frame->size * 0.5f * 0.95f;
+    for (const char* label : {"Title", "Coins"}) {
+      SCOPED_TRACE(label);
+      Transform* t = cursor->stone()->transform().Find(label);
+      ASSERT_NE(t, nullptr);
+      const TextLabel* l = t->gameObject()->GetComponent<TextLabel>();
+      const Vec3 p = t->Position();
+      EXPECT_LT(p.y + l->characterSize * 0.6f, f.y + half.y);
+      EXPECT_GT(p.y - l->characterSize * 0.6f, f.y - half.y);
+      if (l->maxWidth > 0) {
+        EXPECT_LE(l->maxWidth * 0.5f, half.x);
+      }
+    }
+  }
   // Rows run left to right and back: stone 10 is the fourth from the right of the second row.
   struct Move {
     std::function<void()> press;
