@@ -1,6 +1,7 @@
 #include "game/play/Level.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
 #include <memory>
@@ -366,6 +367,23 @@ std::vector<std::string> Level::Problems() const {
       break;
     }
   return out;
+}
+
+std::string Level::MemberOf(const std::string& problem) {
+  std::string_view rest = problem;
+  const bool saysMember = rest.starts_with("member ");
+  if (saysMember) rest.remove_prefix(7);
+  size_t n = 0;
+  while (n < rest.size() && std::isalpha(static_cast<unsigned char>(rest[n]))) ++n;
+  const std::string word(rest.substr(0, n));
+  // "member key ...", "key[2].type ...": a member by its own name.
+  if (saysMember || (n < rest.size() && (rest[n] == '[' || rest[n] == '.'))) {
+    static const ojson members = Level().ToJson();
+    return members.contains(word) ? word : std::string();
+  }
+  if (word == "column") return "columnHeights";
+  if (word == "row") return "rowWidths";
+  return {};
 }
 
 bool Level::Load(const std::string& path, Level& out) {

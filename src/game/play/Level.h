@@ -104,6 +104,11 @@ class Level {
   // timeSeconds holds -5, below 0"); empty when it can. The one set of rules for the level
   // loader, the level controller's hand-off and anything that edits levels.
   std::vector<std::string> Problems() const;
+  // The member of the level's JSON that a problem (of Problems, or a FromJson error) is about:
+  // "timeSeconds", "requirementList", "fieldSize"; a shape problem ("column 2 holds ...", "row
+  // 0 holds ...") is about "columnHeights" or "rowWidths". Empty when it names no member. An
+  // editor shows each message beside its member's control.
+  static std::string MemberOf(const std::string& problem);
   // A level data asset by path ("Levels/Level00"); one with a problem is refused, each problem
   // logged with the path and the level's name.
   static bool Load(const std::string& path, Level& out);
