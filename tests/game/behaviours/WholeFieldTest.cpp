@@ -134,6 +134,14 @@ TEST_F(WholeField, TilesSinkSlowlyUnderLowGravity) {
   const float low = drop("FreeFall");
   EXPECT_GT(low, 0.0f);
   EXPECT_LT(low * 5, normal) << "0.75 units per second squared against 9.81";
+
+  // Slowly, but all the way: every stone comes down into the field and rests there, none
+  // falls asleep in the air above it.
+  World::Get().Reset();
+  App::InitForTests(DataDir());
+  const Level l = BehaviourLevel("FreeFall");
+  Play(l);
+  EXPECT_TRUE(StepUntil([&] { return FieldAtRest(l); }, 40)) << "stones hang above the field";
 }
 
 TEST_F(WholeField, MeteorsComeFromTheFolderAndAreThrownIntoTheField) {
