@@ -143,13 +143,24 @@ void DialogHandler::ShowNextPage() {
 void DialogHandler::ShowLabels() {
   const bool last = dialogArray && index >= static_cast<int>(dialogArray->size());
   if (Text* t = nextLabel.Get()) t->Localize(std::string(!last ? N_("Next") : failure_ ? N_("Retry") : N_("Play")));
-  if (Text* t = skipLabel.Get()) t->Localize(std::string(failure_ ? N_("To the map") : N_("Skip")));
+  const bool trial = LevelHandOff::run.source == LevelHandOff::Source::Trial && GameManager::PlayingOutside();
+  if (Text* t = skipLabel.Get())
+    t->Localize(std::string(!failure_ ? N_("Skip") : trial ? N_("Back to the editor") : N_("To the map")));
 }
 
 void DialogHandler::Continue() {
   const bool last = dialogArray && index >= static_cast<int>(dialogArray->size());
   if (last && failure_)
-    if (GameManager* gm = GameManager::Instance()) LevelHandOff::offerOnMap = gm->currentLevelIndex;
+    if (GameManager* gm = GameManager::Instance()) {
+      // A level from outside the chapters has no stone to offer: it starts again at once.
+      if (gm->outside) {
+        Hide();
+        dialogArray.reset();
+        gm->Restart();
+        return;
+      }
+      LevelHandOff::offerOnMap = gm->currentLevelIndex;
+    }
   ShowNextPage();
 }
 

@@ -23,7 +23,12 @@ VELMORA_REGISTER_COMPONENT(StarsDialog);
 void StarsDialog::Start() {
   openedAt_ = Time::unscaledTime;
   int next = -1;
-  if (GameManager* gm = GameManager::Instance()) {
+  if (GameManager* gm = GameManager::Instance(); gm && gm->outside) {
+    ShowOutsideCoins(gm->coins ? GameHooks::GetCoins(gm->coins.Get()) : 0);
+    if (LevelHandOff::run.source == LevelHandOff::Source::Trial)
+      if (Transform* label = transform().Find("Panel/Continue/Label"))
+        if (Text* t = label->gameObject()->GetComponent<Text>()) t->Localize(std::string(N_("Back to the editor")));
+  } else if (gm) {
     ShowCoins(gm->coins ? GameHooks::GetCoins(gm->coins.Get()) : 0, GameHooks::RecordFor(gm->currentLevelIndex).bestCoins);
     if (gm->currentLevelIndex + 1 < GameHooks::LevelCount()) next = gm->currentLevelIndex + 1;
   }
@@ -62,9 +67,16 @@ void StarsDialog::Close() {
 }
 
 void StarsDialog::NextLevel() {
-  if (GameManager* gm = GameManager::Instance(); gm && gm->currentLevelIndex + 1 < GameHooks::LevelCount())
+  if (GameManager* gm = GameManager::Instance(); gm && !gm->outside && gm->currentLevelIndex + 1 < GameHooks::LevelCount())
     LevelHandOff::offerOnMap = gm->currentLevelIndex + 1;
   Close();
+}
+
+void StarsDialog::ShowOutsideCoins(int collected) {
+  const auto count = static_cast<unsigned long>(std::max(0, collected));
+  if (coinsText)
+    coinsText->Localize([=] { return Printf(_n("%s collected", "%s collected", count), Language::Number(collected).c_str()); });
+  if (bestText) bestText->Localize(std::string(N_("Levels from outside the chapters pay no coins")));
 }
 
 void StarsDialog::ShowCoins(int collected, int bestBefore) {

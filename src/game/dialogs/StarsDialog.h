@@ -30,6 +30,8 @@ class StarsDialog : public Component {
   void NextLevel();
   // The texts for the level's purse and its best result before this win.
   void ShowCoins(int collected, int bestBefore);
+  // A level from outside the chapters: what it collected, which the wallet never gets.
+  void ShowOutsideCoins(int collected);
 
   void Start() override;
   void Update() override;

@@ -21,6 +21,7 @@
 #include "game/play/EventDispatcher.h"
 #include "game/playfield/PlayfieldAudio.h"
 #include "game/play/GameHooks.h"
+#include "game/play/LevelHandOff.h"
 #include "game/play/PowerupBar.h"
 #include "game/playfield/Bomb.h"
 #include "game/playfield/ClickHandler.h"
@@ -77,6 +78,11 @@ const char* GameManager::StateName(State s) {
 
 GameManager* GameManager::Instance() { return gInstance.Get(); }
 
+bool GameManager::PlayingOutside() {
+  GameManager* gm = Instance();
+  return gm && gm->outside;
+}
+
 bool GameManager::PlayingNow() {
   GameManager* gm = Instance();
   return gm && gm->state == State::Playing && Time::timeScale > 0;
@@ -96,6 +102,8 @@ void GameManager::Awake() {
     return;
   }
   gInstance = this;
+  // Known before anything of the level's start asks the profile.
+  outside = LevelHandOff::Outside();
 }
 
 bool GameManager::ReadCurrentLevel() {
@@ -111,7 +119,7 @@ bool GameManager::ReadCurrentLevel() {
     return false;
   }
   // Refused before anything looks up the level's record, so that no index makes records.
-  if (std::string why; !AcceptLevel(*lvl, &why)) {
+  if (std::string why; !AcceptLevel(*lvl, &why, outside)) {
     Log::Warning("GameManager: \"currentlevel\" " + why);
     return false;
   }
@@ -119,7 +127,7 @@ bool GameManager::ReadCurrentLevel() {
   return true;
 }
 
-bool GameManager::AcceptLevel(const Level& l, std::string* why) {
+bool GameManager::AcceptLevel(const Level& l, std::string* why, bool outside) {
   auto refuse = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
@@ -128,6 +136,10 @@ bool GameManager::AcceptLevel(const Level& l, std::string* why) {
     std::string all;
     for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
     return refuse("cannot be played: " + all);
+  }
+  if (outside) {
+    if (l.index == -1) return true;
+    return refuse("has the index " + std::to_string(l.index) + ", not -1 as a level from outside the chapters has");
   }
   const int count = GameHooks::LevelCount();
   if (l.index < 0 || l.index >= count)
@@ -138,6 +150,7 @@ bool GameManager::AcceptLevel(const Level& l, std::string* why) {
 
 void GameManager::Start() {
   Log::Info("GameManager START");
+  if (outside) Log::Info("Playing " + LevelHandOff::run.file + " from outside the chapters: the profile is left alone");
   cam = GameHooks::MainCamera();
   if (!canvasOverlay) canvasOverlay = GameObject::Find("CanvasOverlay");
   if (!bombSprite) bombSprite = Assets::GetSprite("bomb");
@@ -163,7 +176,7 @@ void GameManager::Start() {
   FitCamera();
   Log::Info("GameManager START finished");
   if (GameObject* sw = GameObject::Find("StopWatch")) timer = GameHooks::TimerOf(sw);
-  if (ComponentRegistry::Has("Achievements")) gameObject()->AddComponent("Achievements");
+  if (!outside && ComponentRegistry::Has("Achievements")) gameObject()->AddComponent("Achievements");
 }
 
 void GameManager::OnDestroy() {
@@ -177,7 +190,14 @@ void GameManager::OnDestroy() {
 
 void GameManager::Update() {
   RefitCameraOnResize();
-  if (GameHooks::BackKeyDown()) EventDispatcher::EmitGamePaused();
+  if (!GameHooks::BackKeyDown()) return;
+  // A level tried from the editor goes back to it at once, with the edit as it was.
+  if (outside && LevelHandOff::run.source == LevelHandOff::Source::Trial && state != State::Exiting) {
+    Log::Info("Back to " + LevelHandOff::ReturnScene());
+    Exit();
+    return;
+  }
+  EventDispatcher::EmitGamePaused();
 }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
@@ -430,7 +450,8 @@ Routine GameManager::ZoomOutCamera(Vec3 from, Vec3 to, float duration) {
 // ---------------------------------------------------------------- 4 state machine
 
 void GameManager::LoadLevelSelect() {
-  if (!GameHooks::LoadThroughLoadingScreen("LevelSelect")) SceneManager::LoadScene("LevelSelect");
+  const std::string scene = outside ? LevelHandOff::ReturnScene() : "LevelSelect";
+  if (!GameHooks::LoadThroughLoadingScreen(scene)) SceneManager::LoadScene(scene);
 }
 
 void GameManager::Pause() {
@@ -452,6 +473,8 @@ void GameManager::Restart() {
 }
 
 void GameManager::TimeOut() {
+  // Continuing costs coins or an advertisement, which a level from outside the chapters never asks.
+  if (outside) continued = true;
   if (continued) {
     state = State::FailedDialog;
     GameHooks::PlayTimeOutSound();
@@ -517,7 +540,10 @@ void GameManager::ResumeStep() {
       }
       EventDispatcher::EmitLevelFinished(currentLevelIndex, c, stars);
       const int wins = GameHooks::RecordFor(currentLevelIndex).winCount;
-      if (level && level->diamondReward && wins == 1) {
+      if (outside) {
+        // Nothing to pay out: the wallet stays as it was.
+        state = State::Exiting;
+      } else if (level && level->diamondReward && wins == 1) {
         ShowDiamondRewardDialog();
       } else if (coinsGained >= 1) {
         Log::Info(std::string("No diamond reward dialog; level.diamondReward: ") +
@@ -875,6 +901,12 @@ Routine GameManager::ReplaceWithBomb(Ref<GameObject> tile, float delaySec) {
 
 void GameManager::LoadPowerups() {
   PowerupBar* bar = activePowerups.Get();
+  if (outside) {
+    // The bought powerups wait for a chapter's level.
+    if (bar) bar->gameObject()->SetActive(false);
+    StartRoutine(StartTimerWithWait(0));
+    return;
+  }
   if (!bar) {
     Log::Info("No PowerupBar, skipping powerup load");
     return;

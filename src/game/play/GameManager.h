@@ -98,12 +98,16 @@ class GameManager : public Component {
   Ref<Timer> timer;
   bool continued = false;
   int stars = 0;
+  // A level from outside the chapters (LevelHandOff::Outside when the controller started).
+  bool outside = false;
 
   static GameManager* Instance();
   State GameState() const { return state; }
   // A level in play with its clock running (the pause menu leaves the state at Playing and
   // only stops the clock): when the field answers the player's own input.
   static bool PlayingNow();
+  // A controller lives whose level is from outside the chapters: the profile keeps off it.
+  static bool PlayingOutside();
 
   // Widens the main camera until the world point is on screen.
   static void SetCamera(Vec3 point);
@@ -154,9 +158,9 @@ class GameManager : public Component {
   float FieldHeight() const;
 
   // The level controller's acceptance check of a level read from "currentlevel": none of the
-  // level's problems (Level::Problems) and an index inside the levels the chapters hold. False
-  // with the reason.
-  static bool AcceptLevel(const Level& level, std::string* why = nullptr);
+  // level's problems (Level::Problems) and an index inside the levels the chapters hold, or -1
+  // for a level from outside them. False with the reason.
+  static bool AcceptLevel(const Level& level, std::string* why = nullptr, bool outside = false);
 
   void Awake() override;
   void Start() override;

@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+LevelHandOff::Run LevelHandOff::run;
+
 bool LevelHandOff::ChapterFromJson(const std::string& path, const nlohmann::json& j, Chapter& out, std::string* why) {
   auto refuse = [&](std::string reason) {
     if (why) *why = std::move(reason);
@@ -109,9 +111,31 @@ std::string LevelHandOff::StartLevel(int globalIndex) {
     Log::Warning("Level " + std::to_string(globalIndex) + " names an unknown scene " + scene);
     return {};
   }
+  run = Run{};
   Prefs::SetString("currentlevel", level.ToJsonString());
   Prefs::SetInt("currentlevelindex", globalIndex);
   if (!GameHooks::LoadThroughLoadingScreen(scene)) SceneManager::LoadScene(scene);
+  return scene;
+}
+
+std::string LevelHandOff::StartOutside(Level level, Run how) {
+  level.index = -1;
+  const std::string name = how.file.empty() ? "\"" + level.levelName + "\"" : how.file;
+  if (const std::vector<std::string> problems = level.Problems(); !problems.empty()) {
+    for (const std::string& p : problems) Log::Warning("Level " + name + " cannot be played: " + p);
+    return {};
+  }
+  const std::string scene = level.SceneToLoad();
+  if (!SceneManager::Has(scene)) {
+    Log::Warning("Level " + name + " names an unknown scene " + scene);
+    return {};
+  }
+  how.source = how.source == Source::Chapter ? Source::Trial : how.source;
+  run = std::move(how);
+  // The chapters' "currentlevelindex" stays: the skip-level item reads it, and this level has
+  // none to skip.
+  Prefs::SetString("currentlevel", level.ToJsonString());
+  SceneManager::LoadScene(scene);
   return scene;
 }
 

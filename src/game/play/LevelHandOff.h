@@ -20,6 +20,20 @@ class LevelHandOff {
   // level. -1 for none; not saved.
   static inline int offerOnMap = -1;
 
+  // Where the level in play comes from. A level from outside the chapters (a level file tried
+  // from the editor, one of the player's own levels) plays as any other but keeps off the
+  // profile: its index is -1, so it has no record, and the controller asks the profile for
+  // nothing (no life, no payment, no powerups, no achievements).
+  enum class Source { Chapter, Trial, OwnLevel };
+  struct Run {
+    Source source = Source::Chapter;
+    std::string file;         // the level's file, for one from outside the chapters
+    std::string returnScene;  // where the level's end leads; the map when empty
+  };
+  static Run run;
+  static bool Outside() { return run.source != Source::Chapter; }
+  static std::string ReturnScene() { return run.returnScene.empty() ? "LevelSelect" : run.returnScene; }
+
   struct Chapter {
     std::string path;  // "Chapters/ChapterTwo"
     std::string name;
@@ -47,6 +61,9 @@ class LevelHandOff {
   // Writes the hand-off keys and loads the level's scene; answers the scene's name, or an
   // empty string when the level or its scene is unknown.
   static std::string StartLevel(int globalIndex);
+  // The same for a level from outside the chapters, played as `how` says: its index becomes
+  // -1. Empty when its scene is unknown or the loader's checks refuse it (logged).
+  static std::string StartOutside(Level level, Run how);
 
  private:
   static std::vector<Chapter> ReadChapters();

@@ -21,6 +21,7 @@
 #include "engine/os/OS.h"
 #include "game/ads/AdManager.h"
 #include "game/play/EventDispatcher.h"
+#include "game/play/GameManager.h"
 #include "game/play/LevelHandOff.h"
 
 namespace velmora {
@@ -37,6 +38,14 @@ int RoundHalfEven(double x) {
   double d = x - f;
   double r = d > 0.5 ? f + 1 : d < 0.5 ? f : (std::fmod(f, 2.0) == 0 ? f : f + 1);
   return static_cast<int>(std::clamp(r, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// A level from outside the chapters (tried from the editor, or the player's own) is the
+// player's own business: nothing it does reaches the profile.
+bool FromOutside(const char* what) {
+  if (!GameManager::PlayingOutside()) return false;
+  Log::Info(std::string("PlayerData: ") + what + " in a level from outside the chapters, not kept");
+  return true;
 }
 }  // namespace
 
@@ -437,9 +446,13 @@ void PlayerData::SetDiamonds(int value) {
   Save();
 }
 
-void PlayerData::ReceivedExtraCoins(int amount) { SetCoins(AddSaturating(data.coins, amount)); }
+void PlayerData::ReceivedExtraCoins(int amount) {
+  if (FromOutside("extra coins")) return;
+  SetCoins(AddSaturating(data.coins, amount));
+}
 
 void PlayerData::ReceivedDiamonds(int amount) {
+  if (FromOutside("a diamond")) return;
   data.diamonds = AddSaturating(data.diamonds, amount);
   Log::Info("Received " + std::to_string(amount) + " diamond(s), current level index: " +
             std::to_string(currentLevelIndex));
@@ -643,6 +656,7 @@ int PlayerData::BestCoinsBefore(int index) const {
 }
 
 void PlayerData::LevelStarted(int index) {
+  if (FromOutside("a start")) return;
   currentLevelIndex = index;
   if (data.lifes > 0) SetLifes(data.lifes - 1);
   if (LevelData* l = LevelDataFor(index)) l->lastStartedTime = CurrentTime();
@@ -651,6 +665,7 @@ void PlayerData::LevelStarted(int index) {
 }
 
 void PlayerData::StoreCoins(int index, int coins, int stars) {
+  if (FromOutside("a win")) return;
   Log::Info("PlayerData StoreCoins: levelindex: " + std::to_string(index) + " levelcoins: " + std::to_string(coins) +
             " levelstars: " + std::to_string(stars));
   LevelData* l = LevelDataFor(index);
@@ -676,6 +691,7 @@ void PlayerData::StoreCoins(int index, int coins, int stars) {
 }
 
 void PlayerData::LoseLife(int index) {
+  if (FromOutside("a loss")) return;
   LevelData* l = LevelDataFor(index);
   if (!l) return;
   l->failedCount = AddSaturating(l->failedCount, 1);
