@@ -2,12 +2,15 @@
 // The first level's tutorial, shown until the player has finished it once: a marker and a hint
 // at the first requirement counter, then, after a tap, a marker sliding over the field with
 // the hint to slide through matching tiles. Collecting tiles of the first required type ends it.
-// The level's clock waits while the hints are up, since their text lies over the field.
+// The first hint's text stands beside the field where the window leaves room (above, under or
+// beside the counters, clear of the overlay), the sliding hint's over it; the level's clock
+// waits while the hints are up.
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Curve.h"
 #include "engine/Language.h"
+#include "engine/Math.h"
 #include "engine/Ref.h"
 
 namespace velmora {
@@ -33,6 +36,13 @@ class Level01 : public Component {
   Curve slideAnimCurveY = Curve::EaseInOut(0, 0, 2, 2);
   State state = State::Idle;
   float minStateDuration = 0.5f;
+  // The first hint's line is never drawn shorter than this (screen pixels) beside the field;
+  // where it would be, it goes over the field's top row.
+  float minLinePixels = 16;
+  // Where the first hint's line was put, at its largest (screen pixels, y up), and whether
+  // that is over the field for want of room beside it.
+  Rect hintRect{};
+  bool hintOverField = false;
   float stateTime = 0;
 
   void Resume();

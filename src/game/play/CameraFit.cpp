@@ -6,6 +6,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIRect.h"
 
 namespace velmora {
@@ -32,27 +33,44 @@ Rect Extent(GameObject* g) {
 
 }  // namespace
 
+std::vector<Rect> CameraFit::OverlayElements(GameObject* overlay) {
+  std::vector<Rect> out;
+  if (!overlay) return out;
+  const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
+  for (Transform* t : overlay->transform().Children()) {
+    GameObject* g = t->gameObject();
+    if (!g->ActiveSelf() || g->Destroyed() || !g->GetComponent<UIRect>()) continue;
+    const Rect r = Extent(g);
+    if (r.width > 0 && r.height > 0 && r.width * r.height <= 0.25f * W * H) out.push_back(r);
+  }
+  return out;
+}
+
 std::vector<Rect> CameraFit::FreeRegions(GameObject* overlay) {
   const float W = static_cast<float>(Screen::width), H = static_cast<float>(Screen::height);
   const float m = std::max(8.0f, marginShare * std::min(W, H));
   float bottom = m, top = H - m, left = m, right = W - m;
-  if (overlay) {
-    for (Transform* t : overlay->transform().Children()) {
-      GameObject* g = t->gameObject();
-      if (!g->ActiveSelf() || g->Destroyed() || !g->GetComponent<UIRect>()) continue;
-      Rect r = Extent(g);
-      if (r.width <= 0 || r.height <= 0 || r.width * r.height > 0.25f * W * H) continue;
-      const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
-      if (cy < H * 0.5f) {
-        bottom = std::max(bottom, r.y + r.height + m);
-      } else {
-        top = std::min(top, r.y - m);
-        if (cx < W * 0.5f) left = std::max(left, r.x + r.width + m);
-        else right = std::min(right, r.x - m);
-      }
+  for (const Rect& r : OverlayElements(overlay)) {
+    const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+    if (cy < H * 0.5f) {
+      bottom = std::max(bottom, r.y + r.height + m);
+    } else {
+      top = std::min(top, r.y - m);
+      if (cx < W * 0.5f) left = std::max(left, r.x + r.width + m);
+      else right = std::min(right, r.x - m);
     }
   }
   return {{m, bottom, W - 2 * m, top - bottom}, {left, bottom, right - left, H - m - bottom}};
+}
+
+void CameraFit::AddSpriteCorners(GameObject* root, std::vector<Vec3>& out) {
+  if (!root) return;
+  if (auto* sr = root->GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
+    const Transform& t = root->transform();
+    const float w = sr->size.x * 0.5f, h = sr->size.y * 0.5f;
+    for (Vec3 c : {Vec3{-w, -h, 0}, Vec3{w, -h, 0}, Vec3{-w, h, 0}, Vec3{w, h, 0}}) out.push_back(t.TransformPoint(c));
+  }
+  for (Transform* c : root->transform().Children()) AddSpriteCorners(c->gameObject(), out);
 }
 
 bool CameraFit::Solve(const Camera& cam, const std::vector<Vec3>& points, const Rect& region, Vec3& position) {

@@ -18,10 +18,15 @@ class CameraFit {
   // Margin kept to the window's edges and the overlay's elements, a share of the smaller side.
   static constexpr float marginShare = 0.03f;
 
+  // The overlay's own elements over the level (the coins, the clock, the pause control), in
+  // screen pixels, each with what hangs off it. Elements as large as a quarter of the window
+  // (dialogs, backdrops) do not count.
+  static std::vector<Rect> OverlayElements(GameObject* overlay);
   // Screen rectangles (pixels) the field may use, from the overlay's own elements: below the
-  // top corners, and between them. Elements as large as a quarter of the window (dialogs,
-  // backdrops) do not count.
+  // top corners, and between them.
   static std::vector<Rect> FreeRegions(GameObject* overlay);
+  // The world corners of every enabled sprite of root and its children.
+  static void AddSpriteCorners(GameObject* root, std::vector<Vec3>& out);
   // The position of a perspective camera that shows every point inside the region as large as
   // possible, or false when none does (a region of no size, an orthographic camera).
   static bool Solve(const Camera& cam, const std::vector<Vec3>& points, const Rect& region, Vec3& position);

@@ -15,7 +15,6 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/play/CameraFit.h"
 #include "game/play/EventDispatcher.h"
@@ -331,19 +330,6 @@ void GameManager::SetCamera(Vec3 point) {
   Log::Warning("Cam could not include " + ToString(point));
 }
 
-namespace {
-// The corners of every sprite under root, where they stand now.
-void AddSpriteCorners(GameObject* root, std::vector<Vec3>& out) {
-  if (!root) return;
-  if (auto* sr = root->GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
-    const Transform& t = root->transform();
-    const float w = sr->size.x * 0.5f, h = sr->size.y * 0.5f;
-    for (Vec3 c : {Vec3{-w, -h, 0}, Vec3{w, -h, 0}, Vec3{-w, h, 0}, Vec3{w, h, 0}}) out.push_back(t.TransformPoint(c));
-  }
-  for (Transform* c : root->transform().Children()) AddSpriteCorners(c->gameObject(), out);
-}
-}  // namespace
-
 bool GameManager::FittedCameraPosition(Vec3& position) {
   if (!cam || !level) return false;
   const float W = static_cast<float>(level->fieldSize.x);
@@ -352,8 +338,8 @@ bool GameManager::FittedCameraPosition(Vec3& position) {
   const float right = (W - 1) * TileSpawner::columnPitch + 0.5f;
   std::vector<Vec3> pts{{-0.5f, -0.2f, 0}, {right, -0.2f, 0}, {-0.5f, F, 0}, {right, F, 0}};
   for (const auto& c : requirementCounters)
-    if (c) AddSpriteCorners(c->gameObject(), pts);
-  for (const auto& s : fieldSigns) AddSpriteCorners(s.Get(), pts);
+    if (c) CameraFit::AddSpriteCorners(c->gameObject(), pts);
+  for (const auto& s : fieldSigns) CameraFit::AddSpriteCorners(s.Get(), pts);
   return CameraFit::Fit(*cam, pts, canvasOverlay.Get(), position);
 }
 
@@ -363,7 +349,7 @@ Vec3 GameManager::HangSign(GameObject* sign) {
   at.z = requirementStartPos.z;
   std::vector<Vec3> pts;
   for (const auto& c : requirementCounters)
-    if (c) AddSpriteCorners(c->gameObject(), pts);
+    if (c) CameraFit::AddSpriteCorners(c->gameObject(), pts);
   if (!pts.empty()) {
     auto [lo, hi] = std::minmax_element(pts.begin(), pts.end(), [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
     at.y = (lo->y + hi->y) * 0.5f;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/behaviours/Level01.h"
 #include "game/goals/RequirementCounter.h"
 #include "game/goals/Timer.h"
+#include "game/play/CameraFit.h"
 #include "game/profile/PlayerData.h"
 
 namespace velmora::test {
@@ -127,12 +129,15 @@ TEST_F(TutorialTest, ACollectionBeforeTheSlidingHintDoesNotEndIt_LeavingEarlySho
   EXPECT_EQ(Tutorial(gm)->state, TState::RequirementHint);
 }
 
-// The first hint's text shows whole, next to the counter and clear of the marker's ring, in
-// any window: the camera may fit the counters right to the window's top.
-TEST_F(TutorialTest, TheFirstHintReadsWholeNextToTheCounterInAnyWindow) {
+// The first hint's text shows whole, next to the counter, clear of the marker's ring and of
+// the overlay's coins and clock, in any window; where the window leaves room it stands off
+// the field, and the label can draw no wider than its place nor stand anywhere else.
+TEST_F(TutorialTest, TheFirstHintReadsWholeBesideTheFieldInAnyWindow) {
   struct Case {
     int w, h;
-  } cases[] = {{1280, 720}, {1920, 1080}, {560, 760}, {720, 1280}, {1200, 400}};
+    bool offField;
+  } cases[] = {{1280, 720, true}, {1920, 1080, true}, {560, 760, true}, {720, 1280, true},
+               {1200, 400, true}, {480, 320, false}, {640, 360, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     World::Get().Reset();
@@ -148,18 +153,39 @@ TEST_F(TutorialTest, TheFirstHintReadsWholeNextToTheCounterInAnyWindow) {
     ASSERT_TRUE(tut->effect && tut->text);
     ExpectRingOnTheSign(gm, tut, "settled");
     Camera* cam = Camera::Main();
-    const Vec3 textPos = tut->text->transform().Position(), ringPos = tut->effect->transform().Position();
-    const float half = 0.5f * tut->textLabel->characterSize * tut->textZoomCurve.Evaluate(1);
-    const Vec3 t = cam->WorldToScreenPoint(textPos);
-    const float textTop = cam->WorldToScreenPoint(textPos + Vec3{0, half, 0}).y;
-    const float textBottom = cam->WorldToScreenPoint(textPos - Vec3{0, half, 0}).y;
-    const Vec3 ring = cam->WorldToScreenPoint(ringPos);
-    const float ringRadius = cam->WorldToScreenPoint(ringPos + Vec3{0.7f, 0, 0}).x - ring.x;
-    EXPECT_LE(textTop, static_cast<float>(c.h));
-    EXPECT_GE(textBottom, 0);
-    EXPECT_NEAR(t.x, ring.x, 4) << "centred on the counter (its sign hangs free)";
-    EXPECT_GE(std::abs(t.y - ring.y), ringRadius + (textTop - t.y)) << "clear of the ring";
-    EXPECT_LE(std::abs(t.y - ring.y), 3 * ringRadius) << "next to the counter";
+    const Rect r = tut->hintRect;
+    ASSERT_GT(r.width, 0);
+    auto meets = [](const Rect& a, const Rect& b) {
+      return a.x < b.x + b.width - 1 && b.x < a.x + a.width - 1 && a.y < b.y + b.height - 1 && b.y < a.y + a.height - 1;
+    };
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.width, static_cast<float>(c.w));
+    EXPECT_LE(r.y + r.height, static_cast<float>(c.h));
+    EXPECT_GE(r.height, tut->minLinePixels) << "large enough to read";
+    for (const Rect& hud : CameraFit::OverlayElements(gm->canvasOverlay.Get())) EXPECT_FALSE(meets(r, hud));
+    const Vec3 ring = cam->WorldToScreenPoint(tut->effect->transform().Position());
+    const float ringRadius = cam->WorldToScreenPoint(tut->effect->transform().Position() + Vec3{0.7f, 0, 0}).x - ring.x;
+    EXPECT_FALSE(meets(r, {ring.x - ringRadius, ring.y - ringRadius, 2 * ringRadius, 2 * ringRadius})) << "clear of the ring";
+    const float nearest = std::hypot(std::max({r.x - ring.x, 0.0f, ring.x - r.x - r.width}),
+                                     std::max({r.y - ring.y, 0.0f, ring.y - r.y - r.height}));
+    EXPECT_LE(nearest, 4 * ringRadius) << "next to the counter";
+    // The label stands in the middle of its place (placed a frame before, while the sign
+    // swings) and draws no wider than it.
+    const Vec3 t = cam->WorldToScreenPoint(tut->text->transform().Position());
+    EXPECT_NEAR(t.x, r.x + r.width * 0.5f, 6);
+    EXPECT_NEAR(t.y, r.y + r.height * 0.5f, 6);
+    const float zoom = tut->textZoomCurve.Evaluate(1);
+    const float drawnWide = cam->WorldToScreenPoint(tut->text->transform().Position() +
+                                                    Vec3{tut->textLabel->maxWidth * zoom, 0, 0}).x - t.x;
+    EXPECT_GT(tut->textLabel->maxWidth, 0);
+    EXPECT_LE(drawnWide, r.width + 1);
+    // Off the field where the window leaves room: the top row stays in view.
+    const float fieldTop = cam->WorldToScreenPoint({0, gm->FieldHeight(), 0}).y;
+    EXPECT_EQ(tut->hintOverField, !c.offField);
+    if (c.offField) {
+      EXPECT_GE(r.y, fieldTop);
+    }
   }
 }
 
