@@ -79,10 +79,12 @@ Button* MakeButton(const char* name, GameObject* parent, Vec2 pos, Vec2 size, co
   float textLeft = 0;
   if (icon) {
     Picture("Icon", g, icon, {0, 0.5f}, {size.y * 0.5f + 8, 0}, {size.y * 0.62f, size.y * 0.62f});
-    textLeft = size.y * 0.5f;
+    // The label starts past the icon's right edge: a long word would run into it otherwise.
+    textLeft = size.y * 0.8f;
   }
   GameObject* t = Element("Label", g, {0.5f, 0.5f}, {textLeft * 0.5f, 0}, {size.x - 24 - textLeft, size.y});
-  AddText(t, label, 34);
+  // One line, drawn smaller when a language's word is long: two lines leave the button's face.
+  AddText(t, label, 34)->wrap = false;
   bool green = look == Look::Green;
   Ref<Button> self = b;
   b->onClick.Subscribe(owner, [green, once, self, fn = std::move(onClick)] {

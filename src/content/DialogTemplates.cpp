@@ -62,9 +62,9 @@ GameObject* BuildStoryDialog() {
   h->character = pic;
   h->blocker = blocker;
   root->AddComponent<CanvasGroup>()->interactable = false;
-  Button* skip = MakeButton("Skip", buttons, {-250, 10}, {210, 70}, N_("Skip"), Look::Normal, h, [h] { h->HideDialog(); });
+  Button* skip = MakeButton("Skip", buttons, {-245, 10}, {230, 70}, N_("Skip"), Look::Normal, h, [h] { h->HideDialog(); });
   skip->backAction = true;
-  Button* next = MakeButton("Next", buttons, {250, 10}, {210, 70}, N_("Next"), Look::Green, h, [h] { h->Continue(); }, "icon-play");
+  Button* next = MakeButton("Next", buttons, {245, 10}, {230, 70}, N_("Next"), Look::Green, h, [h] { h->Continue(); }, "icon-play");
   next->defaultFocus = true;
   h->skipLabel = skip->transform().Find("Label")->gameObject()->GetComponent<Text>();
   h->skipLabel->wrap = false;  // "To the map" on one line, shrunk in small windows
@@ -96,12 +96,12 @@ GameObject* BuildStarsDialog() {
   GameObject* best = Element("Best", panel, {0.5f, 0.5f}, {0, -120}, {620, 60});
   d->bestText = AddText(best, "", 26);
   Ref<DialogZoom> zoom = panel->GetComponent<DialogZoom>();
-  Button* map = MakeButton("Continue", panel, {-150, -205}, {270, 84}, N_("To the map"), Look::Normal, d, [d, zoom] {
+  Button* map = MakeButton("Continue", panel, {-165, -205}, {300, 84}, N_("To the map"), Look::Normal, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->Close();
   }, nullptr, true);
   map->backAction = true;
-  Button* next = MakeButton("NextLevel", panel, {150, -205}, {270, 84}, N_("Next level"), Look::Green, d, [d, zoom] {
+  Button* next = MakeButton("NextLevel", panel, {165, -205}, {300, 84}, N_("Next level"), Look::Green, d, [d, zoom] {
     if (zoom) zoom->Close();
     d->NextLevel();
   }, "icon-play", true);
@@ -148,8 +148,9 @@ GameObject* BuildContinueDialog() {
   GameObject* info = Element("Info", panel, {0.5f, 0.5f}, {0, 70}, {620, 80});
   AddText(info, N_("Keep playing for 30 more seconds?"), 36);
 
-  Button* coins = MakeButton("PayCoins", panel, {-160, -40}, {290, 90}, Language::Number(ContinueDialog::CoinsCost), Look::Green, d,
-                             [d] { d->PayCoins(); }, "coin");
+  Button* coins = MakeButton("PayCoins", panel, {-160, -40}, {290, 90}, "", Look::Green, d, [d] { d->PayCoins(); }, "coin");
+  coins->transform().Find("Label")->gameObject()->GetComponent<Text>()->Localize(
+      [] { return Language::Number(ContinueDialog::CoinsCost); });
   Button* ad = MakeButton("WatchAd", panel, {160, -40}, {290, 90}, N_("Watch ad"), Look::Green, d, [d] { d->WatchAd(); }, "icon-play");
   // More time for nothing when an ad is ready; else the coins, else giving up (reading order).
   ad->defaultFocus = true;
@@ -221,7 +222,7 @@ const bool registered = [] {
   Assets::RegisterTemplate("Dialogs/DoubleCoins", BuildDoubleCoinsDialog);
   Assets::RegisterTemplate("Dialogs/Continue", BuildContinueDialog);
   Assets::RegisterTemplate("Dialogs/Pause", BuildPause);
-  Assets::RegisterTemplate("Dialogs/Confirm", [] { return BuildConfirmDialog(nullptr, "Are you sure?"); });
+  Assets::RegisterTemplate("Dialogs/Confirm", [] { return BuildConfirmDialog(nullptr, N_("Are you sure?")); });
   return true;
 }();
 

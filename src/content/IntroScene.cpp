@@ -66,7 +66,7 @@ void BuildIntro() {
   intro->voice = source;
   intro->imageLeftEdge = edge;
   intro->imageRightEdge = -edge;
-  Button* skip = MakeButton("Skip", overlay, {0, 0}, {200, 76}, N_("Skip"), Look::Normal, intro, [intro] { intro->Skip(); },
+  Button* skip = MakeButton("Skip", overlay, {0, 0}, {300, 76}, N_("Skip"), Look::Normal, intro, [intro] { intro->Skip(); },
                             "icon-play", true);
   UIRect* r = skip->GetComponent<UIRect>();
   r->anchorMin = r->anchorMax = r->pivot = {1, 1};

@@ -52,7 +52,9 @@ void PowerupBuyable::UpdateUI() {
       break;
     case Powerup::Currency::Ad:
       if (costIcon) costIcon->sprite = adSprite;
-      if (costText) costText->Localize(std::string(N_("Watch ad")));
+      // TRANSLATORS: where a row's price stands, for an item paid with a watched advertisement;
+      // the slot is narrow ("Werbung" rather than "Werbung ansehen").
+      if (costText) costText->Localize([] { return std::string(C_("price", "Watch ad")); });
       break;
   }
   if (descriptionText) descriptionText->Localize(powerup->description);
