@@ -151,13 +151,18 @@ GlProbe::GlProbe(int timeoutMs) : deadline_(std::chrono::steady_clock::now() + s
     for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(s, SIG_DFL);
     std::string answer;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-      SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      // A bare context names the driver SDL's renderer would load, without the renderer's
+      // shaders compiled first (with llvmpipe some 8 ms).
+      SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+      SDL_GLContext context = w ? SDL_GL_CreateContext(w) : nullptr;
       using GetString = const unsigned char* (*)(unsigned);
-      auto get = r ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
+      auto get = context ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
       const unsigned kGlRenderer = 0x1F01;
       if (const unsigned char* s = get ? get(kGlRenderer) : nullptr) answer = reinterpret_cast<const char*>(s);
     }
+    // The line's end tells the parent the answer is whole, before this child is gone.
+    answer = answer.substr(0, answer.find('\n'));
+    if (!answer.empty()) answer += '\n';
     if (!answer.empty() && write(fds[1], answer.data(), answer.size()) < 0) _exit(1);
     // No exit handlers: they belong to the parent (its log, its files).
     _exit(0);
@@ -168,24 +173,22 @@ GlProbe::GlProbe(int timeoutMs) : deadline_(std::chrono::steady_clock::now() + s
 }
 
 GlProbe::~GlProbe() {
-  if (pid_ > 0) Finish(true);
+  if (fd_ >= 0) close(fd_);
+  if (pid_ > 0) Reap(true);
 }
 
-bool GlProbe::Finish(bool kill) {
-  close(fd_);
+void GlProbe::Reap(bool kill) {
   if (kill) ::kill(pid_, SIGKILL);
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
-  pid_ = fd_ = -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_ = -1;
 }
 
 const std::optional<std::string>& GlProbe::Answer() {
-  if (pid_ <= 0) return answer_;
+  if (fd_ < 0) return answer_;
   std::string answer;
-  bool finished = false;
-  while (!finished) {
+  bool whole = false, ended = false;
+  while (!whole && !ended) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
     pollfd p{fd_, POLLIN, 0};
@@ -196,13 +199,21 @@ const std::optional<std::string>& GlProbe::Answer() {
     char buf[256];
     const ssize_t n = read(fd_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) finished = true;
-    else answer.append(buf, static_cast<size_t>(n));
+    if (n <= 0) ended = true;
+    else answer.append(buf, static_cast<size_t>(n)), whole = answer.find('\n') != std::string::npos;
   }
-  const bool clean = Finish(!finished) && finished;
-  // A newline or two may end it; the name is the first line.
+  close(fd_);
+  fd_ = -1;
+  if (!whole) {
+    // Out of time, or gone without a whole line (no context, a driver crash): no answer.
+    if (pid_ > 0) Reap(!ended);
+    return answer_;
+  }
   answer = answer.substr(0, answer.find('\n'));
-  if (clean && !answer.empty()) answer_ = answer;
+  if (!answer.empty()) answer_ = answer;
+  // The child is on its way out, but letting go of the driver takes it a while: it is reaped
+  // now if it is gone already, else when the probe is let go.
+  if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
   return answer_;
 }
 

@@ -48,11 +48,12 @@ class GlProbe {
   ~GlProbe();
   GlProbe(const GlProbe&) = delete;
   GlProbe& operator=(const GlProbe&) = delete;
-  // Waits, at most until the time given at the start has passed.
+  // Waits for the child's line, at most until the time given at the start has passed. A child
+  // still letting go of the driver after answering is reaped when the probe is let go.
   const std::optional<std::string>& Answer();
 
  private:
-  bool Finish(bool kill);  // reaps the child; true when it exited cleanly
+  void Reap(bool kill);  // waits for the child's end
   int pid_ = -1;
   int fd_ = -1;
   std::chrono::steady_clock::time_point deadline_;

@@ -173,7 +173,7 @@ RendererChoice Window::ChooseRendererNow() {
   std::optional<std::string> gl;
   if (probe_) gl = probe_->Answer();
   const bool asked = probe_ != nullptr;
-  probe_.reset();
+  answeredProbe_ = std::move(probe_);
   RendererChoice choice = ChooseRenderer(forcedRenderer_, sdlRenderDriver_, gl);
   if (asked && gl) {
     Prefs::SetString(kGlKeyKey, glKey_);

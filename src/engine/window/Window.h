@@ -95,6 +95,7 @@ class Window : public EngineSystem {
   SDL_Window* window_ = nullptr;
   std::string forcedRenderer_, sdlRenderDriver_;
   std::unique_ptr<GlProbe> probe_;
+  std::unique_ptr<GlProbe> answeredProbe_;  // its child reaped once the window goes
   // The GL driver's name from an earlier start with the same GlDriverKey, kept in the
   // preferences under these keys; empty when it is to be asked.
   static constexpr const char* kGlKeyKey = "gl_driver_key";

@@ -109,6 +109,7 @@ TEST(RendererChoice, AnAnswerGivenInTimeCountsWhenAskedLate) {
   // SDL's offscreen video makes its GL context without a display.
   ChangeEnvironment("SDL_VIDEODRIVER", "offscreen");
   std::optional<std::string> prompt = GlProbe(5000).Answer();
+  EXPECT_TRUE(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) << "a child that answered is reaped with its probe";
   if (!prompt) {
     ChangeEnvironment("SDL_VIDEODRIVER", nullptr);
     GTEST_SKIP() << "no GL driver answers here";
