@@ -6,6 +6,7 @@
 // arrows) · the title layer · pop-ups · the scene.
 #include "content/LevelSelectScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -55,19 +56,24 @@ using namespace dialogkit;
 namespace {
 
 // ---- stone layout ----
-// Seven stones a row, rows alternating direction, so the path winds down the map like a road.
-// The rows are straight: a small window then shows whole rows of stones.
+// Seven stones a row, rows alternating direction, so the path winds down the map like a road;
+// four a row in a window taller than wide, where seven would leave the map a strip across its
+// middle that scrolls sideways. The rows are straight: a small window then shows whole rows
+// of stones. The map is laid out for the window it opens in.
 
-constexpr int kPerRow = 7;
+constexpr int kPerRowWide = 7;
+constexpr int kPerRowTall = 4;
 constexpr float kRowGap = 3.9f;
 constexpr float kColGap = 4.2f;
 constexpr float kTopRowY = 5.6f;
 constexpr float kLoopReach = 2.5f;  // how far the road's turn reaches past the row's last stone
 
+int perRow = kPerRowWide;
+
 Vec3 StonePosition(int i) {
-  const int row = i / kPerRow, col = i % kPerRow;
-  const int c = row % 2 == 0 ? col : kPerRow - 1 - col;
-  const float x = (static_cast<float>(c) - (kPerRow - 1) * 0.5f) * kColGap;
+  const int row = i / perRow, col = i % perRow;
+  const int c = row % 2 == 0 ? col : perRow - 1 - col;
+  const float x = (static_cast<float>(c) - static_cast<float>(perRow - 1) * 0.5f) * kColGap;
   return {x, kTopRowY - static_cast<float>(row) * kRowGap, 0};
 }
 
@@ -76,7 +82,7 @@ Vec3 StonePosition(int i) {
 // longest name on its plate rather than through it.
 Vec3 RoadPoint(int a, float t) {
   const Vec3 p = StonePosition(a), q = StonePosition(a + 1);
-  if ((a + 1) % kPerRow != 0) return p + (q - p) * t;
+  if ((a + 1) % perRow != 0) return p + (q - p) * t;
   const float side = p.x > 0 ? 1.0f : -1.0f;
   const float ang = 3.14159265f * t;
   const Vec3 mid = (p + q) * 0.5f;
@@ -288,6 +294,12 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   camera->backgroundColor = Color{0.08f, 0.1f, 0.18f, 1};
   cam->transform().SetPosition({0, 0, -20});
 
+  perRow = Screen::height > Screen::width ? kPerRowTall : kPerRowWide;
+  size_t most = 0;
+  for (const auto& c : chapters) most = std::max(most, c.levels.size());
+  // As many rows as the longest chapter takes, and never fewer than four.
+  const int rows = std::max(4, (static_cast<int>(most) + perRow - 1) / perRow);
+
   GameObject* map = GameObject::Create("Map");
   std::vector<GameObject*> lists;
   std::vector<SpriteRenderer*> backgrounds;
@@ -400,10 +412,11 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   GameObject* title = BuildTitleLayer(overlay, set);
 
   // The map's corners: the camera widens until these are on screen.
-  const float halfW = (kPerRow - 1) * 0.5f * kColGap + kLoopReach + 0.3f;
+  const float halfW = static_cast<float>(perRow - 1) * 0.5f * kColGap + kLoopReach + 0.3f;
   // Title above the top row, stars and coins under the bottom one; the bars are kept clear by
   // the fit itself.
-  for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.0f, 0}, Vec3{halfW, kTopRowY - 3 * kRowGap - 2.3f, 0}}) {
+  const float bottom = kTopRowY - static_cast<float>(rows - 1) * kRowGap - 2.3f;
+  for (Vec3 p : {Vec3{-halfW, kTopRowY + 2.0f, 0}, Vec3{halfW, bottom, 0}}) {
     GameObject* fit = GameObject::Create("FitPoint", map);
     fit->transform().SetPosition(p);
     set->fitPoints.emplace_back(fit);

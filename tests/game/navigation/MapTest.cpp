@@ -373,6 +373,35 @@ TEST_F(LongMap, StonesAreNumberedAcrossTheChaptersAndTheRoadPassesBesideTheirLab
   EXPECT_EQ(number(set->levelStones[0].Get()), "29") << "the second chapter goes on from the first";
 }
 
+// A window taller than wide lays the chapter out four stones a row and scrolls it up and
+// down, so the map fills the window instead of a strip across its middle; a wide one keeps
+// seven a row. Each shows every stone it shows whole and readable.
+TEST_F(LongMap, ATallWindowLaysTheMapOutFourARowAndShowsMoreOfIt) {
+  struct Case {
+    int w, h, perRow, atLeast;
+  } cases[] = {{560, 760, 4, 20}, {720, 1280, 4, 28}, {1280, 720, 7, 28}, {480, 320, 7, 6}};
+  Boot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Screen::width = c.w;
+    Screen::height = c.h;
+    LevelSet* set = OpenMap();
+    ASSERT_TRUE(set && set->levelStones.size() == 28);
+    int perRow = 1;
+    while (perRow < 28 && std::abs(set->levelStones[static_cast<size_t>(perRow)]->transform().Position().y -
+                                   set->levelStones[0]->transform().Position().y) < 0.01f)
+      ++perRow;
+    EXPECT_EQ(perRow, c.perRow);
+    int whole = 0;
+    for (auto& s : set->levelStones)
+      if (Shown(set, s.Get()) == InView::Whole) {
+        ++whole;
+        EXPECT_TRUE(Readable(s.Get()));
+      }
+    EXPECT_GE(whole, c.atLeast);
+  }
+}
+
 // A window resized while the map is up (or from one size to the next) keeps the stone to play
 // next whole in view, and the map at rest on whole stones.
 TEST_F(LongMap, AResizedWindowKeepsTheStoneToPlayNextWholeInView) {
