@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "game/devtools/MapAutoPlayer.h"
+#include "game/editor/LevelEditor.h"
 #include "game/navigation/Boot.h"
 #include "game/play/EventDispatcher.h"
 #include "game/play/GameHooks.h"
@@ -66,7 +67,7 @@ class BootNext : public Component {
       watcher->loadsAtStart = SceneManager::LoadCount() + 1;
       return;
     }
-    const std::string& requested = App::RequestedScene();
+    const std::string& requested = GameOptions::editor ? std::string(LevelEditor::sceneName) : App::RequestedScene();
     if (!GameOptions::dialog.empty()) {
       if (!GameHooks::LoadThroughLoadingScreen("DialogPreview")) SceneManager::LoadScene("DialogPreview");
       return;

@@ -8,6 +8,7 @@
 
 #include "engine/App.h"
 #include "game/devtools/ScreenPose.h"
+#include "game/editor/LevelEditor.h"
 #include "game/dialogs/AutoAnswer.h"
 #include "game/play/LevelHandOff.h"
 
@@ -68,6 +69,14 @@ const bool registered = [] {
                     return GameOptions::untilWon.has_value();
                   },
                   LevelProblem});
+  App::AddOption({"--editor", "",
+                  "open the level editor on a new level, or with --editor FILE on that level file",
+                  [](const std::string& v) {
+                    GameOptions::editor = true;
+                    LevelEditor::fileToOpen = v;
+                    return true;
+                  },
+                  {}, true});
   App::AddOption({"--pose", "NAME",
                   "set each level up for a screenshot once its field rests: selection (a slide\n"
                   "                      held), pause (the pause menu), won (the win dialog) or lost\n"

@@ -16,6 +16,8 @@ struct GameOptions {
   static inline std::optional<int> untilWon;
   // --autoplay=screen: the levels are played by the screen player, from what the window shows.
   static inline bool screenPlay = false;
+  // --editor [FILE]: start in the level editor, on FILE or a new level.
+  static inline bool editor = false;
   // Seconds of real time a dialog stays up before the automatic player answers it.
   static constexpr float autoAnswerDelay = 1.0f;
 };

@@ -33,6 +33,7 @@
 #include "game/devtools/ScreenPose.h"
 #include "game/dialogs/Motion.h"
 #include "game/dialogs/NoLifeDialog.h"
+#include "game/editor/LevelEditor.h"
 #include "game/navigation/BackgroundScroller.h"
 #include "game/navigation/ButtonTextGlowAnimation.h"
 #include "game/navigation/Chapter.h"
@@ -352,6 +353,16 @@ void BuildLevelSelect(const std::vector<LevelHandOff::Chapter>& chapters) {
   for (SpriteRenderer* b : backgrounds) set->backgrounds.emplace_back(b);
 
   const float tabsHalf = (static_cast<float>(chapters.size()) * (tabW + 20) - 20) * 0.5f;
+  // Past the arrows, the way into the level editor; the bar widens to hold it.
+  constexpr float kCreateW = 130;
+  bottomBar->GetComponent<UIRect>()->sizeDelta.x = 2 * (tabsHalf + 112 + 12 + kCreateW);
+  tabs->GetComponent<UIRect>()->sizeDelta.x = 2 * (tabsHalf + 112 + 12 + kCreateW);
+  Button* create = MakeButton("Create", bottomBar, {tabsHalf + 124 + kCreateW * 0.5f, -10}, {kCreateW, 84}, N_("Create"),
+                              Look::Green, set, [] {
+                                LevelEditor::fileToOpen.clear();
+                                SceneManager::LoadScene(LevelEditor::sceneName);
+                              });
+  (void)create;
   Button* prev = MakeButton("PrevChapter", bottomBar, {-tabsHalf - 66, -10}, {92, 92}, "", Look::Normal, set, [set] { set->PrevChapter(); },
              "icon-arrow-left");
   Button* next = MakeButton("NextChapter", bottomBar, {tabsHalf + 66, -10}, {92, 92}, "", Look::Normal, set, [set] { set->NextChapter(); },

@@ -291,6 +291,7 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
         if (!e.valueName.empty() && !need(v)) return bad("option " + a + " needs " + e.valueName);
         // A flag may take a value written inline ("--autoplay=ads"); the option decides.
         if (e.valueName.empty() && hasInline) v = value;
+        if (e.valueName.empty() && e.optionalValue && !hasInline && i + 1 < argc && argv[i + 1][0] != '-') v = argv[++i];
         if (e.check)
           if (auto why = e.check(v); !why.empty()) return bad("option " + a + ": " + why);
         if (!e.apply(v)) return bad("option " + a + ": bad value " + Shown(v));

@@ -50,6 +50,9 @@ class App {
     // When set, runs before apply: why the value is bad (printed after the option's name), or
     // empty when it is good.
     std::function<std::string(const std::string&)> check = {};
+    // A flag whose value may follow it ("--editor FILE"): the next argument, unless it is
+    // another option.
+    bool optionalValue = false;
   };
 
   // Options the game adds before Run.

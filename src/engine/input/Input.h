@@ -32,6 +32,11 @@ enum class Key {
   Up,
   Down,
   Shift,
+  Control,
+  // Letters, for the shortcuts held with Control (Ctrl+Z); typed text comes as text.
+  Z,
+  Y,
+  S,
   Count
 };
 

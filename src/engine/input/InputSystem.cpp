@@ -38,6 +38,12 @@ int MapKey(SDL_Keycode k) {
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
       return static_cast<int>(Key::Shift);
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return static_cast<int>(Key::Control);
+    case SDLK_z: return static_cast<int>(Key::Z);
+    case SDLK_y: return static_cast<int>(Key::Y);
+    case SDLK_s: return static_cast<int>(Key::S);
     default: return -1;
   }
 }

@@ -1,0 +1,132 @@
+#include "game/editor/LevelEditor.h"
+
+#include <cctype>
+
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Language.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Text.h"
+#include "game/dialogs/ConfirmDialog.h"
+#include "game/editor/LevelFile.h"
+
+namespace velmora {
+
+VELMORA_REGISTER_COMPONENT(LevelEditor);
+
+std::string LevelEditor::LevelsFolder() { return LevelFile::Folder(); }
+
+std::string LevelEditor::SuggestedPath() const {
+  // Letters, digits and dashes: a level's name never makes a path of its own.
+  std::string stem;
+  for (unsigned char c : edit.level().levelName) {
+    if (std::isalnum(c))
+      stem += static_cast<char>(std::tolower(c));
+    else if (!stem.empty() && stem.back() != '-')
+      stem += '-';
+  }
+  while (!stem.empty() && stem.back() == '-') stem.pop_back();
+  if (stem.empty()) stem = "level";
+  return LevelsFolder() + "/" + stem.substr(0, 60) + ".json";
+}
+
+bool LevelEditor::Did(bool changed) {
+  if (changed) Changed.Raise();
+  return changed;
+}
+
+bool LevelEditor::Undo() {
+  if (!edit.Undo()) return false;
+  Say(_("Undone"));
+  return true;
+}
+
+bool LevelEditor::Redo() {
+  if (!edit.Redo()) return false;
+  Say(_("Redone"));
+  return true;
+}
+
+void LevelEditor::Say(std::string what) {
+  status = std::move(what);
+  Changed.Raise();
+}
+
+bool LevelEditor::Open(const std::string& file) {
+  LevelFile::Reading r = LevelFile::Read(file);
+  if (!r.read) {
+    // TRANSLATORS: the level editor could not read a file; the first %s is its path, the second why.
+    Say(Printf(_("Cannot open %s: %s"), file.c_str(), r.problems.empty() ? "" : r.problems.front().c_str()));
+    return false;
+  }
+  edit.Reset(std::move(r.level));
+  path = file;
+  // A level the game would refuse still opens, so that it can be mended; it says so.
+  Say(r.ok ? Printf(_("Opened %s"), file.c_str())
+           : Printf(_("Opened %s, which the game refuses: %s"), file.c_str(), r.problems.front().c_str()));
+  Log::Info("Level editor: opened " + file);
+  return true;
+}
+
+bool LevelEditor::Save(const std::string& file) {
+  const std::string target = file.empty() ? SuggestedPath() : file;
+  if (Problems().empty())
+    if (const auto slash = target.find_last_of('/'); slash != std::string::npos && slash > 0)
+      Files::MakeDirs(target.substr(0, slash));
+  std::vector<std::string> problems;
+  if (!LevelFile::Write(target, edit.level(), &problems)) {
+    // TRANSLATORS: the level editor refuses to save; %s is the level loader's reason.
+    Say(Printf(_("Not saved: %s"), problems.empty() ? "" : problems.front().c_str()));
+    return false;
+  }
+  path = target;
+  edit.MarkSaved();
+  edit.Seal();
+  Log::Info("Level editor: saved " + target);
+  Say(Printf(_("Saved %s"), target.c_str()));
+  return true;
+}
+
+void LevelEditor::Ask(const std::string& question, std::function<void()> then) {
+  ConfirmDialog* q = leaveQuestion.Get();
+  if (!edit.Unsaved() || !q) {
+    then();
+    return;
+  }
+  if (Text* t = q->question.Get()) t->Localize(question);
+  q->Yes.Clear();
+  q->No.Clear();
+  q->Yes.Subscribe(this, std::move(then));
+  q->gameObject()->SetActive(true);
+}
+
+void LevelEditor::New() {
+  Ask(N_("Leave your unsaved changes?"), [this] {
+    edit.Reset(LevelEdit::NewLevel());
+    path.clear();
+    Say(_("A new level"));
+  });
+}
+
+void LevelEditor::Leave() {
+  Ask(N_("Leave your unsaved changes?"), [] { SceneManager::LoadScene(leaveTo); });
+}
+
+void LevelEditor::Start() {
+  const std::string file = std::exchange(fileToOpen, "");
+  if (!file.empty()) Open(file);
+  else Changed.Raise();
+}
+
+void LevelEditor::Update() {
+  if (ConfirmDialog* q = leaveQuestion.Get(); q && q->gameObject()->ActiveSelf()) return;
+  const bool ctrl = Input::GetKey(Key::Control);
+  if (ctrl && Input::GetKeyDown(Key::Z)) Input::GetKey(Key::Shift) ? Redo() : Undo();
+  if (ctrl && Input::GetKeyDown(Key::Y)) Redo();
+  if (ctrl && Input::GetKeyDown(Key::S)) Save(path);
+  if (Input::GetKeyDown(Key::Escape)) Leave();
+}
+
+}  // namespace velmora
