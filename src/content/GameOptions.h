@@ -18,6 +18,9 @@ struct GameOptions {
   static inline bool screenPlay = false;
   // --editor [FILE]: start in the level editor, on FILE or a new level.
   static inline bool editor = false;
+  // --play FILE: a level file played through the first scene as the editor's Play plays it,
+  // quitting once its scene is left.
+  static inline std::string playFile;
   // Seconds of real time a dialog stays up before the automatic player answers it.
   static constexpr float autoAnswerDelay = 1.0f;
 };

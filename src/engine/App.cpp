@@ -44,6 +44,8 @@ const auto gProcessStart = std::chrono::steady_clock::now();
 struct AppState {
   AppOptions options;
   std::vector<App::ExtraOption> extra;
+  std::vector<std::pair<std::function<std::string()>, std::function<void()>>> checks;
+  std::function<int()> command;
   std::string firstScene;
   bool route = false;
   bool quit = false;
@@ -146,8 +148,11 @@ void PrintHelp() {
   }
   std::cout << ")\n";
   for (auto& e : S().extra) {
-    std::string left = e.name + (e.valueName.empty() ? "" : " " + e.valueName);
-    std::cout << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << "  " << e.help << "\n";
+    std::string left =
+        e.name + (e.valueName.empty() ? "" : e.optionalValue ? " [" + e.valueName + "]" : " " + e.valueName);
+    // A name too long for its column puts the help on the next line, in the column.
+    std::cout << "  " << left << (left.size() <= 18 ? std::string(18 - left.size() + 2, ' ') : "\n" + std::string(22, ' '))
+              << e.help << "\n";
   }
   std::cout << "  -h, --help          show this help\n"
                "  -v, --version       show the version\n";
@@ -163,6 +168,10 @@ std::string DefaultLogPath() {
 }  // namespace
 
 void App::AddOption(ExtraOption option) { S().extra.push_back(std::move(option)); }
+void App::AddOptionsCheck(std::function<std::string()> check, std::function<void()> reset) {
+  S().checks.emplace_back(std::move(check), std::move(reset));
+}
+void App::SetCommand(std::function<int()> command) { S().command = std::move(command); }
 
 void App::SetFirstScene(std::string name, bool routeThroughFirstScene) {
   S().firstScene = std::move(name);
@@ -186,6 +195,9 @@ void App::MoveToBackground() {
 
 std::optional<int> App::ParseOptions(int argc, char** argv) {
   auto& o = S().options;
+  S().command = nullptr;
+  for (auto& [check, reset] : S().checks)
+    if (reset) reset();
   // Messages from the settings and the game's own options may carry a value: still one line.
   auto bad = [](const std::string& msg) {
     std::string line = msg.size() > 160 ? msg.substr(0, 157) + "..." : msg;
@@ -288,10 +300,14 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
         if (e.name != a) continue;
         matched = true;
         std::string v;
-        if (!e.valueName.empty() && !need(v)) return bad("option " + a + " needs " + e.valueName);
+        if (e.optionalValue) {
+          if (hasInline) v = value;
+          else if (i + 1 < argc && argv[i + 1][0] != '-') v = argv[++i];
+        } else if (!e.valueName.empty() && !need(v)) {
+          return bad("option " + a + " needs " + e.valueName);
+        }
         // A flag may take a value written inline ("--autoplay=ads"); the option decides.
         if (e.valueName.empty() && hasInline) v = value;
-        if (e.valueName.empty() && e.optionalValue && !hasInline && i + 1 < argc && argv[i + 1][0] != '-') v = argv[++i];
         if (e.check)
           if (auto why = e.check(v); !why.empty()) return bad("option " + a + ": " + why);
         if (!e.apply(v)) return bad("option " + a + ": bad value " + Shown(v));
@@ -299,6 +315,8 @@ std::optional<int> App::ParseOptions(int argc, char** argv) {
       if (!matched) return bad("unknown option " + Shown(a));
     }
   }
+  for (auto& [check, reset] : S().checks)
+    if (std::string why = check(); !why.empty()) return bad(why);
   return std::nullopt;
 }
 
@@ -597,6 +615,7 @@ int App::Run(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const auto runStart = Clock::now();
   if (auto code = ParseOptions(argc, argv)) return *code;
+  if (S().command) return S().command();
   if (!S().options.replayFile.empty() || S().options.replayLast)
     if (auto code = SetUpPlayback(argc, argv)) return *code;
   // Checked before anything opens: a bad scene name leaves no window, log or store behind.

@@ -57,6 +57,13 @@ class App {
 
   // Options the game adds before Run.
   static void AddOption(ExtraOption option);
+  // A check over the options as a whole once each was read (one that needs another): a
+  // non-empty answer is printed as a bad option is, and the run exits 2. reset runs before
+  // every reading of the options, to forget what the last one saw.
+  static void AddOptionsCheck(std::function<std::string()> check, std::function<void()> reset = {});
+  // A job an option asks for instead of the game (checking a file): it runs once the options
+  // are read, before anything of the game is set up, and its answer is the exit code.
+  static void SetCommand(std::function<int()> command);
   // The scene every run starts in (it creates the single instances). A --scene is handed to
   // it through RequestedScene() when routeThroughFirstScene is set, else loaded directly.
   static void SetFirstScene(std::string name, bool routeThroughFirstScene);

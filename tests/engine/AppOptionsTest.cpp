@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -101,6 +102,44 @@ TEST_F(AppProcess, WindowSizeIsReadAsWidthByHeight) {
   EXPECT_EQ(App::ParseOptions(3, const_cast<char**>(argv)), std::nullopt);
   EXPECT_EQ(App::Options().windowWidth, 560);
   EXPECT_EQ(App::Options().windowHeight, 760);
+}
+
+// "--open" or "--open FILE"; a check over the options as a whole runs once all are read.
+TEST_F(AppProcess, AnOptionalValueIsTheNextArgumentUnlessAnOption_AndTheWholeIsCheckedLast) {
+  static std::optional<std::string> opened;
+  static bool needsOpen = false;
+  static const bool added = [] {
+    App::AddOption({"--test-open", "FILE", "test", [](const std::string& v) { return opened = v, true; }, {}, true});
+    App::AddOption({"--test-after-open", "", "test", [](const std::string&) { return needsOpen = true; }});
+    App::AddOptionsCheck([] { return needsOpen && !opened ? std::string("option --test-after-open goes with --test-open") : ""; },
+                         [] {
+                           opened.reset();
+                           needsOpen = false;
+                         });
+    return true;
+  }();
+  (void)added;
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> opened;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {{"--test-open"}, "", std::nullopt},
+      {{"--test-open", "a.json"}, "a.json", std::nullopt},
+      {{"--test-open=b.json"}, "b.json", std::nullopt},
+      {{"--test-open", "--test-after-open"}, "", std::nullopt},
+      {{"--test-after-open", "--test-open"}, "", std::nullopt},
+      {{"--test-after-open"}, std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("velmora")};
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) argv.push_back(a.data());
+    SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+    EXPECT_EQ(App::ParseOptions(static_cast<int>(argv.size()), argv.data()), c.code);
+    EXPECT_EQ(opened, c.opened);
+  }
 }
 
 TEST_F(AppProcess, GoodSettingsAreAccepted) {
