@@ -83,6 +83,11 @@ Event<const SDL_Event&>& Window::SdlEvents() {
   return events;
 }
 
+Event<const std::string&>& Window::FileDropped() {
+  static Event<const std::string&> dropped;
+  return dropped;
+}
+
 Window* Window::Current() { return gWindow; }
 
 Window::Window() {
@@ -305,6 +310,8 @@ void Window::BeginFrame() {
     HandleForWindow(e);
     if (auto r = ToRecord(e)) replay::NoteEvent(*r);
     Dispatch(e);
+    // SDL hands the dropped file's name over to whoever takes the event.
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
     // Sizes go to the game as they stand once the window has taken the event.
     if (e.type == SDL_WINDOWEVENT) CheckSize();
   }
@@ -407,6 +414,9 @@ void Window::HandleForGame(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT:
       if (UI::focused()) UI::TextInput(e.text.text);
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file) FileDropped().Raise(std::string(e.drop.file));
       break;
     default: break;
   }

@@ -54,6 +54,8 @@ class Window : public EngineSystem {
   // The game's window size in window points (without a window, the screen's pixels).
   static void PointSize(int& width, int& height);
   static Event<const SDL_Event&>& SdlEvents();
+  // A file dropped on the window, by its path.
+  static Event<const std::string&>& FileDropped();
   // The game's handling of an event, then its subscribers'.
   static void Dispatch(const SDL_Event& e);
   // While a replay plays: the frame's recorded events, dispatched.

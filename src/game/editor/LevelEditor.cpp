@@ -11,10 +11,39 @@
 #include "engine/ui/Text.h"
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/editor/LevelFile.h"
+#include "engine/window/Window.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelHandOff.h"
 
 namespace velmora {
 
 VELMORA_REGISTER_COMPONENT(LevelEditor);
+
+namespace {
+LevelEditor* OpenEditor() {
+  GameObject* g = GameObject::Find("CanvasOverlay");
+  return g && SceneManager::ActiveScene() == LevelEditor::sceneName ? g->GetComponent<LevelEditor>() : nullptr;
+}
+
+// A file dropped on the window opens in the editor: in the one that is open (after its
+// question, with unsaved changes), else in a new one.
+const bool dropsOpenLevels = [] {
+  Window::FileDropped().Subscribe(&LevelEditor::OpenDropped);
+  return true;
+}();
+}  // namespace
+
+void LevelEditor::OpenDropped(const std::string& file) {
+  Log::Info("Level editor: a file was dropped: " + file);
+  if (LevelEditor* ed = OpenEditor()) {
+    ed->Ask(N_("Leave your unsaved changes?"), [ed, file] { ed->Open(file); });
+    return;
+  }
+  // Not in the middle of a level: the level scene keeps the window's input to itself.
+  if (GameManager::Instance()) return;
+  fileToOpen = file;
+  SceneManager::LoadScene(sceneName);
+}
 
 std::string LevelEditor::LevelsFolder() { return LevelFile::Folder(); }
 
@@ -111,13 +140,48 @@ void LevelEditor::New() {
 }
 
 void LevelEditor::Leave() {
-  Ask(N_("Leave your unsaved changes?"), [] { SceneManager::LoadScene(leaveTo); });
+  Ask(N_("Leave your unsaved changes?"), [] {
+    kept_.reset();
+    SceneManager::LoadScene(leaveTo);
+  });
+}
+
+bool LevelEditor::Play() {
+  if (const std::vector<std::string> problems = Problems(); !problems.empty()) {
+    // TRANSLATORS: the level editor cannot play the level; %s is the level loader's reason.
+    Say(Printf(_("Cannot play it: %s"), problems.front().c_str()));
+    return false;
+  }
+  kept_ = std::make_unique<Kept>(Kept{edit, path, status});
+  edit.Seal();
+  LevelHandOff::Run how;
+  how.source = LevelHandOff::Source::Trial;
+  how.file = path;
+  how.returnScene = sceneName;
+  if (LevelHandOff::StartOutside(edit.level(), how).empty()) {
+    kept_.reset();
+    Say(Printf(_("Cannot play it: %s"), edit.level().SceneToLoad().c_str()));
+    return false;
+  }
+  Log::Info("Level editor: playing \"" + edit.level().levelName + "\"");
+  return true;
 }
 
 void LevelEditor::Start() {
   const std::string file = std::exchange(fileToOpen, "");
-  if (!file.empty()) Open(file);
-  else Changed.Raise();
+  if (!file.empty()) {
+    kept_.reset();
+    Open(file);
+  } else if (kept_) {
+    // Back from playing the level: the edit goes on where it was.
+    edit = std::move(kept_->edit);
+    path = std::move(kept_->path);
+    status = std::move(kept_->status);
+    kept_.reset();
+    Changed.Raise();
+  } else {
+    Changed.Raise();
+  }
 }
 
 void LevelEditor::Update() {

@@ -4,6 +4,7 @@
 // shortcuts (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Esc leave) and leaving,
 // which asks first while there are unsaved changes. The scene's panels show what it holds
 // and redraw on Changed.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,25 @@ class LevelEditor : public Component {
   void New();
   // Goes back to the map (asks first when there are unsaved changes).
   void Leave();
+  // Plays the level in its level scene as the game would, off the player's profile; its end
+  // (or Esc) comes back to the editor with the edit as it was, undo steps and all. Refused,
+  // with the loader's reason in status, while the loader would refuse the level.
+  bool Play();
+
+  // A file dropped on the window: opened in the editor.
+  static void OpenDropped(const std::string& file);
 
   void Start() override;
   void Update() override;
 
  private:
   void Ask(const std::string& question, std::function<void()> then);
+  // The edit kept across a level played from the editor.
+  struct Kept {
+    LevelEdit edit;
+    std::string path, status;
+  };
+  static inline std::unique_ptr<Kept> kept_;
   void Say(std::string what);
 };
 

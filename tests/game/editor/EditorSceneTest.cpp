@@ -1,6 +1,7 @@
 // The editor scene as the game builds it: a level made with its controls is saved as level
 // JSON the game loads; a level the loader refuses is not saved, with the loader's reason;
 // damaged files are refused with the reader's message; leaving unsaved work asks first.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/window/Window.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
@@ -19,6 +21,7 @@
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/editor/EditorViews.h"
 #include "game/editor/LevelEditor.h"
+#include "game/play/LevelHandOff.h"
 #include "support/EngineFixture.h"
 
 namespace velmora {
@@ -193,6 +196,63 @@ TEST_F(EditorSceneTest, DamagedFilesAreRefusedWithTheReadersMessage) {
   }
   EXPECT_FALSE(ed->Open(DataDir() + "/missing.json"));
   EXPECT_FALSE(ed->Open(DataDir()));
+}
+
+TEST_F(EditorSceneTest, PlayRunsTheLevelSceneAndComesBackWithTheEditAsItWas) {
+  ed->Did(ed->edit.SetTimeSeconds(44));
+  ed->Did(ed->edit.SetName("Round Trip"));
+  const std::string before = ed->edit.level().ToJsonString();
+  Press(std::string(kSide) + "Try/Play");
+  Step(2);
+  ASSERT_EQ(SceneManager::ActiveScene(), "GamePlay");
+  Input::InjectKeyDown(Key::Escape);
+  Step(2);
+  Input::InjectKeyUp(Key::Escape);
+  Step(2);
+  ASSERT_EQ(SceneManager::ActiveScene(), LevelEditor::sceneName);
+  ed = GameObject::Find("CanvasOverlay")->GetComponent<LevelEditor>();
+  EXPECT_EQ(ed->edit.level().ToJsonString(), before);
+  EXPECT_TRUE(ed->edit.Unsaved());
+  ASSERT_TRUE(ed->Undo());
+  EXPECT_EQ(ed->edit.level().timeSeconds, 44) << "the steps came back too";
+  LevelHandOff::run = {};
+
+  // A level the loader refuses is not played.
+  ed->Did(ed->edit.SetTimeSeconds(-3));
+  EXPECT_FALSE(ed->Play());
+  EXPECT_NE(ed->status.find("member timeSeconds holds -3"), std::string::npos) << ed->status;
+  Step(2);
+  EXPECT_EQ(SceneManager::ActiveScene(), LevelEditor::sceneName);
+}
+
+TEST_F(EditorSceneTest, AFileDroppedOnTheWindowOpensInTheEditor) {
+  Level l = LevelEdit::NewLevel();
+  l.levelName = "Dropped";
+  const std::string file = DataDir() + "/dropped.json";
+  std::ofstream(file) << l.ToJsonString();
+  auto drop = [&] {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = const_cast<char*>(file.c_str());
+    Window::Dispatch(e);
+    Step(2);
+  };
+  // From the map: the editor opens on it.
+  ASSERT_TRUE(SceneManager::LoadSceneImmediate("LevelSelect"));
+  Step(2);
+  drop();
+  ASSERT_EQ(SceneManager::ActiveScene(), LevelEditor::sceneName);
+  ed = GameObject::Find("CanvasOverlay")->GetComponent<LevelEditor>();
+  EXPECT_EQ(ed->edit.level().levelName, "Dropped");
+  EXPECT_EQ(ed->path, file);
+  // In the editor with unsaved changes: it asks first, and Yes opens it.
+  overlay = ed->gameObject();
+  ed->Did(ed->edit.SetName("Changed"));
+  drop();
+  ASSERT_TRUE(At("ConfirmDialog")->ActiveSelf());
+  EXPECT_EQ(ed->edit.level().levelName, "Changed");
+  Press("ConfirmDialog/Panel/Yes");
+  EXPECT_EQ(ed->edit.level().levelName, "Dropped");
 }
 
 TEST_F(EditorSceneTest, LeavingWithUnsavedChangesAsksFirst) {
