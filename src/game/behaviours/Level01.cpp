@@ -229,6 +229,23 @@ void Level01::PlaceRequirementHint() {
   hintOverField = label->plate != nullptr;
 }
 
+// The sliding hint's line, at its largest, no wider than the window less its margins.
+void Level01::FitSlideHint() {
+  GameObject* t = text.Get();
+  TextLabel* label = textLabel.Get();
+  Camera* cam = Camera::Main();
+  if (!t || !label || !cam) return;
+  const float W = static_cast<float>(cam->pixelWidth()), H = static_cast<float>(cam->pixelHeight());
+  const float m = std::max(8.0f, CameraFit::marginShare * std::min(W, H));
+  const Vec3 at = t->transform().Position();
+  const Vec3 a = cam->WorldToScreenPoint(at), b = cam->WorldToScreenPoint(at + Vec3{1, 0, 0});
+  const float perUnit = std::abs(b.x - a.x);
+  if (perUnit <= 0) return;
+  // Centred where it stands: the room is twice the way to the nearer side.
+  const float room = 2 * std::min(a.x - m, W - m - a.x);
+  label->maxWidth = std::max(0.1f, room / perUnit / std::max(1.0f, textZoomCurve.Evaluate(1)));
+}
+
 void Level01::Start() {
   EventDispatcher::TilesCollected.Subscribe(this, &Level01::TilesCollected);
   subscribed_ = true;
@@ -297,9 +314,11 @@ void Level01::Resume() {
     case State::RequirementHint:
       if (GameObject* t = text.Get()) t->transform().SetPosition({2, 2, -1});
       if (TextLabel* l = textLabel.Get()) {
-        l->maxWidth = 0;
+        // Over the stones it shows the slide on: on a plate, as wide as the window lets it be.
+        l->plate = Assets::GetSprite("label-plate");
         l->Localize(std::string(slideText));
       }
+      FitSlideHint();
       if (GameObject* e = effect.Get()) e->transform().SetPosition({0, 0.5f, -0.2f});
       state = State::SlidingHint;
       Log::Info("Tutorial: sliding hint");
@@ -320,8 +339,10 @@ void Level01::Update() {
   }
   // The camera still moves while the level opens.
   if (state == State::RequirementHint) PlaceRequirementHint();
-  if (state == State::SlidingHint)
+  if (state == State::SlidingHint) {
     if (GameObject* e = effect.Get()) e->transform().SetPosition({slideAnimCurveX.Evaluate(t), slideAnimCurveY.Evaluate(t), -0.2f});
+    FitSlideHint();
+  }
   if (!waitingForPlay_ && Now() - stateTime >= minStateDuration && Input::GetPointerDown() &&
       state == State::RequirementHint)
     Resume();

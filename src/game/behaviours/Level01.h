@@ -3,8 +3,8 @@
 // at the first requirement counter, then, after a tap, a marker sliding over the field with
 // the hint to slide through matching tiles. Collecting tiles of the first required type ends it.
 // The first hint's text stands beside the field where the window leaves room (above, under or
-// beside the counters, clear of the overlay), the sliding hint's over it; the level's clock
-// waits while the hints are up.
+// beside the counters, clear of the overlay), the sliding hint's over it on a plate, inside
+// the window; the level's clock waits while the hints are up.
 #include <string>
 
 #include "engine/Component.h"
@@ -54,6 +54,7 @@ class Level01 : public Component {
 
  private:
   void PlaceRequirementHint();
+  void FitSlideHint();
   void HoldClock(bool hold);
   bool subscribed_ = false;
   bool resumeSubscribed_ = false;

@@ -186,6 +186,20 @@ TEST_F(TutorialTest, TheFirstHintReadsWholeBesideTheFieldInAnyWindow) {
     if (c.offField) {
       EXPECT_GE(r.y, fieldTop);
     }
+
+    // The sliding hint over the field keeps inside the window too, on a plate.
+    EventDispatcher::EmitGameResumed();
+    StepSeconds(0.6);
+    Tap();
+    ASSERT_EQ(tut->state, TState::SlidingHint);
+    Step(1);
+    const Vec3 at = tut->text->transform().Position();
+    const Vec3 s = cam->WorldToScreenPoint(at);
+    const float half = cam->WorldToScreenPoint(at + Vec3{tut->textLabel->maxWidth * zoom * 0.5f, 0, 0}).x - s.x;
+    EXPECT_GT(tut->textLabel->maxWidth, 0);
+    EXPECT_GE(s.x - half, 0);
+    EXPECT_LE(s.x + half, static_cast<float>(c.w));
+    EXPECT_NE(tut->textLabel->plate, nullptr);
   }
 }
 
