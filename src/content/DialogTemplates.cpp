@@ -45,15 +45,16 @@ GameObject* BuildStoryDialog() {
   AddImage(blocker, nullptr)->color = Color{0, 0, 0, 0};
   blocker->SetActive(false);
 
-  GameObject* panel = Element("Panel", root, {0.5f, 0}, {0, 240}, {760, 260});
+  // Tall enough for six lines at the smallest size: a story page runs to about 190 letters.
+  GameObject* panel = Element("Panel", root, {0.5f, 0}, {0, 260}, {760, 300});
   panel->GetComponent<UIRect>()->fitInParent = true;
   AddImage(panel, "panel", true);
-  GameObject* character = Element("Character", panel, {0, 1}, {10, 120}, {190, 230});
+  GameObject* character = Element("Character", panel, {0, 1}, {10, 80}, {190, 230});
   character->GetComponent<UIRect>()->pivot = {0, 1};
   Image* pic = AddImage(character, "gem-purple");
   pic->preserveAspect = true;
   pic->raycastTarget = false;
-  GameObject* text = Element("Text", panel, {0.5f, 0.5f}, {95, 40}, {530, 130});
+  GameObject* text = Element("Text", panel, {0.5f, 0.5f}, {95, 40}, {530, 180});
   AddText(text, "", 34);
   GameObject* buttons = Element("Buttons", panel, {0.5f, 0}, {0, 52}, {760, 10});
 
