@@ -28,6 +28,7 @@
 #include "game/behaviours/MoveCount.h"
 #include "game/dialogs/ConfirmDialog.h"
 #include "game/editor/EditorViews.h"
+#include "game/editor/LevelCheck.h"
 #include "game/editor/LevelEditor.h"
 #include "game/navigation/LevelBrief.h"
 
@@ -50,6 +51,10 @@ struct View {
   std::vector<std::pair<Ref<Button>, const Sprite*>> tileToggles;
   std::vector<std::pair<Ref<Button>, std::string>> tools;
   std::string tool = "shape";
+  Ref<Button> check;
+  Ref<Image> checkFill;
+  Ref<Text> checkCount, checkResults;
+  Ref<GameObject> checkBar;
   size_t shownRequirements = SIZE_MAX, shownPages = SIZE_MAX;
 };
 
@@ -240,6 +245,28 @@ void Redraw(const std::shared_ptr<View>& v) {
       }
   }
 
+  if (const LevelCheck* c = ed->check()) {
+    const int seeds = static_cast<int>(c->Seeds().size());
+    const bool running = !c->Finished();
+    if (Button* b = v->check.Get()) SetLabel(b, running ? _("Cancel") : _("Check"));
+    if (GameObject* bar = v->checkBar.Get()) bar->SetActive(true);
+    if (Image* f = v->checkFill.Get()) f->fillAmount = seeds ? static_cast<float>(c->Done()) / static_cast<float>(seeds) : 0;
+    // TRANSLATORS: the level check's progress: seeds played of those asked for.
+    if (Text* t = v->checkCount.Get()) t->text = Printf(_("%d of %d seeds"), c->Done(), seeds);
+    if (Text* t = v->checkResults.Get()) {
+      std::string lines;
+      for (const LevelCheck::Seed& s : c->Seeds())
+        if (s.outcome != LevelCheck::Seed::Outcome::Waiting && s.outcome != LevelCheck::Seed::Outcome::Running)
+          lines += LevelCheck::SeedLine(s) + "\n";
+      if (!running) lines += c->SummaryLine();
+      t->text = lines;
+      t->color = !running && c->Won() == 0 ? kWarn : Color::White();
+      size_t n = 0;
+      for (char ch : lines) n += ch == '\n';
+      t->gameObject()->GetComponent<UIRect>()->parentRect()->sizeDelta.y = 8.0f + 34.0f * static_cast<float>(2 * n + 2);  // a seed's line wraps once at most
+      t->gameObject()->GetComponent<UIRect>()->parentRect()->gameObject()->SetActive(!lines.empty());
+    }
+  }
   if (Text* t = v->problems.Get()) {
     const std::vector<std::string> problems = ed->Problems();
     std::string text;
@@ -310,6 +337,30 @@ void TrySection(GameObject* stack, const std::shared_ptr<View>& v) {
   Small(row, "Play", _("Play"), 0, 188, ed, [v] {
     if (v->ed) v->ed->Play();
   }, Look::Green);
+  v->check = Small(row, "Check", _("Check"), 196, 188, ed, [v] {
+    if (v->ed) v->ed->Check();
+  });
+  // The seeds done, and then each seed's end.
+  GameObject* bar = Row(stack, "CheckProgress", 40);
+  GameObject* track = UI::CreateElement("Track", bar);
+  AtLeft(track, 0, 188, 24);
+  AddImage(track, nullptr)->color = Color{0.05f, 0.06f, 0.12f, 0.9f};
+  GameObject* fill = UI::CreateElement("Fill", track);
+  fill->GetComponent<UIRect>()->Stretch();
+  Image* f = AddImage(fill, nullptr);
+  f->color = kChosen;
+  f->type = Image::Type::Filled;
+  f->fillAmount = 0;
+  v->checkFill = f;
+  v->checkCount = Label(bar, "", 196, 188);
+  bar->SetActive(false);
+  v->checkBar = bar;
+  GameObject* results = Row(stack, "CheckResults", 40);
+  GameObject* rt = UI::CreateElement("Text", results);
+  rt->GetComponent<UIRect>()->Stretch();
+  v->checkResults = AddText(rt, "", 26);
+  v->checkResults->alignment = TextAnchor::UpperLeft;
+  results->SetActive(false);
 }
 
 void FileSection(GameObject* stack, const std::shared_ptr<View>& v) {

@@ -47,9 +47,13 @@ void WholeRows::Update() {
   const float at = scroll ? scroll->scrollPosition() : 0;
   std::vector<float> ends;
   RowEnds(&rows->transform(), 0, ends);
-  float shown = 0;
-  for (float e : ends)
+  float shown = 0, top = 0;
+  for (float e : ends) {
     if (e - at <= height + 0.5f) shown = std::max(shown, e - at);
+    // A row taller than the view itself shows cut whatever is done.
+    else if (e - top > height && top - at < height) shown = height;
+    top = e;
+  }
   if (shown <= 0 || ends.empty() || ends.back() - at <= height) shown = height;
   view->SetOffsetMin({0, height - shown});
   view->SetOffsetMax({0, 0});

@@ -53,7 +53,6 @@ bool LevelCheck::Begin(Options options, std::string* why) {
     seeds_.back().seed = s;
   }
   started_ = true;
-  Poll();
   return true;
 }
 
@@ -61,7 +60,9 @@ bool LevelCheck::Start(const std::string& levelFile, Options options, std::strin
   std::error_code ec;
   file_ = std::filesystem::absolute(levelFile, ec).string();
   if (ec) file_ = levelFile;
-  return Begin(options, why);
+  if (!Begin(options, why)) return false;
+  Poll();
+  return true;
 }
 
 bool LevelCheck::StartText(const std::string& levelText, Options options, std::string* why) {
@@ -72,6 +73,8 @@ bool LevelCheck::StartText(const std::string& levelText, Options options, std::s
     if (why) *why = "the level could not be written for the check";
     return false;
   }
+  // Only now is there a file for the copies to read.
+  Poll();
   return true;
 }
 

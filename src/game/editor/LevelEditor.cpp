@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "game/dialogs/ConfirmDialog.h"
+#include "game/editor/LevelCheck.h"
 #include "game/editor/LevelFile.h"
 #include "engine/window/Window.h"
 #include "game/play/GameManager.h"
@@ -167,6 +168,38 @@ bool LevelEditor::Play() {
   return true;
 }
 
+LevelEditor::LevelEditor() = default;
+LevelEditor::~LevelEditor() = default;
+
+bool LevelEditor::Check() {
+  if (check_ && !check_->Finished()) {
+    check_->Cancel();
+    Say(_("Check cancelled"));
+    return false;
+  }
+  if (const std::vector<std::string> problems = Problems(); !problems.empty()) {
+    // TRANSLATORS: the level editor cannot check the level; %s is the level loader's reason.
+    Say(Printf(_("Cannot check it: %s"), problems.front().c_str()));
+    return false;
+  }
+  auto check = std::make_unique<LevelCheck>();
+  std::string why;
+  if (!check->StartText(LevelFile::Text(edit.level()), {}, &why)) {
+    Say(Printf(_("Cannot check it: %s"), why.c_str()));
+    return false;
+  }
+  check_ = std::move(check);
+  checkDone_ = -1;
+  Log::Info("Level editor: checking \"" + edit.level().levelName + "\"");
+  Say(_("Checking: the automatic player plays the level on ten seeds"));
+  return true;
+}
+
+void LevelEditor::OnDestroy() {
+  // The copies of the game go with the editor.
+  if (check_ && !check_->Finished()) check_->Cancel();
+}
+
 void LevelEditor::Start() {
   const std::string file = std::exchange(fileToOpen, "");
   if (!file.empty()) {
@@ -185,6 +218,18 @@ void LevelEditor::Start() {
 }
 
 void LevelEditor::Update() {
+  if (check_ && !check_->Finished()) {
+    check_->Poll();
+    if (check_->Done() != checkDone_) {
+      checkDone_ = check_->Done();
+      if (check_->Finished()) {
+        Log::Info("Level editor: " + check_->SummaryLine());
+        status = check_->Won() == 0 ? std::string(_("No seed won this level: it cannot be won as it stands"))
+                                    : check_->SummaryLine();
+      }
+      Changed.Raise();
+    }
+  }
   if (ConfirmDialog* q = leaveQuestion.Get(); q && q->gameObject()->ActiveSelf()) return;
   const bool ctrl = Input::GetKey(Key::Control);
   if (ctrl && Input::GetKeyDown(Key::Z)) Input::GetKey(Key::Shift) ? Redo() : Undo();

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class ConfirmDialog;
+class LevelCheck;
 
 class LevelEditor : public Component {
  public:
@@ -60,15 +61,26 @@ class LevelEditor : public Component {
   // (or Esc) comes back to the editor with the edit as it was, undo steps and all. Refused,
   // with the loader's reason in status, while the loader would refuse the level.
   bool Play();
+  // Starts the automatic player on the level's seeds in copies of the game in the background;
+  // Update takes in what they say. Refused, with the reason in status, while the loader would
+  // refuse the level. A second call while one runs cancels it.
+  bool Check();
+  // The check running or last run, or null.
+  const LevelCheck* check() const { return check_.get(); }
 
   // A file dropped on the window: opened in the editor.
   static void OpenDropped(const std::string& file);
 
+  LevelEditor();
+  ~LevelEditor() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   void Ask(const std::string& question, std::function<void()> then);
+  std::unique_ptr<LevelCheck> check_;
+  int checkDone_ = -1;
   // The edit kept across a level played from the editor.
   struct Kept {
     LevelEdit edit;

@@ -107,6 +107,14 @@ TEST_F(LevelCheckTest, SeedsRunInProcessesOfTheirOwnAndAKilledOneCostsOnlyItsSee
   EXPECT_EQ(check.SummaryLine(), "Check: 3 of 4 seeds won, mean stars 2.2, difficulty medium");
 }
 
+// The editor checks the level it holds, unsaved: the copies must find its text written first.
+TEST_F(LevelCheckTest, ALevelsTextIsCheckedAsItsFileWouldBe) {
+  LevelCheck check;
+  ASSERT_TRUE(check.StartText(LevelFile::Text(EasyLevel()), TwoAtOnce(2)));
+  Finish(check);
+  EXPECT_EQ(check.Won(), 2) << LevelCheck::SeedLine(check.Seeds()[0]);
+}
+
 TEST_F(LevelCheckTest, CancelKillsTheCopiesAndFailsWhatWasLeft) {
   LevelCheck check;
   ASSERT_TRUE(check.Start(Save("easy.json", EasyLevel()), TwoAtOnce(6)));
