@@ -16,16 +16,16 @@ using Check = std::string (*)(std::string_view);
 struct Target {
   const char* name;
   Check check;
-  std::vector<std::string> shipped;  // asset folders that seed it too
+  std::vector<std::string> shipped;  // folders of shipped files that seed it too, from the source root
 };
 
 const Target kTargets[] = {
     {"savefile", fuzz::CheckSaveFile, {}},
     {"saverecord", fuzz::CheckSaveRecord, {}},
     {"prefs", fuzz::CheckPrefs, {}},
-    {"level", fuzz::CheckLevel, {"Levels"}},
-    {"assets", fuzz::CheckAsset, {"Powerups", "Chapters", "Rewards"}},
-    {"replay", fuzz::CheckReplay, {}},
+    {"level", fuzz::CheckLevel, {"assets/Levels"}},
+    {"assets", fuzz::CheckAsset, {"assets/Powerups", "assets/Chapters", "assets/Rewards"}},
+    {"replay", fuzz::CheckReplay, {"tests/replays"}},
 };
 
 class FuzzInputs : public ::testing::Test {
@@ -37,7 +37,7 @@ TEST_F(FuzzInputs, SeedsAndRegressionInputsPassEveryCheck) {
   const std::string root = VELMORA_SOURCE_DIR;
   for (const Target& t : kTargets) {
     std::vector<fs::path> dirs = {root + "/fuzz/corpus/" + t.name, root + "/fuzz/regressions/" + t.name};
-    for (const std::string& folder : t.shipped) dirs.push_back(root + "/assets/" + folder);
+    for (const std::string& folder : t.shipped) dirs.push_back(root + "/" + folder);
     int seen = 0;
     for (const fs::path& dir : dirs) {
       if (!fs::is_directory(dir)) continue;
