@@ -424,10 +424,13 @@ void World::Frame(float unscaledDt) {
   RunInvokes();
   RunRoutines();
   RunList(2, [](Component* c) { c->LateUpdate(); });
-  if (drawing_)
+  // A window and a headless run that look at the picture see the same poses.
+  bool showing = drawing_;
+  for (size_t i = 0; i < systems_.size() && !showing; ++i) showing = systems_[i]->ShowsDrawing();
+  if (showing)
     for (auto& s : systems_) s->BeforeDrawing();
   for (auto& s : systems_) s->EndFrame();
-  if (drawing_)
+  if (showing)
     for (auto& s : systems_) s->AfterDrawing();
   RunDelayedDestroys();
   SceneManager::ProcessPending();

@@ -23,11 +23,14 @@ class EngineSystem {
   virtual void BeginFrame() {}
   virtual void FixedStep(float /*dt*/) {}
   virtual void PreUpdate() {}
-  // Around the EndFrame calls, in frames where some system draws: what is shown may differ from
-  // what game code reads (moving bodies between their physics poses) only in between.
+  // Around the EndFrame calls, in frames where some system draws or looks at the picture as a
+  // frame would draw it: what is shown may differ from what game code reads (moving bodies
+  // between their physics poses) only in between.
   virtual void BeforeDrawing() {}
   virtual void AfterDrawing() {}
   virtual bool Draws() const { return false; }
+  // Looks at the world as it is drawn this frame without drawing it (headless too).
+  virtual bool ShowsDrawing() const { return false; }
   virtual void EndFrame() {}
   // Before the objects of the current scene are destroyed for a load.
   virtual void BeforeSceneUnload() {}

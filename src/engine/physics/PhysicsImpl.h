@@ -184,7 +184,6 @@ struct PhysicsSystem::Impl {
     const Blend* blend;
   };
   std::vector<Shown> shown;
-  bool noteBlends = false;
   bool blending = true;
 
   Impl();

@@ -487,7 +487,7 @@ void PhysicsSystem::Impl::Sync(PhysicsObject& o) {
     Vec3 p = o.hasMove ? o.movePosition : FromBt(cur.getOrigin());
     Quat q = o.hasTurn ? o.moveRotation : FromBt(cur.getRotation());
     const bool sweep = o.body && o.body->isKinematic;
-    if (sweep && noteBlends) {
+    if (sweep) {
       // A kinematic move is motion over the step, shown on its way; a dynamic body is placed.
       o.fromPosition = FromBt(cur.getOrigin());
       o.fromRotation = FromBt(cur.getRotation());
@@ -603,7 +603,6 @@ void PhysicsSystem::Impl::Step(float dt) {
     o.wasActive = o.bt && o.inWorld && o.bt->isActive();
     if (!o.wasActive && !o.moved) continue;
     mayMove.push_back(&o);
-    if (!noteBlends) continue;
     if (!o.swept) {
       // After any teleport: a body placed by code blends from where it was put.
       const btTransform& pose = o.bt->getWorldTransform();
@@ -663,7 +662,9 @@ void PhysicsSystem::Impl::WriteBack() {
     }
     if (!any) break;
   }
-  if (noteBlends) NoteBlends();
+  // Whether drawn or not: a headless run that starts looking at the picture sees the poses a
+  // window shows from that frame on.
+  NoteBlends();
 }
 
 void PhysicsSystem::Impl::NoteBlends() {
@@ -678,8 +679,6 @@ void PhysicsSystem::Impl::NoteBlends() {
 }
 
 void PhysicsSystem::Impl::ShowBlended(float share) {
-  // Steps note their blends from the first frame drawn on: a run that never draws pays nothing.
-  noteBlends = true;
   shown.clear();
   if (!blending) return;
   // Every check first: showing a parent changes its children's version stamps.

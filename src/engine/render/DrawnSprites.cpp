@@ -30,6 +30,8 @@ class MeasurePass : public EngineSystem {
   void EndFrame() override {
     if (DrawnSprites::Kept() && DrawnSprites::Frame() != Time::frameCount) DrawnSprites::Measure();
   }
+  // Measured in the poses a frame draws, as a window's record is.
+  bool ShowsDrawing() const override { return DrawnSprites::Kept(); }
   void BeforeSceneUnload() override { DrawnSprites::Clear(); }
 };
 }  // namespace

@@ -5,8 +5,9 @@
 //
 // A window's frames record it while they draw. A headless run draws nothing, so at the end of
 // each frame it works the record out for its window size (Screen::width x Screen::height)
-// from the same cameras, drawing order and quads the drawing uses. Kept only while someone
-// asks for it: it costs a little every frame.
+// from the same cameras, drawing order and quads the drawing uses, with moving bodies shown
+// between their physics poses as a window draws them. Kept only while someone asks for it: it
+// costs a little every frame.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawnSprites.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/OffscreenFixture.h"
@@ -250,6 +251,35 @@ TEST_F(Blending, APausedGameShowsOnePoseFrameAfterFrame) {
   ASSERT_EQ(ys.size(), 10u);
   for (float y : ys) EXPECT_EQ(y, ys.front());
   EXPECT_NE(ys.front(), rb->transform().Position().y) << "shown between two steps, as it stood when paused";
+}
+
+// Whoever plays from the screen reads the record of the sprites a frame shows: a run without a
+// window, or the replay of a windowed run played back headless, must see the same record.
+TEST_F(Blending, TheDrawnSpritesOfAHeadlessRunStandWhereAWindowDrawsThem) {
+  static const Sprite picture{"picture", ""};
+  auto run = [this](bool drawn) {
+    Fresh(drawn);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform().SetPosition({0, 0, -20});
+    cam->AddComponent<Camera>();
+    RigidBody* rb = Flying({0, 5, 0}, {0, -6, 0});
+    rb->gameObject()->AddComponent<SpriteRenderer>()->sprite = &picture;
+    // Looked at from a later frame on, as a level's player starts after the scene.
+    Step(5, k144);
+    DrawnSprites::Keep(true);
+    std::vector<float> ys;
+    for (int i = 0; i < 40; ++i) {
+      Step(1, k144);
+      if (DrawnSprites::Last().size() == 1) ys.push_back(DrawnSprites::Last()[0].rect.y);
+    }
+    DrawnSprites::Keep(false);
+    return ys;
+  };
+  const std::vector<float> window = run(true), headless = run(false);
+  ASSERT_EQ(window.size(), 40u);
+  EXPECT_TRUE(headless == window);
+  // At 144 frames a second most frames run no step: drawn between poses, it moves on every one.
+  for (size_t i = 1; i < window.size(); ++i) EXPECT_LT(window[i], window[i - 1]) << "frame " << i;
 }
 
 // The same on the pixels: a picture hanging under a fast body moves on frames without a step.
